@@ -1,0 +1,37 @@
+# make run   the driver on the sample board (POST, handshake, setup)
+# make test  the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# make efi   the PE32+ boot-service driver
+JOBS ?= $(shell nproc)
+CMAKE_HOST = -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+.PHONY: all bootstrap build run test efi bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap.sh
+
+build: bootstrap
+	@cmake -S . -B build/run $(CMAKE_HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build/run -j $(JOBS)
+
+run: build
+	@build/run/setup-run $(RUN_ARGS)
+
+test: bootstrap
+	@cmake -S . -B build/test $(CMAKE_HOST) -DCMAKE_BUILD_TYPE=Debug -DSETUP_SANITIZE=ON >/dev/null
+	@cmake --build build/test -j $(JOBS)
+	@cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 120
+
+efi: bootstrap
+	@cmake -S . -B build/efi -G Ninja -DSETUP_EFI=ON -DCMAKE_TOOLCHAIN_FILE=cmake/EfiToolchain.cmake >/dev/null
+	@cmake --build build/efi -j $(JOBS)
+	@echo "build/efi/GraphicalSetup.efi"
+
+bench: bootstrap
+	@cmake -S . -B build/bench $(CMAKE_HOST) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build/bench -j $(JOBS) --target setup_benchmarks
+	@build/bench/tests/setup_benchmarks
+
+clean:
+	rm -rf build out

@@ -1,0 +1,3 @@
+# Libraries of the simulated firmware (the host side only).
+pkg_check_modules(HOST_PNG REQUIRED IMPORTED_TARGET libpng)
+target_link_libraries(hostfw PUBLIC PkgConfig::HOST_PNG)

@@ -1,0 +1,25 @@
+#include "host/board/StandardPlatform.h"
+
+#include "host/console/TextConsole.h"
+#include "host/hii/HiiDatabase.h"
+#include "host/statuscode/StatusCodes.h"
+#include "host/tables/HobList.h"
+
+namespace host {
+
+void InstallStandardPlatform(Firmware &Platform, const StandardPlatformOptions &Options) {
+  if (Options.StatusCode) {
+    Platform.statusCodes().Install();
+  }
+  if (Options.Hobs) {
+    Platform.hobs().Publish();
+  }
+  if (Options.Hii != 0) {
+    Platform.hii().Install(Options.Hii);
+  }
+  if (Options.TextConsole) {
+    Platform.console().InstallOutput();
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,19 @@
+// A platform with the common devices present: the status-code protocol, the
+// text console, the HII protocols and the hand-off block list.  Boards and
+// test fixtures start from it and add or leave out what they need.
+#pragma once
+
+#include "host/core/Firmware.h"
+
+namespace host {
+
+struct StandardPlatformOptions {
+  bool StatusCode = true;
+  bool TextConsole = true;
+  unsigned Hii = 31;  // HiiDatabase::kAll
+  bool Hobs = true;
+};
+
+void InstallStandardPlatform(Firmware &Platform, const StandardPlatformOptions &Options = {});
+
+}  // namespace host

@@ -1,0 +1,78 @@
+// The text console: a simple text output over a grid of cells with modes,
+// cursor and attributes, and a record of the calls it received.  Later the
+// console input and the graphics output join it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Uefi.h"
+#include "protocol/SimpleTextOut.h"
+
+namespace host {
+
+class Firmware;
+
+struct TextCell {
+  CHAR16 Char = u' ';
+  UINT8 Attribute = EFI_LIGHTGRAY;
+  bool operator==(const TextCell &Other) const { return Char == Other.Char && Attribute == Other.Attribute; }
+};
+
+struct TextMode {
+  UINTN Columns;
+  UINTN Rows;
+  bool Valid = true;  // QueryMode fails for an invalid mode
+};
+
+class TextConsole {
+ public:
+  explicit TextConsole(Firmware &Platform);
+  ~TextConsole();
+
+  // Installs the output on a console handle with a device path and enters it
+  // in the system table (ConOut and StdErr).
+  void InstallOutput();
+  void UninstallOutput();
+  EFI_HANDLE OutputHandle() const { return OutHandle_; }
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *Output() { return &Out_; }
+
+  // Modes before InstallOutput: mode 0 must be 80 x 25.
+  void SetModes(const std::vector<TextMode> &Modes);
+
+  // The protocol's services.
+  EFI_STATUS Reset(BOOLEAN Extended);
+  EFI_STATUS OutputString(const CHAR16 *String);
+  EFI_STATUS TestString(const CHAR16 *String);
+  EFI_STATUS QueryMode(UINTN Mode, UINTN *Columns, UINTN *Rows);
+  EFI_STATUS SetMode(UINTN Mode);
+  EFI_STATUS SetAttribute(UINTN Attribute);
+  EFI_STATUS ClearScreen();
+  EFI_STATUS SetCursorPosition(UINTN Column, UINTN Row);
+  EFI_STATUS EnableCursor(BOOLEAN Visible);
+
+  // Inspection.
+  UINTN Columns() const;
+  UINTN Rows() const;
+  const TextCell &Cell(UINTN Column, UINTN Row) const;
+  std::u16string RowText(UINTN Row) const;  // trailing blanks kept
+  std::string Dump() const;                 // rows as ASCII, '?' beyond it
+  bool Contains(const std::string &Text) const;
+  // Calls per service name ("OutputString", "ClearScreen", ...).
+  int Calls(const std::string &Service) const;
+  // Characters written through OutputString so far.
+  size_t CharactersWritten() const { return CharsWritten_; }
+  void ResetCounters();
+
+ private:
+  struct Impl;
+  Impl *P_;
+  Firmware &Platform_;
+  EFI_HANDLE OutHandle_ = nullptr;
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL Out_;
+  EFI_SIMPLE_TEXT_OUTPUT_MODE Mode_;
+  size_t CharsWritten_ = 0;
+};
+
+}  // namespace host

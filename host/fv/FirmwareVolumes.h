@@ -1,0 +1,76 @@
+// Firmware volumes with files and sections, each published with the
+// Firmware Volume2 protocol and a device path on a handle of its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Uefi.h"
+#include "uefi/PiFirmwareFile.h"
+
+namespace host {
+
+class Firmware;
+
+struct FvSection {
+  EFI_SECTION_TYPE Type;
+  std::vector<uint8_t> Data;  // without the section header
+  EFI_GUID SubTypeGuid{};     // EFI_SECTION_FREEFORM_SUBTYPE_GUID
+  // EFI_SECTION_COMPRESSION (uncompressed) or GUID-defined: nested sections.
+  std::vector<FvSection> Children;
+};
+
+struct FvFile {
+  EFI_GUID Name;
+  EFI_FV_FILETYPE Type;
+  std::vector<FvSection> Sections;
+};
+
+class FirmwareVolume;
+
+class FirmwareVolumes {
+ public:
+  explicit FirmwareVolumes(Firmware &Platform);
+  ~FirmwareVolumes();
+
+  // A new volume, published at once; the files may be added before or after.
+  FirmwareVolume &Add(const EFI_GUID &Name);
+  std::vector<FirmwareVolume *> All();
+
+ private:
+  Firmware &Platform_;
+  std::vector<std::unique_ptr<FirmwareVolume>> Volumes_;
+};
+
+class FirmwareVolume {
+ public:
+  FirmwareVolume(Firmware &Platform, const EFI_GUID &Name);
+  ~FirmwareVolume();
+
+  void AddFile(const FvFile &File);
+  bool RemoveFile(const EFI_GUID &Name);
+  const FvFile *FindFile(const EFI_GUID &Name) const;
+
+  EFI_HANDLE Handle() const { return Handle_; }
+  const EFI_GUID &Name() const { return Name_; }
+  // The file's section stream as ReadFile returns it (headers, 4-byte aligned).
+  static std::vector<uint8_t> EncodeSections(const std::vector<FvSection> &Sections);
+
+  // The protocol's services.
+  EFI_STATUS ReadFile(const EFI_GUID *Name, void **Buffer, UINTN *Size, EFI_FV_FILETYPE *Type,
+                      EFI_FV_FILE_ATTRIBUTES *Attributes, UINT32 *AuthStatus);
+  EFI_STATUS ReadSection(const EFI_GUID *Name, EFI_SECTION_TYPE Type, UINTN Instance, void **Buffer,
+                         UINTN *Size, UINT32 *AuthStatus);
+  EFI_STATUS GetNextFile(void *Key, EFI_FV_FILETYPE *Type, EFI_GUID *Name, EFI_FV_FILE_ATTRIBUTES *Attributes,
+                         UINTN *Size);
+
+ private:
+  struct Impl;
+  Impl *P_;
+  Firmware &Platform_;
+  EFI_GUID Name_;
+  EFI_HANDLE Handle_ = nullptr;
+};
+
+}  // namespace host

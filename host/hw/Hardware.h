@@ -1,0 +1,102 @@
+// The board's registers behind the driver's hardware seam: I/O ports,
+// memory-mapped registers, MSRs, CPUID and the time-stamp counter.
+//
+// Built in: CMOS with its extended bank (0x70/0x71, 0x72/0x73), the POST-code
+// port 0x80, the keyboard controller status 0x64, the delay port 0xEB, the
+// reset-control port 0xCF9 (a reset ends the scenario), and PCI configuration
+// space through 0xCF8/0xCFC and the PCI Express window.  Anything else reads
+// as all ones unless a board or test maps a handler; every access is logged.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "Uefi.h"
+
+namespace host {
+
+class Firmware;
+
+struct HwAccess {
+  char Space;  // 'i' port, 'm' memory, 'r' MSR
+  uint64_t Address;
+  int Width;  // bytes
+  uint64_t Value;
+  bool Write;
+};
+
+class Hardware {
+ public:
+  explicit Hardware(Firmware &Platform);
+
+  // Ports.
+  using PortRead = std::function<uint32_t(uint16_t Port, int Width)>;
+  using PortWrite = std::function<void(uint16_t Port, int Width, uint32_t Value)>;
+  void MapPorts(uint16_t First, uint16_t Count, PortRead Read, PortWrite Write);
+  uint32_t IoRead(uint16_t Port, int Width);
+  void IoWrite(uint16_t Port, int Width, uint32_t Value);
+
+  // Memory-mapped registers; unmapped addresses are plain memory.
+  using MmioRead = std::function<uint64_t(uint64_t Address, int Width)>;
+  using MmioWrite = std::function<void(uint64_t Address, int Width, uint64_t Value)>;
+  void MapMmio(uint64_t Base, uint64_t Size, MmioRead Read, MmioWrite Write);
+  uint64_t MmioReadValue(uint64_t Address, int Width);
+  void MmioWriteValue(uint64_t Address, int Width, uint64_t Value);
+
+  // MSRs and CPUID.
+  void SetMsr(uint32_t Index, uint64_t Value) { Msrs_[Index] = Value; }
+  uint64_t ReadMsr(uint32_t Index);
+  void WriteMsr(uint32_t Index, uint64_t Value);
+  void SetCpuid(uint32_t Leaf, uint32_t SubLeaf, std::array<uint32_t, 4> Registers);
+  std::array<uint32_t, 4> Cpuid(uint32_t Leaf, uint32_t SubLeaf) const;
+
+  // The time-stamp counter runs with the platform clock.
+  void SetTscFrequency(uint64_t Hz) { TscHz_ = Hz; }
+  uint64_t TscFrequency() const { return TscHz_; }
+  uint64_t ReadTsc() const;
+
+  // Built-in devices.
+  uint8_t Cmos(int Bank, uint8_t Index) const { return Cmos_[Bank][Index]; }
+  void SetCmos(int Bank, uint8_t Index, uint8_t Value) { Cmos_[Bank][Index] = Value; }
+  const std::vector<uint8_t> &PostCodes() const { return PostCodes_; }
+  // PCI configuration space of one function (4 KiB, all ones when absent).
+  void AddPciFunction(uint8_t Bus, uint8_t Device, uint8_t Function, const std::vector<uint8_t> &Config);
+  uint8_t *PciConfig(uint8_t Bus, uint8_t Device, uint8_t Function);
+  void SetPciExpressBase(uint64_t Base) { PcieBase_ = Base; }
+  uint64_t PciExpressBase() const { return PcieBase_; }
+
+  const std::vector<HwAccess> &Log() const { return Log_; }
+  void ClearLog() { Log_.clear(); }
+
+ private:
+  struct PortRange {
+    uint16_t First, Count;
+    PortRead Read;
+    PortWrite Write;
+  };
+  struct MmioRange {
+    uint64_t Base, Size;
+    MmioRead Read;
+    MmioWrite Write;
+  };
+  Firmware &Platform_;
+  std::vector<PortRange> Ports_;
+  std::vector<MmioRange> Mmio_;
+  std::map<uint64_t, uint8_t> Memory_;
+  std::map<uint32_t, uint64_t> Msrs_;
+  std::map<std::pair<uint32_t, uint32_t>, std::array<uint32_t, 4>> Cpuid_;
+  uint64_t TscHz_ = 3000000000ULL;
+  std::array<std::array<uint8_t, 256>, 2> Cmos_{};
+  uint8_t CmosIndex_[2] = {0, 0};
+  std::vector<uint8_t> PostCodes_;
+  std::map<std::tuple<uint8_t, uint8_t, uint8_t>, std::vector<uint8_t>> Pci_;
+  uint32_t PciAddress_ = 0;
+  uint64_t PcieBase_ = 0xF0000000ULL;
+  std::vector<HwAccess> Log_;
+};
+
+}  // namespace host

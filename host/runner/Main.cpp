@@ -1,0 +1,5 @@
+#include <cstdio>
+int main() {
+  std::puts("setup-run: nothing to run yet");
+  return 0;
+}

@@ -1,0 +1,164 @@
+// HII framing shared by the database, string, font and image protocols:
+// package lists, package headers, string packages and the display types.
+// IFR opcodes live in uefi/HiiIfr.h.
+#pragma once
+
+#include "uefi/UefiBaseType.h"
+
+typedef VOID *EFI_HII_HANDLE;
+typedef CHAR16 *EFI_STRING;
+typedef UINT16 EFI_STRING_ID;
+typedef UINT16 EFI_IMAGE_ID;
+typedef UINT16 EFI_QUESTION_ID;
+typedef UINT16 EFI_FORM_ID;
+typedef UINT16 EFI_VARSTORE_ID;
+typedef UINT16 EFI_DEFAULT_ID;
+typedef UINT32 EFI_HII_FONT_STYLE;
+typedef VOID *EFI_FONT_HANDLE;
+
+#pragma pack(push, 1)
+struct EFI_GRAPHICS_OUTPUT_BLT_PIXEL {
+  UINT8 Blue;
+  UINT8 Green;
+  UINT8 Red;
+  UINT8 Reserved;
+};
+static_assert(sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL) == 4, "BLT pixel layout");
+
+struct EFI_HII_PACKAGE_LIST_HEADER {
+  EFI_GUID PackageListGuid;
+  UINT32 PackageLength;
+};
+static_assert(sizeof(EFI_HII_PACKAGE_LIST_HEADER) == 20, "package list header layout");
+
+struct EFI_HII_PACKAGE_HEADER {
+  UINT32 Length : 24;
+  UINT32 Type : 8;
+};
+static_assert(sizeof(EFI_HII_PACKAGE_HEADER) == 4, "package header layout");
+
+#define EFI_HII_PACKAGE_TYPE_ALL 0x00
+#define EFI_HII_PACKAGE_TYPE_GUID 0x01
+#define EFI_HII_PACKAGE_FORMS 0x02
+#define EFI_HII_PACKAGE_STRINGS 0x04
+#define EFI_HII_PACKAGE_FONTS 0x05
+#define EFI_HII_PACKAGE_IMAGES 0x06
+#define EFI_HII_PACKAGE_SIMPLE_FONTS 0x07
+#define EFI_HII_PACKAGE_DEVICE_PATH 0x08
+#define EFI_HII_PACKAGE_KEYBOARD_LAYOUT 0x09
+#define EFI_HII_PACKAGE_ANIMATIONS 0x0A
+#define EFI_HII_PACKAGE_END 0xDF
+#define EFI_HII_PACKAGE_TYPE_SYSTEM_BEGIN 0xE0
+#define EFI_HII_PACKAGE_TYPE_SYSTEM_END 0xFF
+
+// String package: header, then string blocks up to an END block.
+struct EFI_HII_STRING_PACKAGE_HDR {
+  EFI_HII_PACKAGE_HEADER Header;
+  UINT32 HdrSize;
+  UINT32 StringInfoOffset;
+  CHAR16 LanguageWindow[16];
+  EFI_STRING_ID LanguageName;
+  CHAR8 Language[1];
+};
+static_assert(offsetof(EFI_HII_STRING_PACKAGE_HDR, LanguageName) == 44, "string package layout");
+static_assert(offsetof(EFI_HII_STRING_PACKAGE_HDR, Language) == 46, "string package layout");
+
+#define EFI_HII_SIBT_END 0x00
+#define EFI_HII_SIBT_STRING_SCSU 0x10
+#define EFI_HII_SIBT_STRING_SCSU_FONT 0x11
+#define EFI_HII_SIBT_STRINGS_SCSU 0x12
+#define EFI_HII_SIBT_STRINGS_SCSU_FONT 0x13
+#define EFI_HII_SIBT_STRING_UCS2 0x14
+#define EFI_HII_SIBT_STRING_UCS2_FONT 0x15
+#define EFI_HII_SIBT_STRINGS_UCS2 0x16
+#define EFI_HII_SIBT_STRINGS_UCS2_FONT 0x17
+#define EFI_HII_SIBT_DUPLICATE 0x20
+#define EFI_HII_SIBT_SKIP2 0x21
+#define EFI_HII_SIBT_SKIP1 0x22
+#define EFI_HII_SIBT_EXT1 0x30
+#define EFI_HII_SIBT_EXT2 0x31
+#define EFI_HII_SIBT_EXT4 0x32
+#define EFI_HII_SIBT_FONT 0x40
+
+struct EFI_HII_STRING_BLOCK {
+  UINT8 BlockType;
+};
+
+struct EFI_FONT_INFO {
+  EFI_HII_FONT_STYLE FontStyle;
+  UINT16 FontSize;
+  CHAR16 FontName[1];
+};
+
+struct EFI_FONT_DISPLAY_INFO {
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL ForegroundColor;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL BackgroundColor;
+  UINT32 FontInfoMask;
+  EFI_FONT_INFO FontInfo;
+};
+#pragma pack(pop)
+
+#define EFI_HII_FONT_STYLE_NORMAL 0x00000000U
+#define EFI_HII_FONT_STYLE_BOLD 0x00000001U
+#define EFI_HII_FONT_STYLE_ITALIC 0x00000002U
+
+#define EFI_FONT_INFO_SYS_FONT 0x00000001U
+#define EFI_FONT_INFO_SYS_SIZE 0x00000002U
+#define EFI_FONT_INFO_SYS_STYLE 0x00000004U
+#define EFI_FONT_INFO_SYS_FORE_COLOR 0x00000010U
+#define EFI_FONT_INFO_SYS_BACK_COLOR 0x00000020U
+#define EFI_FONT_INFO_RESIZE 0x00001000U
+#define EFI_FONT_INFO_RESTYLE 0x00002000U
+#define EFI_FONT_INFO_ANY_FONT 0x00010000U
+#define EFI_FONT_INFO_ANY_SIZE 0x00020000U
+#define EFI_FONT_INFO_ANY_STYLE 0x00040000U
+
+// Narrow glyphs are 8 x 19 pixels, wide glyphs 16 x 19.
+#define EFI_GLYPH_HEIGHT 19
+#define EFI_GLYPH_WIDTH 8
+
+struct EFI_GRAPHICS_OUTPUT_PROTOCOL;
+
+struct EFI_IMAGE_OUTPUT {
+  UINT16 Width;
+  UINT16 Height;
+  union {
+    EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Bitmap;
+    EFI_GRAPHICS_OUTPUT_PROTOCOL *Screen;
+  } Image;
+};
+
+struct EFI_IMAGE_INPUT {
+  UINT32 Flags;
+  UINT16 Width;
+  UINT16 Height;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Bitmap;
+};
+
+#define EFI_IMAGE_TRANSPARENT 0x00000001U
+
+struct EFI_HII_ROW_INFO {
+  UINTN StartIndex;
+  UINTN EndIndex;
+  UINTN LineHeight;
+  UINTN LineWidth;
+  UINTN BaselineOffset;
+};
+
+typedef UINT32 EFI_HII_OUT_FLAGS;
+#define EFI_HII_OUT_FLAG_CLIP 0x00000001U
+#define EFI_HII_OUT_FLAG_WRAP 0x00000002U
+#define EFI_HII_OUT_FLAG_CLIP_CLEAN_Y 0x00000004U
+#define EFI_HII_OUT_FLAG_CLIP_CLEAN_X 0x00000008U
+#define EFI_HII_OUT_FLAG_TRANSPARENT 0x00000010U
+#define EFI_HII_IGNORE_IF_NO_GLYPH 0x00000020U
+#define EFI_HII_IGNORE_LINE_BREAK 0x00000040U
+#define EFI_HII_DIRECT_TO_SCREEN 0x00000080U
+
+typedef UINT32 EFI_HII_DRAW_FLAGS;
+#define EFI_HII_DRAW_FLAG_CLIP 0x00000001U
+#define EFI_HII_DRAW_FLAG_TRANSPARENT 0x00000030U
+#define EFI_HII_DRAW_FLAG_DEFAULT 0x00000000U
+#define EFI_HII_DRAW_FLAG_FORCE_TRANS 0x00000010U
+#define EFI_HII_DRAW_FLAG_FORCE_OPAQUE 0x00000020U
+#define EFI_HII_DIRECT_TO_SCREEN_DRAW 0x00000080U
