@@ -1,0 +1,89 @@
+// The engine's runtime library: service-table globals, pool memory, memory
+// and string basics, device paths, variables, number conversions, the UCS-2
+// formatter with its print rules, status names, the hand-off block walk, the
+// configuration table and status-code reports.
+//
+// Buffers returned by these routines are boot-services-data pool memory and
+// belong to the caller, who frees them with FreePool.
+#pragma once
+
+#include "Uefi.h"
+
+// ---- Service tables (set by the library constructors) ----------------------
+extern EFI_HANDLE gImageHandle;
+extern EFI_SYSTEM_TABLE *gST;
+extern EFI_BOOT_SERVICES *gBS;
+extern EFI_RUNTIME_SERVICES *gRT;
+// The hand-off block list from the configuration table; NULL when absent.
+extern VOID *gHobList;
+
+// ---- Scratch state of the library -----------------------------------------
+// 8 KB of boot-services data for short-lived work; NULL when it could not be
+// allocated (then gRtlErrorNumber is RTL_ENOMEM).
+extern VOID *gScratchPool;
+extern UINTN gScratchPoolSize;
+extern EFI_STATUS gScratchPoolStatus;
+#define RTL_ENOMEM 12
+extern INT32 gRtlErrorNumber;
+// 32 bytes of runtime-services data for status records.
+extern VOID *gRuntimeStatusRecord;
+
+// ---- Pool -------------------------------------------------------------------
+VOID *DxeAllocatePool(UINTN Size);
+VOID *DxeAllocateZeroPool(UINTN Size);
+// FreePool of a block from either allocator; NULL is ignored.
+VOID DxeFreePool(VOID *Buffer);
+
+// The library heap (loader data) behind malloc and operator new of the
+// class-based code: RtlMalloc does not clear, RtlCalloc and RtlZeroAlloc do.
+VOID *RtlMalloc(UINTN Size);
+VOID *RtlZeroAlloc(UINTN Size);
+VOID *RtlCalloc(UINTN Count, UINTN Size);
+VOID *RtlRealloc(VOID *Buffer, UINTN Size);
+VOID RtlFree(VOID *Buffer);
+
+// ---- Memory -----------------------------------------------------------------
+VOID CopyMem(VOID *Destination, const VOID *Source, UINTN Length);  // overlap-safe
+VOID SetMem(VOID *Buffer, UINTN Length, UINT8 Value);
+VOID ZeroMem(VOID *Buffer, UINTN Length);
+INTN DxeCompareMem(const VOID *A, const VOID *B, UINTN Length);
+
+// ---- Strings ----------------------------------------------------------------
+UINTN StrLen(const CHAR16 *String);
+UINTN StrSize(const CHAR16 *String);  // bytes, terminator included
+INTN StrCmp(const CHAR16 *A, const CHAR16 *B);
+UINTN AsciiStrLen(const CHAR8 *String);
+INTN AsciiStrCmp(const CHAR8 *A, const CHAR8 *B);
+
+// ---- Device paths -------------------------------------------------------------
+UINTN DxeGetDevicePathSize(const EFI_DEVICE_PATH_PROTOCOL *DevicePath);
+EFI_DEVICE_PATH_PROTOCOL *DxeAppendDevicePathNode(const EFI_DEVICE_PATH_PROTOCOL *DevicePath,
+                                                  const EFI_DEVICE_PATH_PROTOCOL *Node);
+EFI_DEVICE_PATH_PROTOCOL *DxeDuplicateDevicePath(const EFI_DEVICE_PATH_PROTOCOL *DevicePath);
+
+// ---- Variables ------------------------------------------------------------------
+// GetVariable into *Buffer (*BufferSize bytes); on EFI_BUFFER_TOO_SMALL the old
+// buffer is freed and one of the reported size allocated for a second try.
+EFI_STATUS DxeGetVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 *Attributes, UINTN *BufferSize,
+                          VOID **Buffer);
+
+// ---- Numbers ----------------------------------------------------------------------
+// Digits least significant first; returns the last character written.
+CHAR16 *DxeItoa(INT64 Value, CHAR16 *Buffer, UINTN Base, BOOLEAN Is64Bit);
+INT32 DxeStrToInt(const CHAR16 *Text, const CHAR16 **End);
+
+// ---- Status names and the formatter ---------------------------------------------------
+const CHAR8 *GetStatusName(EFI_STATUS Status);
+
+// Size counts UCS-2 characters, terminator included; 0 sets no limit.
+// Returns the characters written without the terminator, or -1.
+INTN DxeVSPrint(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, VA_LIST Args);
+INTN EFIAPI DxeSPrint(CHAR16 *Buffer, const CHAR16 *Format, ...);
+INTN EFIAPI UnicodeSPrint(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, ...);
+
+// ---- Hand-off blocks and the configuration table --------------------------------------
+EFI_STATUS DxeFindNextHob(UINT16 Type, VOID **Hob);
+VOID *GetSystemConfigurationTable(const EFI_GUID *Guid);
+
+// ---- Status codes ------------------------------------------------------------------------
+EFI_STATUS ReportStatusCode(UINT32 Type, UINT32 Value);
