@@ -3,7 +3,7 @@
 set(EFI_FLAGS
   --target=x86_64-unknown-windows -ffreestanding -fno-exceptions -fno-rtti
   -fno-threadsafe-statics -mno-red-zone -mno-stack-arg-probe
-  -fno-stack-protector -O2)
+  -fno-stack-protector -O2 -DSETUP_FIRMWARE_BUILD=1)
 
 add_library(setupdrv_obj OBJECT ${PRODUCT_SOURCES})
 target_include_directories(setupdrv_obj PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
