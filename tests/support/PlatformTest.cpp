@@ -2,10 +2,20 @@
 
 namespace testing_support {
 
-void PlatformTest::SetUp() {
+void PlatformTest::SetUp() { StartPlatform(); }
+
+void PlatformTest::StartPlatform() {
   Fw_ = std::make_unique<host::Firmware>(PlatformOptions());
   host::InstallStandardPlatform(*Fw_, DeviceOptions());
   PoolMark_ = Fw_->pool().NextSerial();
+}
+
+void PlatformTest::RestartPlatform() {
+  if (CheckPool_) {
+    ExpectPoolBalanced();
+  }
+  Fw_.reset();
+  StartPlatform();
 }
 
 void PlatformTest::TearDown() {

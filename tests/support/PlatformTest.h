@@ -37,8 +37,14 @@ class PlatformTest : public ::testing::Test {
   void ExpectPoolBalanced();
   // Leave the balance check out (a test that keeps blocks on purpose).
   void SkipPoolCheck() { CheckPool_ = false; }
+  // Power-cycles: checks the pool balance of this platform, ends it and
+  // starts a new one with the same options (non-volatile variables survive
+  // in the options' NVRAM file).
+  void RestartPlatform();
 
  private:
+  void StartPlatform();
+
   std::unique_ptr<host::Firmware> Fw_;
   uint64_t PoolMark_ = 1;
   bool CheckPool_ = true;
