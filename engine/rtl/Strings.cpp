@@ -1,7 +1,10 @@
 // String basics over UCS-2 and ASCII texts.  A NULL text counts as empty.
 #include "engine/rtl/Rtl.h"
 
-UINTN StrLen(const CHAR16 *String) {
+namespace {
+
+template <typename CHAR>
+UINTN LengthOf(const CHAR *String) {
   UINTN Length = 0;
   if (String != NULL) {
     while (String[Length] != 0) {
@@ -10,6 +13,24 @@ UINTN StrLen(const CHAR16 *String) {
   }
   return Length;
 }
+
+// 0 when equal, else the difference of the first differing characters,
+// each taken as the unsigned type UNIT.
+template <typename UNIT, typename CHAR>
+INTN CompareTexts(const CHAR *A, const CHAR *B) {
+  static const CHAR Empty[1] = {0};
+  A = A != NULL ? A : Empty;
+  B = B != NULL ? B : Empty;
+  while (*A != 0 && *A == *B) {
+    A++;
+    B++;
+  }
+  return (INTN)(UNIT)*A - (INTN)(UNIT)*B;
+}
+
+}  // namespace
+
+UINTN StrLen(const CHAR16 *String) { return LengthOf(String); }
 
 // Bytes of the text with its terminator; 0 for NULL.
 UINTN StrSize(const CHAR16 *String) {
@@ -19,38 +40,9 @@ UINTN StrSize(const CHAR16 *String) {
   return (StrLen(String) + 1) * sizeof(CHAR16);
 }
 
-// Returns 0 when equal, else the difference of the first differing
-// characters.
-INTN StrCmp(const CHAR16 *A, const CHAR16 *B) {
-  static const CHAR16 Empty[1] = {0};
-  A = A != NULL ? A : Empty;
-  B = B != NULL ? B : Empty;
-  while (*A != 0 && *A == *B) {
-    A++;
-    B++;
-  }
-  return (INTN)*A - (INTN)*B;
-}
+INTN StrCmp(const CHAR16 *A, const CHAR16 *B) { return CompareTexts<UINT16>(A, B); }
 
-UINTN AsciiStrLen(const CHAR8 *String) {
-  UINTN Length = 0;
-  if (String != NULL) {
-    while (String[Length] != 0) {
-      Length++;
-    }
-  }
-  return Length;
-}
+UINTN AsciiStrLen(const CHAR8 *String) { return LengthOf(String); }
 
-// Returns 0 when equal, else the difference of the first differing bytes
-// (as unsigned bytes).
-INTN AsciiStrCmp(const CHAR8 *A, const CHAR8 *B) {
-  static const CHAR8 Empty[1] = {0};
-  A = A != NULL ? A : Empty;
-  B = B != NULL ? B : Empty;
-  while (*A != 0 && *A == *B) {
-    A++;
-    B++;
-  }
-  return (INTN)(UINT8)*A - (INTN)(UINT8)*B;
-}
+// Bytes compare as unsigned values.
+INTN AsciiStrCmp(const CHAR8 *A, const CHAR8 *B) { return CompareTexts<UINT8>(A, B); }

@@ -38,16 +38,7 @@ extern "C" void *memset(void *Buffer, int Value, size_t Length) {
   return Result;
 }
 
-extern "C" __attribute__((no_builtin)) int memcmp(const void *A, const void *B, size_t Length) {
-  const UINT8 *X = (const UINT8 *)A;
-  const UINT8 *Y = (const UINT8 *)B;
-  for (size_t Index = 0; Index < Length; Index++) {
-    if (X[Index] != Y[Index]) {
-      return (int)X[Index] - (int)Y[Index];
-    }
-  }
-  return 0;
-}
+extern "C" int memcmp(const void *A, const void *B, size_t Length) { return (int)DxeCompareMem(A, B, Length); }
 
 // ---- C heap over the library heap ---------------------------------------------
 extern "C" void *malloc(size_t Size) { return RtlMalloc(Size); }
