@@ -1,4 +1,12 @@
 #include "host/bs/Clock.h"
+
 namespace host {
-void Clock::SetNow(uint64_t Now) { Now_ = Now; }
+
+// Time never runs backwards: a later position only.
+void Clock::SetNow(uint64_t Now) {
+  if (Now > Now_) {
+    Now_ = Now;
+  }
+}
+
 }  // namespace host

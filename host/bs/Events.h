@@ -4,6 +4,10 @@
 // at a higher level queues them, and lowering the level (RestoreTPL) runs the
 // queue, highest level first.  Timers fire as the clock passes their trigger
 // time, in time order, each one a signal like any other.
+//
+// The module also keeps the boot-time services that are about time and the
+// end of boot: the monotonic count, the watchdog and ExitBootServices (which
+// signals the exit-boot-services group).
 #pragma once
 
 #include <cstdint>
@@ -66,6 +70,26 @@ class Events {
   // makes the wait a deadlock, which aborts with a description.
   void SetIdleHook(std::function<bool()> Hook) { IdleHook_ = std::move(Hook); }
 
+  // Called with every event that CloseEvent removes (the protocol database
+  // drops the event's notify registrations).  Answers an id for removal.
+  using CloseObserver = std::function<void(EFI_EVENT)>;
+  int AddCloseObserver(CloseObserver Observer);
+  void RemoveCloseObserver(int Id);
+
+  // GetNextMonotonicCount, SetWatchdogTimer and ExitBootServices.
+  UINT64 NextMonotonicCount();
+  void SetWatchdog(UINTN Timeout, UINT64 Code);
+  UINTN WatchdogTimeout() const;
+  UINT64 WatchdogCode() const;
+  int WatchdogCalls() const;
+  EFI_STATUS ExitBootServices(EFI_HANDLE ImageHandle, UINTN MapKey);
+  int ExitBootServicesCalls() const;
+  bool BootServicesExited() const;
+
+  // A wait in which no event is signalled for this long (platform time, not
+  // in real-time mode) is reported and aborted like a deadlock.
+  static constexpr uint64_t kWaitLimit = 24ULL * 3600 * 10000000;
+
   // Inspection.
   bool IsValid(EFI_EVENT Event) const;
   size_t OpenCount() const;
@@ -76,6 +100,10 @@ class Events {
 
  private:
   struct Impl;
+  [[noreturn]] void CallerFault(const char *What, EFI_TPL Tpl) const;
+  [[noreturn]] void ReportStuckWait(const char *Why, UINTN NumberOfEvents, const EFI_EVENT *Event) const;
+  bool StepForWait(uint64_t WaitStart);
+
   Impl *P_;
   Firmware &Platform_;
   EFI_TPL Tpl_ = TPL_APPLICATION;

@@ -1,6 +1,8 @@
 // Pool and page memory with accounting: every block remembers its type, size
 // and allocation number; freed blocks are poisoned; blocks still live when
-// the platform ends are reported and released.
+// the platform ends are reported (with HOST_POOL_REPORT set) and released.
+// The memory map is a small fixed picture of a board; its key changes with
+// every allocation and free, as ExitBootServices expects.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +33,18 @@ class Pool {
   EFI_STATUS Free(void *Buffer);
   EFI_STATUS AllocatePages(EFI_MEMORY_TYPE Type, size_t Pages, EFI_PHYSICAL_ADDRESS *Memory);
   EFI_STATUS FreePages(EFI_PHYSICAL_ADDRESS Memory, size_t Pages);
+  EFI_STATUS AllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType, size_t Pages,
+                           EFI_PHYSICAL_ADDRESS *Memory);
+  EFI_STATUS GetMemoryMap(UINTN *MemoryMapSize, EFI_MEMORY_DESCRIPTOR *MemoryMap, UINTN *MapKey,
+                          UINTN *DescriptorSize, UINT32 *DescriptorVersion) const;
+  UINTN MapKey() const { return MapKey_; }
+
+  // Freed memory is filled with this byte before it is released.
+  static constexpr uint8_t kPoison = 0xAF;
+  // Largest single block the host hands out; larger requests answer
+  // EFI_OUT_OF_RESOURCES.
+  static constexpr size_t kMaxBlock = size_t(1) << 30;
+  static constexpr size_t kPageSize = 4096;
 
   // Allocation failure injection: the predicate sees (type, size, serial the
   // block would get) and answers true to make that allocation fail.
@@ -50,8 +64,12 @@ class Pool {
   size_t BadFrees() const { return BadFrees_; }
 
  private:
+  EFI_STATUS Track(void *Address, size_t Size, EFI_MEMORY_TYPE Type, bool Pages);
+  void Release(const PoolBlock &Block);
+
   std::map<const void *, PoolBlock> Live_;
   uint64_t Serial_ = 0;
+  UINTN MapKey_ = 1;
   size_t BadFrees_ = 0;
   FailPredicate FailWhen_;
 };

@@ -1,5 +1,11 @@
 // Handles and the protocol interfaces on them, with protocol-notify
 // registrations and open-protocol bookkeeping.
+//
+// Every install and reinstall signals the notify registrations of its
+// protocol and queues the handle for each; the queue hands each new handle
+// out once (LocateHandle ByRegisterNotify, LocateProtocol with a
+// registration).  Changes are made at TPL_NOTIFY, so notifications see the
+// database complete.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +66,16 @@ class ProtocolDatabase {
   using ConnectHook = EFI_STATUS (*)(void *Context, EFI_HANDLE Controller, BOOLEAN Recursive);
   void SetConnectHook(ConnectHook Hook, void *Context);
   const std::vector<EFI_HANDLE> &ConnectCalls() const;
+  const std::vector<EFI_HANDLE> &DisconnectCalls() const;
+  // Open records of a protocol on a handle (empty when there is none).
+  std::vector<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY> OpenRecords(EFI_HANDLE Handle, const EFI_GUID &Protocol) const;
+  size_t RegistrationCount() const;
 
  private:
   struct Impl;
+  EFI_STATUS Collect(EFI_LOCATE_SEARCH_TYPE SearchType, const EFI_GUID *Protocol, void *SearchKey, bool Consume,
+                     std::vector<EFI_HANDLE> &Found);
+
   Impl *P_;
   Firmware &Platform_;
 };
