@@ -88,8 +88,9 @@ VOID *GetSystemConfigurationTable(const EFI_GUID *Guid);
 // ---- Status codes ------------------------------------------------------------------------
 EFI_STATUS ReportStatusCode(UINT32 Type, UINT32 Value);
 
-// ---- Image start-up (firmware build) ----------------------------------------------------
+// ---- Image start-up ----------------------------------------------------------------------
 // Runs the image's static initializers (the .CRT$XCA..XCZ table of the
 // Microsoft-ABI image) in order; the image entry calls it once, before any
-// C++ object with a constructor is used.  The host loader does this itself.
+// C++ object with a constructor is used.  In the host build the loader has
+// run them already and the call does nothing.
 VOID RunStaticConstructors();
