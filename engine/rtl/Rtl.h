@@ -76,8 +76,13 @@ INT32 DxeStrToInt(const CHAR16 *Text, const CHAR16 **End);
 const CHAR8 *GetStatusName(EFI_STATUS Status);
 
 // Size counts UCS-2 characters, terminator included; 0 sets no limit.
-// Returns the characters written without the terminator, or -1.
+// Returns the characters written without the terminator, or -1 for a NULL
+// buffer or format.  Conversions: %% s S a c g G r d i x X p, with an
+// optional '0' flag, a width (digits or '*') and 'l' for 64-bit d i x X.
+// A NULL string or GUID argument prints "(null)".
 INTN DxeVSPrint(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, VA_LIST Args);
+// Without a limit: only for pool strings sized in advance for the text.
+// Texts from outside go through UnicodeSPrint with the buffer's real size.
 INTN EFIAPI DxeSPrint(CHAR16 *Buffer, const CHAR16 *Format, ...);
 INTN EFIAPI UnicodeSPrint(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, ...);
 
