@@ -1,5 +1,120 @@
+// The runner: the driver on the sample board.  It brings the platform up,
+// loads and starts the driver, and reports what the driver published and
+// what it said through the status-code protocol.
 #include <cstdio>
-int main() {
-  std::puts("setup-run: nothing to run yet");
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+
+#include "engine/core/Entry.h"
+#include "host/board/SampleBoard.h"
+#include "host/board/StandardPlatform.h"
+#include "host/bs/ProtocolDatabase.h"
+#include "host/core/Firmware.h"
+#include "host/image/Images.h"
+#include "host/statuscode/StatusCodes.h"
+#include "protocol/FormBrowser2.h"
+#include "protocol/LogoStatus.h"
+#include "protocol/PostMessage.h"
+
+namespace {
+
+struct KnownProtocol {
+  EFI_GUID Guid;
+  const char *Name;
+};
+
+// Names of the protocols the runner reports by name.
+const KnownProtocol kKnown[] = {
+    {gPostMessageProtocolGuid, "PostMessageProtocol"},
+    {gEfiFormBrowser2ProtocolGuid, "EFI_FORM_BROWSER2_PROTOCOL"},
+    {gLogoStatusProtocolGuid, "LogoStatusProtocol"},
+    {{0x42544F90, 0xB0C2, 0x42F2, {0x88, 0x4D, 0x27, 0x69, 0xAE, 0x65, 0x99, 0xC5}}, "PostHotKeyStateProtocol"},
+};
+
+std::string NameOf(const EFI_GUID &Guid) {
+  for (const auto &Known : kKnown) {
+    if (CompareGuid(&Known.Guid, &Guid)) {
+      return Known.Name;
+    }
+  }
+  return host::GuidToString(Guid);
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: setup-run [--nvram FILE] [--headless]\n"
+               "  --nvram FILE  keep NVRAM in FILE across runs (default out/nvram.bin)\n"
+               "  --headless    do not open a window\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string Nvram = "out/nvram.bin";
+  for (int Index = 1; Index < argc; Index++) {
+    if (std::strcmp(argv[Index], "--nvram") == 0 && Index + 1 < argc) {
+      Nvram = argv[++Index];
+    } else if (std::strcmp(argv[Index], "--headless") == 0) {
+      // No window exists yet; the runner is always headless for now.
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  mkdir("out", 0755);
+
+  host::FirmwareOptions Options;
+  Options.NvramFile = Nvram;
+  host::Firmware Platform(Options);
+  host::InstallStandardPlatform(Platform);
+  Platform.statusCodes().SetEcho(true);
+
+  // What other drivers had installed before ours starts.
+  std::map<void *, bool> Before;
+  for (const auto &Info : Platform.protocols().Interfaces()) {
+    Before[Info.Interface] = true;
+  }
+
+  host::SampleBoard Board(Platform, _ModuleEntryPoint);
+  std::printf("setup-run: starting the driver on the sample board\n");
+  EFI_STATUS Status = EFI_SUCCESS;
+  host::ScenarioResult Result = Platform.RunScenario([&] { Status = Board.StartDriver(); });
+  if (Result.Reset) {
+    std::printf("setup-run: the platform reset during start-up (type %d)\n", (int)Result.ResetType);
+    return 0;
+  }
+  std::printf("setup-run: driver entry returned 0x%llx\n", (unsigned long long)Status);
+  if (EFI_ERROR(Status)) {
+    for (const auto &Line : Platform.images().DanglingReferences(Board.DriverImage())) {
+      std::printf("  left behind: %s\n", Line.c_str());
+    }
+    return 1;
+  }
+
+  std::printf("setup-run: the driver installed\n");
+  for (const auto &Info : Platform.protocols().Interfaces()) {
+    if (Before.count(Info.Interface) == 0 && Platform.images().Contains(Board.DriverImage(), Info.Interface)) {
+      std::printf("  %-28s on handle %p\n", NameOf(Info.Protocol).c_str(), Info.Handle);
+    }
+  }
+  std::printf("setup-run: %zu status codes reported\n", Platform.statusCodes().Records().size());
+  const std::string &Log = Platform.statusCodes().DebugLog();
+  if (!Log.empty()) {
+    std::printf("setup-run: debug log\n%s", Log.c_str());
+  }
+
+  // The boot phase hands over to the driver's handshake.
+  POST_MESSAGE_PROTOCOL *Post = nullptr;
+  Platform.BootServices()->LocateProtocol(&gPostMessageProtocolGuid, nullptr, (void **)&Post);
+  if (Post != nullptr) {
+    Result = Platform.RunScenario([&] { Status = Post->RunPostAndBoot(); });
+    if (Result.Reset) {
+      std::printf("setup-run: the platform reset (type %d)\n", (int)Result.ResetType);
+    } else {
+      std::printf("setup-run: the handshake returned 0x%llx\n", (unsigned long long)Status);
+    }
+  }
   return 0;
 }

@@ -1,0 +1,24 @@
+// The engine's own hook implementations and the glue around the POST screen,
+// the boot launch and the text screens.
+#pragma once
+
+#include "Uefi.h"
+
+#define EFI_OS_INDICATIONS_BOOT_TO_FW_UI 0x0000000000000001ULL
+
+VOID ResetPostMessageArea(VOID);
+EFI_STATUS HandleOsIndications(VOID);
+BOOLEAN WatchHddSecurityInit(VOID);
+VOID SelectVideoModeFromEdid(VOID);
+VOID DeleteLastBootVariable(VOID);
+VOID ClosePostWaitTimer(VOID);
+UINT64 GetEngineColors(UINT8 **Targets);
+VOID MarkBootMenuUsed(VOID);
+VOID RunLoadDefaults(VOID *Object, UINTN Value);
+VOID DisableDriveSettingsPreservation(VOID);
+VOID ApplyPageFixups(VOID);
+
+// The boot-wait timer that the boot loop and the setup entry close.
+extern EFI_EVENT PostWaitTimer;
+// The engine colour set.
+extern UINT8 EngineColorSet[15];

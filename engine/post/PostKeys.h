@@ -1,0 +1,69 @@
+// POST key polling, the hot keys and the translation of keys and pointer
+// events into navigation actions.
+#pragma once
+
+#include "Uefi.h"
+#include "engine/hooks/Hooks.h"
+
+// Navigation actions made of a key or a pointer event.
+enum NAVIGATION_ACTION : UINT32 {
+  NavNone = 0,
+  NavLeft = 1,
+  NavRight = 2,
+  NavUp = 3,
+  NavDown = 4,
+  NavPageUp = 5,
+  NavPageDown = 6,
+  NavNext = 7,
+  NavPrevious = 8,
+  NavSelect = 9,
+  NavPlus = 10,
+  NavMinus = 11,
+  NavBackspace = 12,
+  NavExit = 13,
+  NavLetter = 14,
+  NavDigit = 15,
+  NavKeyK = 16,
+  NavKeyM = 17,
+  NavHome = 18,
+  NavEnd = 19,
+  NavPointer20 = 20,
+  NavPointer21 = 21,
+  NavPointer22 = 22,
+  NavSpace = 24,
+};
+
+// PostHotKeyStateProtocol: the POST keys for other drivers.
+struct POST_HOT_KEY_STATE_PROTOCOL {
+  EFI_STATUS(EFIAPI *QueryPostHotKeys)(UINT8 *SetupRequested, UINT32 *BootFlow);
+  VOID(EFIAPI *StopPostKeyTimer)(VOID);
+  EFI_STATUS(EFIAPI *FreezeHddSecurity)(VOID);
+};
+
+inline constexpr EFI_GUID gPostHotKeyStateProtocolGuid = {
+    0x42544F90, 0xB0C2, 0x42F2, {0x88, 0x4D, 0x27, 0x69, 0xAE, 0x65, 0x99, 0xC5}};
+inline constexpr EFI_GUID gPasswordCheckStateProtocolGuid = {
+    0x0302CB4F, 0xAF05, 0x4A16, {0x99, 0xA9, 0x31, 0xAD, 0xCF, 0x87, 0x08, 0x90}};
+inline constexpr EFI_GUID gKeyCodeInputProtocolGuid = {
+    0x0ADFB62D, 0xFF74, 0x484C, {0x89, 0x44, 0xF8, 0x5C, 0x4B, 0xEA, 0x87, 0xA8}};
+
+// Outcome of the polls besides EnterSetupRequest and BootFlowValue: the
+// Boot#### number a hot key chose (all ones: none).
+extern UINT64 KeyOptionBootNumber;
+extern BOOLEAN BootMenuMessageShown;
+// The platform's password-check state, located at engine start-up.
+extern VOID *PasswordCheckState;
+
+UINT32 PostKeyToAction(HOOK_KEY_RECORD KeyData);
+BOOLEAN MatchKeyShiftState(UINT32 Actual, UINT32 Wanted);
+UINT64 PointerEventToAction(VOID *Event);
+VOID PollPostKeys(VOID *Object, UINTN Value);
+VOID StartPostScreen(VOID);
+
+EFI_STATUS EFIAPI QueryPostHotKeys(UINT8 *SetupRequested, UINT32 *BootFlow);
+VOID EFIAPI StopPostKeyTimer(VOID);
+
+// HOOK_ENGINE_READY: installs PostHotKeyStateProtocol.
+VOID InstallPostHotKeyState(VOID);
+// Takes it down again when the driver's start-up fails later on.
+VOID UninstallPostHotKeyState(VOID);

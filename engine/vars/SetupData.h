@@ -1,0 +1,67 @@
+// The setup-data blob: the compiled pages, controls and variables of the
+// formsets known at build time, read from the driver's own firmware file.
+#pragma once
+
+#include "Uefi.h"
+
+// The GUID that the blob's section data begins with.
+inline constexpr EFI_GUID gSetupDataBlobGuid = {
+    0xFE612B72, 0x203C, 0x47B1, {0x85, 0x60, 0xA6, 0x6D, 0x94, 0x6E, 0xB3, 0x71}};
+
+#pragma pack(push, 1)
+struct SETUP_DATA_HEADER {
+  UINT8 Reserved0[20];
+  EFI_GUID MenuFormsetGuid;
+  UINT8 Reserved1[4];
+  UINT32 SignOnTokenRecordOffset;
+  UINT32 PageListOffset;
+  UINT32 ControlAreaOffset;
+  UINT32 VariableListOffset;
+  UINT32 FormPackageLengthTableOffset;
+  UINT32 SpecialGuidListOffset;
+  UINT32 PageIdListOffset;
+};
+
+// The shape of the blob's lists: a count, then one offset per record.
+struct SETUP_DATA_LIST {
+  UINT32 Count;
+  UINT32 Offset[1];
+};
+
+// Two string tokens of the own package: the default title lines of a page.
+struct SIGN_ON_TOKEN_RECORD {
+  UINT8 Reserved[8];
+  UINT16 TitleToken;
+  UINT16 VersionToken;
+};
+#pragma pack(pop)
+static_assert(sizeof(SETUP_DATA_HEADER) == 0x44, "blob header layout");
+static_assert(offsetof(SETUP_DATA_HEADER, SignOnTokenRecordOffset) == 0x28, "blob header layout");
+static_assert(offsetof(SETUP_DATA_HEADER, PageIdListOffset) == 0x40, "blob header layout");
+static_assert(offsetof(SIGN_ON_TOKEN_RECORD, TitleToken) == 8, "sign-on record layout");
+
+// Pointers into the blob, valid for the life of the driver.  The "current"
+// lists are replaced while a formset table built from HII is in use; the
+// Blob* pointers keep the blob's own.
+extern UINT8 *SetupDataBlob;
+extern SIGN_ON_TOKEN_RECORD *SignOnTokenRecord;
+extern SETUP_DATA_LIST *PageList;
+extern SETUP_DATA_LIST *BlobPageList;
+extern UINT8 *ControlArea;
+extern SETUP_DATA_LIST *VariableList;
+extern SETUP_DATA_LIST *BlobVariableList;
+extern UINT8 *FormPackageLengthTable;
+extern UINTN FormPackageLengthTableSize;
+extern SETUP_DATA_LIST *SpecialGuidList;
+extern SETUP_DATA_LIST *PageIdList;
+extern SETUP_DATA_LIST *BlobPageIdList;
+extern UINT8 *FirstPageIdInfo;
+extern UINT8 *BlobFirstPageIdInfo;
+
+// Finds the blob in the driver's own file (the image's device and file path).
+EFI_STATUS LocateSetupDataBlob(EFI_HANDLE ImageHandle);
+// Sets the list pointers from the header and allocates the POST progress-bar
+// record; NULL when that allocation fails.
+VOID *ParseSetupDataBlob(VOID);
+// Frees the section buffer that holds the blob (a failed start-up only).
+VOID ReleaseSetupDataBlob(VOID);

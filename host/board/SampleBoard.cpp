@@ -1,0 +1,51 @@
+#include "host/board/SampleBoard.h"
+
+#include <cstring>
+
+#include "host/board/SetupDataBlobWriter.h"
+#include "uefi/Hii.h"
+#include "host/fv/FirmwareVolumes.h"
+#include "host/image/Images.h"
+
+namespace host {
+
+const EFI_GUID SampleBoard::kDriverFileGuid = {
+    0xDA05C0BC, 0xBE72, 0x41BF, {0xA4, 0xE5, 0x7B, 0xE1, 0xA7, 0xC6, 0xB7, 0x82}};
+const EFI_GUID SampleBoard::kMainVolumeGuid = {
+    0xC4805D2B, 0xC4D7, 0x44FE, {0xA0, 0xCF, 0x88, 0x8D, 0x8A, 0x7C, 0x00, 0x61}};
+const EFI_GUID SampleBoard::kDriverPackageListGuid = {
+    0x9C417F5B, 0xA2D6, 0x4432, {0x84, 0x7C, 0x06, 0xE3, 0xF0, 0x7F, 0x9F, 0xDA}};
+
+std::vector<uint8_t> SampleBoard::DriverPackageList() {
+  // The package list header, then the END package.
+  std::vector<uint8_t> List(sizeof(EFI_HII_PACKAGE_LIST_HEADER) + sizeof(EFI_HII_PACKAGE_HEADER));
+  EFI_HII_PACKAGE_LIST_HEADER Header{kDriverPackageListGuid, (UINT32)List.size()};
+  std::memcpy(List.data(), &Header, sizeof(Header));
+  EFI_HII_PACKAGE_HEADER End{};
+  End.Length = sizeof(EFI_HII_PACKAGE_HEADER);
+  End.Type = EFI_HII_PACKAGE_END;
+  std::memcpy(List.data() + sizeof(Header), &End, sizeof(End));
+  return List;
+}
+
+SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, const SampleBoardOptions &Options)
+    : Platform_(Platform) {
+  MainVolume_ = &Platform.volumes().Add(kMainVolumeGuid);
+  if (Options.DriverFile) {
+    FvFile File{kDriverFileGuid, EFI_FV_FILETYPE_DRIVER, {}};
+    // The image section: in this build the image is the linked driver, so
+    // the section only marks where it would stand.
+    File.Sections.push_back({EFI_SECTION_PE32, std::vector<uint8_t>{'M', 'Z'}, {}, {}});
+    if (Options.SetupDataBlob) {
+      FvSection Blob{EFI_SECTION_FREEFORM_SUBTYPE_GUID, BuildEmptySetupDataBlob(), kSetupDataBlobGuid, {}};
+      File.Sections.push_back(Blob);
+    }
+    MainVolume_->AddFile(File);
+  }
+  DriverImage_ = Platform.images().LoadDriver(DriverEntry, MainVolume_, kDriverFileGuid,
+                                              Options.PackageList ? DriverPackageList() : std::vector<uint8_t>{});
+}
+
+EFI_STATUS SampleBoard::StartDriver() { return Platform_.images().StartDriver(DriverImage_); }
+
+}  // namespace host

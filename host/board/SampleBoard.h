@@ -1,0 +1,46 @@
+// The sample board: the platform a developer runs the driver on.  It puts
+// the driver's firmware file (its image and its setup-data blob) into the
+// board's firmware volume, gives the image its HII package list, and grows
+// with the board's devices and the drivers whose forms the setup shows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Uefi.h"
+#include "host/core/Firmware.h"
+
+namespace host {
+
+class FirmwareVolume;
+
+struct SampleBoardOptions {
+  bool SetupDataBlob = true;  // the blob section in the driver's file
+  bool PackageList = true;    // the driver's HII resources
+  bool DriverFile = true;     // the driver's file in the volume at all
+};
+
+class SampleBoard {
+ public:
+  // The name of the driver's file and of the board's main volume.
+  static const EFI_GUID kDriverFileGuid;
+  static const EFI_GUID kMainVolumeGuid;
+  static const EFI_GUID kDriverPackageListGuid;
+
+  SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, const SampleBoardOptions &Options = {});
+
+  EFI_HANDLE DriverImage() const { return DriverImage_; }
+  FirmwareVolume &MainVolume() { return *MainVolume_; }
+  // Runs the driver's entry as the platform's dispatcher would.
+  EFI_STATUS StartDriver();
+
+  // The driver's package list as its resource section holds it.
+  static std::vector<uint8_t> DriverPackageList();
+
+ private:
+  Firmware &Platform_;
+  FirmwareVolume *MainVolume_ = nullptr;
+  EFI_HANDLE DriverImage_ = nullptr;
+};
+
+}  // namespace host
