@@ -38,7 +38,8 @@ class TextConsole {
   EFI_HANDLE OutputHandle() const { return OutHandle_; }
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *Output() { return &Out_; }
 
-  // Modes before InstallOutput: mode 0 must be 80 x 25.
+  // Modes before InstallOutput: mode 0 must be 80 x 25.  By default mode 0
+  // is 80 x 25, mode 1 80 x 50 marked invalid, mode 2 100 x 31.
   void SetModes(const std::vector<TextMode> &Modes);
 
   // The protocol's services.
@@ -56,7 +57,9 @@ class TextConsole {
   UINTN Columns() const;
   UINTN Rows() const;
   const TextCell &Cell(UINTN Column, UINTN Row) const;
-  std::u16string RowText(UINTN Row) const;  // trailing blanks kept
+  // A wide glyph takes two cells: its character, then a placeholder cell
+  // whose Char is 0.
+  std::u16string RowText(UINTN Row) const;  // trailing blanks kept, placeholders left out
   std::string Dump() const;                 // rows as ASCII, '?' beyond it
   bool Contains(const std::string &Text) const;
   // Calls per service name ("OutputString", "ClearScreen", ...).
@@ -66,6 +69,13 @@ class TextConsole {
   void ResetCounters();
 
  private:
+  void ApplyMode(UINTN Mode);
+  bool ModeUsable(UINTN Mode) const;
+  void Clear();
+  void Scroll();
+  void NewLine();
+  void PutGlyph(CHAR16 Char, UINTN Width);
+
   struct Impl;
   Impl *P_;
   Firmware &Platform_;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Uefi.h"
+#include "protocol/FirmwareVolume2.h"
+#include "uefi/DevicePath.h"
 #include "uefi/PiFirmwareFile.h"
 
 namespace host {
@@ -16,7 +18,9 @@ class Firmware;
 struct FvSection {
   EFI_SECTION_TYPE Type;
   std::vector<uint8_t> Data;  // without the section header
-  EFI_GUID SubTypeGuid{};     // EFI_SECTION_FREEFORM_SUBTYPE_GUID
+  // EFI_SECTION_FREEFORM_SUBTYPE_GUID: the subtype; EFI_SECTION_GUID_DEFINED:
+  // the section definition GUID.
+  EFI_GUID SubTypeGuid{};
   // EFI_SECTION_COMPRESSION (uncompressed) or GUID-defined: nested sections.
   std::vector<FvSection> Children;
 };
@@ -54,7 +58,16 @@ class FirmwareVolume {
 
   EFI_HANDLE Handle() const { return Handle_; }
   const EFI_GUID &Name() const { return Name_; }
-  // The file's section stream as ReadFile returns it (headers, 4-byte aligned).
+  EFI_FIRMWARE_VOLUME2_PROTOCOL *Protocol();
+  // The volume's device path (a firmware-volume node, then the end node).
+  EFI_DEVICE_PATH_PROTOCOL *DevicePath();
+  std::vector<uint8_t> DevicePathBytes() const;
+  // The volume whose protocol interface This is; NULL for any other pointer.
+  static FirmwareVolume *FromProtocol(const EFI_FIRMWARE_VOLUME2_PROTOCOL *This);
+  // The file's section stream as ReadFile returns it: 24-bit sizes (the
+  // extended header from 16 MiB), every section 4-byte aligned; an
+  // EFI_SECTION_COMPRESSION section is written uncompressed (type 0), a
+  // GUID-defined one with no processing required.
   static std::vector<uint8_t> EncodeSections(const std::vector<FvSection> &Sections);
 
   // The protocol's services.

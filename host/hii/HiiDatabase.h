@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Uefi.h"
@@ -46,6 +48,7 @@ class HiiDatabase {
   EFI_STATUS GetPackageListHandle(EFI_HII_HANDLE Handle, EFI_HANDLE *Driver);
 
   // Host side.
+  EFI_HANDLE Handle() const { return Handle_; }
   std::vector<EFI_HII_HANDLE> Handles() const;
   const std::vector<uint8_t> *PackageList(EFI_HII_HANDLE Handle) const;
   // Notification functions registered now (for the unload check).
@@ -58,10 +61,15 @@ class HiiDatabase {
   EFI_HII_CONFIG_ROUTING_PROTOCOL *ConfigRouting() { return &Routing_; }
 
  private:
+  std::vector<std::pair<const EFI_GUID *, void *>> Installed();
+  void NotifyPackages(EFI_HII_DATABASE_NOTIFY_TYPE NotifyType, EFI_HII_HANDLE Handle,
+                      const std::shared_ptr<std::vector<uint8_t>> &List, const std::vector<size_t> &Packages);
+
   struct Impl;
   Impl *P_;
   Firmware &Platform_;
   EFI_HANDLE Handle_ = nullptr;
+  unsigned Which_ = 0;
   EFI_HII_DATABASE_PROTOCOL Database_;
   EFI_HII_STRING_PROTOCOL String_;
   EFI_HII_FONT_PROTOCOL Font_;

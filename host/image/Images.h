@@ -6,7 +6,10 @@
 // point into the image: DanglingReferences lists what does.
 //
 // Other images (boot options, drivers carried in files) are registered as
-// loadables: LoadImage finds them by device path or by their bytes.
+// loadables: LoadImage finds them by device path or by their bytes, and the
+// platform's image verification accepts or refuses each.  StartImage runs
+// an image's main; Exit from inside it returns to that StartImage.  An image
+// stays loaded after StartImage returns until UnloadImage removes it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "Uefi.h"
+#include "protocol/LoadedImage.h"
 
 namespace host {
 
@@ -42,10 +46,14 @@ class Images {
   // Protocol interfaces, event notifications and contexts, HII notifications
   // and configuration tables that point into the image; empty is clean.
   std::vector<std::string> DanglingReferences(EFI_HANDLE Image) const;
+  // The loaded-image protocol of a loaded image, NULL for any other handle.
+  EFI_LOADED_IMAGE_PROTOCOL *LoadedImage(EFI_HANDLE Image);
 
-  // Loadable images for LoadImage.
-  void RegisterLoadable(const std::vector<uint8_t> &DevicePath, ImageMain Main);
-  void RegisterLoadableBuffer(const std::vector<uint8_t> &Bytes, ImageMain Main);
+  // Loadable images for LoadImage: by device path (its bytes, end node
+  // included) or by the image's exact bytes.  Accepted false makes the
+  // image verification refuse it (LoadImage: EFI_SECURITY_VIOLATION).
+  void RegisterLoadable(const std::vector<uint8_t> &DevicePath, ImageMain Main, bool Accepted = true);
+  void RegisterLoadableBuffer(const std::vector<uint8_t> &Bytes, ImageMain Main, bool Accepted = true);
   // Images LoadImage was asked for, as device-path bytes (empty for buffers).
   const std::vector<std::vector<uint8_t>> &LoadRequests() const;
 
@@ -57,6 +65,10 @@ class Images {
   EFI_STATUS UnloadImage(EFI_HANDLE ImageHandle);
 
  private:
+  struct Record;
+  void Publish(Record &Image);
+  void Uninstall(Record &Image);
+
   struct Impl;
   Impl *P_;
   Firmware &Platform_;
