@@ -19,6 +19,10 @@ class RealTimeClock {
 
   static bool IsValid(const EFI_TIME &Time);
 
+  // The start time when nothing set one: 2024-01-01 00:00:00, or the host's
+  // local time in real-time mode.
+  static constexpr UINT16 kDefaultYear = 2024;
+
  private:
   Clock &Time_;
   // Seconds since 2000-01-01 00:00:00 at platform time 0.

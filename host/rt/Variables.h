@@ -33,7 +33,8 @@ class Variables {
   EFI_STATUS Set(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 Attributes, UINTN DataSize, const void *Data);
   EFI_STATUS QueryInfo(UINT32 Attributes, UINT64 *MaxStorage, UINT64 *Remaining, UINT64 *MaxSize);
 
-  // Host side: direct access for boards and tests.
+  // Host side: direct access for boards and tests.  Put stores without the
+  // service's checks and is not counted among the writes.
   void Put(const std::u16string &Name, const EFI_GUID &Guid, UINT32 Attributes, const std::vector<uint8_t> &Data);
   bool Read(const std::u16string &Name, const EFI_GUID &Guid, std::vector<uint8_t> *Data,
             UINT32 *Attributes = nullptr) const;
@@ -44,7 +45,23 @@ class Variables {
   const std::vector<VariableKey> &Writes() const { return Writes_; }
   void ClearWrites() { Writes_.clear(); }
 
-  // Persistence: the file holds the non-volatile variables only.
+  // Authenticated writes (the two authenticated-write attributes) are refused
+  // with EFI_SECURITY_VIOLATION: the host checks no signatures.  A variable
+  // marked here is written (and deleted) without a check, its data kept as
+  // given.
+  void AllowUnauthenticated(const std::u16string &Name, const EFI_GUID &Guid);
+
+  // Bytes each store (non-volatile, volatile) can hold: names with their
+  // terminator plus data.
+  void SetCapacity(UINT64 Bytes) { Capacity_ = Bytes; }
+  UINT64 Capacity() const { return Capacity_; }
+  UINT64 Used(bool NonVolatile) const;
+
+  // Persistence: the file holds the non-volatile variables only.  Load
+  // replaces the store with the file's contents; a file that is missing
+  // answers false quietly, one that is corrupt or truncated is refused whole
+  // (a message on stderr) and leaves the store empty.  Save writes a new file
+  // beside the old one and renames it over, so that a crash keeps either.
   bool Load();
   bool Save() const;
   // Drops volatile variables, as a reboot does.
@@ -53,6 +70,7 @@ class Variables {
  private:
   std::map<VariableKey, VariableValue> Store_;
   std::vector<VariableKey> Writes_;
+  std::vector<VariableKey> Unauthenticated_;
   std::string PersistFile_;
   UINT64 Capacity_ = 256 * 1024;
 };

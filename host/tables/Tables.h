@@ -31,12 +31,20 @@ class Tables {
   void UpdateCrcs();
   bool CrcsValid() const;
 
+  // The runtime services' high monotonic count: each call answers the next.
+  UINT32 NextHighMonotonicCount() { return ++HighMonotonicCount_; }
+
+  // The configuration table never moves: it holds at most this many entries.
+  static constexpr size_t kMaxConfigurationTables = 64;
+
  private:
   EFI_SYSTEM_TABLE System_{};
   EFI_BOOT_SERVICES Boot_{};
   EFI_RUNTIME_SERVICES Runtime_{};
   std::vector<EFI_CONFIGURATION_TABLE> Config_;
   Firmware &Platform_;
+  CHAR16 Vendor_[16] = u"Host Platform";
+  UINT32 HighMonotonicCount_ = 0;
 };
 
 // Fills the service tables with the host's EFIAPI services.
