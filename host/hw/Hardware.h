@@ -33,21 +33,28 @@ class Hardware {
  public:
   explicit Hardware(Firmware &Platform);
 
-  // Ports.
+  // Ports (widths 1, 2, 4).  A mapped handler takes the whole access and
+  // wins over the built-in devices; the last mapping of a port wins.  Wider
+  // accesses to built-in devices go to consecutive byte ports, low byte
+  // first, as the bus splits them.
   using PortRead = std::function<uint32_t(uint16_t Port, int Width)>;
   using PortWrite = std::function<void(uint16_t Port, int Width, uint32_t Value)>;
   void MapPorts(uint16_t First, uint16_t Count, PortRead Read, PortWrite Write);
   uint32_t IoRead(uint16_t Port, int Width);
   void IoWrite(uint16_t Port, int Width, uint32_t Value);
 
-  // Memory-mapped registers; unmapped addresses are plain memory.
+  // Memory-mapped registers (widths 1, 2, 4, 8); unmapped addresses are
+  // plain memory, whose bytes read all ones until written.  The PCI Express
+  // window is configuration space.
   using MmioRead = std::function<uint64_t(uint64_t Address, int Width)>;
   using MmioWrite = std::function<void(uint64_t Address, int Width, uint64_t Value)>;
   void MapMmio(uint64_t Base, uint64_t Size, MmioRead Read, MmioWrite Write);
   uint64_t MmioReadValue(uint64_t Address, int Width);
   void MmioWriteValue(uint64_t Address, int Width, uint64_t Value);
 
-  // MSRs and CPUID.
+  // MSRs (an unknown MSR reads 0) and CPUID.  CPUID answers the registers
+  // set for (Leaf, SubLeaf), else those set for (Leaf, 0), else zeros; the
+  // defaults describe a family 0x19 "AuthenticAMD" processor.
   void SetMsr(uint32_t Index, uint64_t Value) { Msrs_[Index] = Value; }
   uint64_t ReadMsr(uint32_t Index);
   void WriteMsr(uint32_t Index, uint64_t Value);
@@ -64,10 +71,19 @@ class Hardware {
   void SetCmos(int Bank, uint8_t Index, uint8_t Value) { Cmos_[Bank][Index] = Value; }
   const std::vector<uint8_t> &PostCodes() const { return PostCodes_; }
   // PCI configuration space of one function (4 KiB, all ones when absent).
+  // Config gives its first bytes, the rest is zero.  PciConfig answers NULL
+  // for an absent function.  Through 0xCF8/0xCFC, address bits 27:24 select
+  // the extended registers (offsets 0x100..0xFFF).
   void AddPciFunction(uint8_t Bus, uint8_t Device, uint8_t Function, const std::vector<uint8_t> &Config);
   uint8_t *PciConfig(uint8_t Bus, uint8_t Device, uint8_t Function);
+  // The PCI Express window: Buses x 32 devices x 8 functions x 4 KiB from
+  // Base.  The default, 64 buses from 0xF0000000, ends below the chipset and
+  // TPM registers at 0xFEC00000 and up, as on the board; buses past the
+  // window are still reached through 0xCF8/0xCFC.
   void SetPciExpressBase(uint64_t Base) { PcieBase_ = Base; }
   uint64_t PciExpressBase() const { return PcieBase_; }
+  void SetPciExpressBuses(unsigned Buses) { PcieBuses_ = Buses > 256 ? 256 : Buses; }
+  uint64_t PciExpressSize() const { return (uint64_t)PcieBuses_ << 20; }
 
   const std::vector<HwAccess> &Log() const { return Log_; }
   void ClearLog() { Log_.clear(); }
@@ -77,12 +93,22 @@ class Hardware {
     uint16_t First, Count;
     PortRead Read;
     PortWrite Write;
+    bool Covers(uint16_t Port) const { return (uint16_t)(Port - First) < Count; }
   };
   struct MmioRange {
     uint64_t Base, Size;
     MmioRead Read;
     MmioWrite Write;
+    bool Covers(uint64_t Address) const { return Address - Base < Size; }
   };
+  uint8_t BuiltinRead8(uint16_t Port);
+  void BuiltinWrite8(uint16_t Port, uint8_t Value);
+  uint8_t MemoryRead8(uint64_t Address);
+  void MemoryWrite8(uint64_t Address, uint8_t Value);
+  uint8_t PciRead8(uint8_t Bus, uint8_t Device, uint8_t Function, uint16_t Offset);
+  void PciWrite8(uint8_t Bus, uint8_t Device, uint8_t Function, uint16_t Offset, uint8_t Value);
+  bool PciPortTarget(uint16_t Port, uint8_t *Bus, uint8_t *Device, uint8_t *Function, uint16_t *Offset) const;
+
   Firmware &Platform_;
   std::vector<PortRange> Ports_;
   std::vector<MmioRange> Mmio_;
@@ -95,7 +121,9 @@ class Hardware {
   std::vector<uint8_t> PostCodes_;
   std::map<std::tuple<uint8_t, uint8_t, uint8_t>, std::vector<uint8_t>> Pci_;
   uint32_t PciAddress_ = 0;
+  uint8_t ResetControl_ = 0;
   uint64_t PcieBase_ = 0xF0000000ULL;
+  unsigned PcieBuses_ = 64;
   std::vector<HwAccess> Log_;
 };
 
