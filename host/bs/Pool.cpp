@@ -98,6 +98,14 @@ EFI_STATUS Pool::Track(void *Address, size_t Size, EFI_MEMORY_TYPE Type, bool Pa
   return EFI_SUCCESS;
 }
 
+// Drops a live block from the accounts and releases it.
+void Pool::Forget(const void *Address) {
+  PoolBlock Block = Live_.at(Address);
+  Live_.erase(Address);
+  MapKey_++;
+  Release(Block);
+}
+
 // Poisons and returns a block's memory to the host.
 void Pool::Release(const PoolBlock &Block) {
   std::memset(Block.Address, kPoison, Block.Size);
@@ -136,10 +144,7 @@ EFI_STATUS Pool::Free(void *Buffer) {
     BadFrees_++;
     return EFI_INVALID_PARAMETER;
   }
-  PoolBlock Block = It->second;
-  Live_.erase(It);
-  MapKey_++;
-  Release(Block);
+  Forget(It->first);
   return EFI_SUCCESS;
 }
 
@@ -198,10 +203,7 @@ EFI_STATUS Pool::FreePages(EFI_PHYSICAL_ADDRESS Memory, size_t Pages) {
     BadFrees_++;
     return EFI_NOT_FOUND;
   }
-  PoolBlock Block = It->second;
-  Live_.erase(It);
-  MapKey_++;
-  Release(Block);
+  Forget(It->first);
   return EFI_SUCCESS;
 }
 

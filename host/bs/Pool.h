@@ -66,6 +66,7 @@ class Pool {
  private:
   EFI_STATUS Track(void *Address, size_t Size, EFI_MEMORY_TYPE Type, bool Pages);
   void Release(const PoolBlock &Block);
+  void Forget(const void *Address);
 
   std::map<const void *, PoolBlock> Live_;
   uint64_t Serial_ = 0;

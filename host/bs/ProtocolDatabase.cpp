@@ -232,6 +232,23 @@ struct ProtocolDatabase::Impl {
     return false;
   }
 
+  // The interface that a reinstall or uninstall of (Protocol, Interface) on
+  // Handle would take away.  EFI_INVALID_PARAMETER for a bad handle or NULL
+  // protocol; EFI_NOT_FOUND when that interface is not there;
+  // EFI_ACCESS_DENIED while a driver holds it open.
+  EFI_STATUS FindReleasable(EFI_HANDLE Handle, const EFI_GUID *Protocol, void *Interface, HandleRecord **H,
+                            InterfaceRecord **I) {
+    *H = FindHandle(Handle);
+    if (*H == nullptr || Protocol == nullptr) {
+      return EFI_INVALID_PARAMETER;
+    }
+    *I = FindInterface(**H, *Protocol);
+    if (*I == nullptr || (*I)->Interface != Interface) {
+      return EFI_NOT_FOUND;
+    }
+    return HasDriverOpens(**I) ? EFI_ACCESS_DENIED : EFI_SUCCESS;
+  }
+
   // Drops the open records that need no driver's consent (GET_PROTOCOL,
   // BY_HANDLE_PROTOCOL).
   static void DropPassiveOpens(InterfaceRecord &I) {
@@ -295,16 +312,11 @@ EFI_STATUS ProtocolDatabase::Install(EFI_HANDLE *Handle, const EFI_GUID *Protoco
 // EFI_ACCESS_DENIED while a driver holds it open.
 EFI_STATUS ProtocolDatabase::Reinstall(EFI_HANDLE Handle, const EFI_GUID *Protocol, void *OldInterface,
                                        void *NewInterface) {
-  HandleRecord *H = P_->FindHandle(Handle);
-  if (H == nullptr || Protocol == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  InterfaceRecord *I = Impl::FindInterface(*H, *Protocol);
-  if (I == nullptr || I->Interface != OldInterface) {
-    return EFI_NOT_FOUND;
-  }
-  if (Impl::HasDriverOpens(*I)) {
-    return EFI_ACCESS_DENIED;
+  HandleRecord *H = nullptr;
+  InterfaceRecord *I = nullptr;
+  EFI_STATUS Status = P_->FindReleasable(Handle, Protocol, OldInterface, &H, &I);
+  if (Status != EFI_SUCCESS) {
+    return Status;
   }
   TplLock Lock(Platform_.events());
   Impl::DropPassiveOpens(*I);
@@ -322,16 +334,11 @@ EFI_STATUS ProtocolDatabase::Reinstall(EFI_HANDLE Handle, const EFI_GUID *Protoc
 // open (BY_DRIVER, EXCLUSIVE, BY_CHILD_CONTROLLER); other open records are
 // dropped.
 EFI_STATUS ProtocolDatabase::Uninstall(EFI_HANDLE Handle, const EFI_GUID *Protocol, void *Interface) {
-  HandleRecord *H = P_->FindHandle(Handle);
-  if (H == nullptr || Protocol == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  InterfaceRecord *I = Impl::FindInterface(*H, *Protocol);
-  if (I == nullptr || I->Interface != Interface) {
-    return EFI_NOT_FOUND;
-  }
-  if (Impl::HasDriverOpens(*I)) {
-    return EFI_ACCESS_DENIED;
+  HandleRecord *H = nullptr;
+  InterfaceRecord *I = nullptr;
+  EFI_STATUS Status = P_->FindReleasable(Handle, Protocol, Interface, &H, &I);
+  if (Status != EFI_SUCCESS) {
+    return Status;
   }
   TplLock Lock(Platform_.events());
   P_->RemoveInterface(Handle, *H, (size_t)(I - H->Interfaces.data()));
@@ -392,8 +399,8 @@ EFI_STATUS ProtocolDatabase::UninstallMultiple(EFI_HANDLE Handle,
     return EFI_INVALID_PARAMETER;
   }
   for (size_t K = 0; K < Pairs.size(); K++) {
-    const InterfaceRecord *I = Pairs[K].first == nullptr ? nullptr : Impl::FindInterface(*H, *Pairs[K].first);
-    if (I == nullptr || I->Interface != Pairs[K].second || Impl::HasDriverOpens(*I)) {
+    InterfaceRecord *I = nullptr;
+    if (P_->FindReleasable(Handle, Pairs[K].first, Pairs[K].second, &H, &I) != EFI_SUCCESS) {
       return EFI_INVALID_PARAMETER;
     }
     for (size_t J = 0; J < K; J++) {
