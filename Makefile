@@ -13,7 +13,7 @@ bootstrap:
 
 build: bootstrap
 	@cmake -S . -B build/run $(CMAKE_HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build/run -j $(JOBS)
+	@cmake --build build/run -j $(JOBS) --target setup-run
 
 run: build
 	@build/run/setup-run $(RUN_ARGS)
