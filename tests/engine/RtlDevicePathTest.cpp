@@ -48,6 +48,8 @@ struct SizeCase {
   UINTN Expected;
 };
 
+void PrintTo(const SizeCase &Case, std::ostream *Out) { *Out << Case.What; }
+
 class DevicePathSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(DevicePathSize, CountsNodesUpToTheEndOrTheFirstMalformedNode) {

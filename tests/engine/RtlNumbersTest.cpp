@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/rtl/Rtl.h"
+#include "host/core/Firmware.h"
 
 namespace {
 
@@ -14,6 +15,10 @@ struct ItoaCase {
   BOOLEAN Is64Bit;
   std::u16string Expected;  // as read from the returned pointer backwards
 };
+
+void PrintTo(const ItoaCase &Case, std::ostream *Out) {
+  *Out << Case.Value << " base " << Case.Base << (Case.Is64Bit ? " 64-bit" : " 32-bit");
+}
 
 class ItoaDigits : public ::testing::TestWithParam<ItoaCase> {};
 
@@ -48,6 +53,8 @@ struct StrToIntCase {
   INT32 Expected;
   UINTN EndOffset;
 };
+
+void PrintTo(const StrToIntCase &Case, std::ostream *Out) { *Out << '"' << host::ToAscii(Case.Text) << '"'; }
 
 class StrToIntReading : public ::testing::TestWithParam<StrToIntCase> {};
 

@@ -24,6 +24,8 @@ struct PrintCase {
   std::u16string Expected;
 };
 
+void PrintTo(const PrintCase &Case, std::ostream *Out) { *Out << Case.What; }
+
 class PrintRules : public ::testing::TestWithParam<PrintCase> {};
 
 // Every argument is passed as a full 64-bit slot, so the rules about which

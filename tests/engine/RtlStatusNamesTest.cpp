@@ -11,6 +11,10 @@ struct NameCase {
   const char *Expected;  // NULL: no name
 };
 
+void PrintTo(const NameCase &Case, std::ostream *Out) {
+  *Out << std::hex << "0x" << Case.Status << " " << (Case.Expected != NULL ? Case.Expected : "(no name)");
+}
+
 class StatusNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(StatusNames, NamesTheStatusByClassAndCode) {
