@@ -42,6 +42,26 @@ VOID *RtlCalloc(UINTN Count, UINTN Size);
 VOID *RtlRealloc(VOID *Buffer, UINTN Size);
 VOID RtlFree(VOID *Buffer);
 
+// ---- Objects on the library heap ------------------------------------------------
+// clang drops the NULL check after a plain `new` (which may not return NULL),
+// so product code allocates objects with `new (RtlNoThrow) CThing(...)`: the
+// memory comes zero-filled from RtlZeroAlloc and a refused allocation gives
+// NULL.  Such objects go back through the class-level operator delete of
+// CRtlObject (RtlFree), in both builds.
+struct RTL_NOTHROW_TAG {};
+inline constexpr RTL_NOTHROW_TAG RtlNoThrow{};
+void *operator new(size_t Size, RTL_NOTHROW_TAG) noexcept;
+void *operator new[](size_t Size, RTL_NOTHROW_TAG) noexcept;
+void operator delete(void *Buffer, RTL_NOTHROW_TAG) noexcept;
+void operator delete[](void *Buffer, RTL_NOTHROW_TAG) noexcept;
+
+// Base of the classes whose objects live on the library heap.
+struct CRtlObject {
+  static void *operator new(size_t Size, RTL_NOTHROW_TAG) noexcept { return RtlZeroAlloc(Size); }
+  static void operator delete(void *Buffer) noexcept { RtlFree(Buffer); }
+  static void operator delete(void *Buffer, RTL_NOTHROW_TAG) noexcept { RtlFree(Buffer); }
+};
+
 // ---- Memory -----------------------------------------------------------------
 VOID CopyMem(VOID *Destination, const VOID *Source, UINTN Length);  // overlap-safe
 VOID SetMem(VOID *Buffer, UINTN Length, UINT8 Value);
