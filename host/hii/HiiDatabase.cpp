@@ -7,6 +7,8 @@
 
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
+#include "host/hii/HiiFont.h"
+#include "host/hii/HiiString.h"
 
 namespace host {
 
@@ -177,48 +179,10 @@ EFI_STATUS EFIAPI DbGetPackageListHandle(const EFI_HII_DATABASE_PROTOCOL *This, 
   return Db == nullptr ? EFI_INVALID_PARAMETER : Db->GetPackageListHandle(Handle, Driver);
 }
 
-// ---- String, font, image and configuration routing -------------------------
+// ---- Image and configuration routing -----------------------------------------
 // Published so that drivers find them; their services answer EFI_UNSUPPORTED
-// until they are built over the database.
-
-EFI_STATUS EFIAPI StrNewString(const EFI_HII_STRING_PROTOCOL *, EFI_HII_HANDLE, EFI_STRING_ID *, const CHAR8 *,
-                               const CHAR16 *, const CHAR16 *, const EFI_FONT_INFO *) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI StrGetString(const EFI_HII_STRING_PROTOCOL *, const CHAR8 *, EFI_HII_HANDLE, EFI_STRING_ID,
-                               CHAR16 *, UINTN *, EFI_FONT_INFO **) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI StrSetString(const EFI_HII_STRING_PROTOCOL *, EFI_HII_HANDLE, EFI_STRING_ID, const CHAR8 *,
-                               const CHAR16 *, const EFI_FONT_INFO *) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI StrGetLanguages(const EFI_HII_STRING_PROTOCOL *, EFI_HII_HANDLE, CHAR8 *, UINTN *) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI StrGetSecondaryLanguages(const EFI_HII_STRING_PROTOCOL *, EFI_HII_HANDLE, const CHAR8 *, CHAR8 *,
-                                           UINTN *) {
-  return EFI_UNSUPPORTED;
-}
-
-EFI_STATUS EFIAPI FontStringToImage(const EFI_HII_FONT_PROTOCOL *, EFI_HII_OUT_FLAGS, const CHAR16 *,
-                                    const EFI_FONT_DISPLAY_INFO *, EFI_IMAGE_OUTPUT **, UINTN, UINTN,
-                                    EFI_HII_ROW_INFO **, UINTN *, UINTN *) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI FontStringIdToImage(const EFI_HII_FONT_PROTOCOL *, EFI_HII_OUT_FLAGS, EFI_HII_HANDLE,
-                                      EFI_STRING_ID, const CHAR8 *, const EFI_FONT_DISPLAY_INFO *,
-                                      EFI_IMAGE_OUTPUT **, UINTN, UINTN, EFI_HII_ROW_INFO **, UINTN *, UINTN *) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI FontGetGlyph(const EFI_HII_FONT_PROTOCOL *, CHAR16, const EFI_FONT_DISPLAY_INFO *,
-                               EFI_IMAGE_OUTPUT **, UINTN *) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI FontGetFontInfo(const EFI_HII_FONT_PROTOCOL *, EFI_FONT_HANDLE *, const EFI_FONT_DISPLAY_INFO *,
-                                  EFI_FONT_DISPLAY_INFO **, const CHAR16 *) {
-  return EFI_UNSUPPORTED;
-}
+// until they are built over the database.  The string and font protocols are
+// in HiiString.cpp and HiiFont.cpp.
 
 EFI_STATUS EFIAPI ImgNewImage(const EFI_HII_IMAGE_PROTOCOL *, EFI_HII_HANDLE, EFI_IMAGE_ID *,
                               const EFI_IMAGE_INPUT *) {
@@ -294,16 +258,16 @@ HiiDatabase::HiiDatabase(Firmware &Platform)
   Database_.SetKeyboardLayout = DbSetKeyboardLayout;
   Database_.GetPackageListHandle = DbGetPackageListHandle;
 
-  String_.NewString = StrNewString;
-  String_.GetString = StrGetString;
-  String_.SetString = StrSetString;
-  String_.GetLanguages = StrGetLanguages;
-  String_.GetSecondaryLanguages = StrGetSecondaryLanguages;
+  String_.NewString = HiiNewString;
+  String_.GetString = HiiGetString;
+  String_.SetString = HiiSetString;
+  String_.GetLanguages = HiiGetLanguages;
+  String_.GetSecondaryLanguages = HiiGetSecondaryLanguages;
 
-  Font_.StringToImage = FontStringToImage;
-  Font_.StringIdToImage = FontStringIdToImage;
-  Font_.GetGlyph = FontGetGlyph;
-  Font_.GetFontInfo = FontGetFontInfo;
+  Font_.StringToImage = HiiStringToImage;
+  Font_.StringIdToImage = HiiStringIdToImage;
+  Font_.GetGlyph = HiiGetGlyph;
+  Font_.GetFontInfo = HiiGetFontInfo;
 
   Image_.NewImage = ImgNewImage;
   Image_.GetImage = ImgGetImage;
@@ -658,6 +622,17 @@ std::vector<EFI_HII_HANDLE> HiiDatabase::Handles() const {
     List.push_back(Stored.Handle());
   }
   return List;
+}
+
+// The string protocol writes its changes back through here; no
+// notification runs (string changes are not package changes).
+bool HiiDatabase::ReplacePackageListBytes(EFI_HII_HANDLE Handle, std::vector<uint8_t> Bytes) {
+  StoredList *Stored = P_->Find(Handle);
+  if (Stored == nullptr) {
+    return false;
+  }
+  Stored->Bytes = std::make_shared<std::vector<uint8_t>>(std::move(Bytes));
+  return true;
 }
 
 const std::vector<uint8_t> *HiiDatabase::PackageList(EFI_HII_HANDLE Handle) const {

@@ -51,6 +51,15 @@ class HiiDatabase {
   EFI_HANDLE Handle() const { return Handle_; }
   std::vector<EFI_HII_HANDLE> Handles() const;
   const std::vector<uint8_t> *PackageList(EFI_HII_HANDLE Handle) const;
+  // Replaces the stored bytes of a list (the string protocol's writes).
+  bool ReplacePackageListBytes(EFI_HII_HANDLE Handle, std::vector<uint8_t> Bytes);
+  // Behaviour of the string protocol: RefuseNullBuffer makes GetString and
+  // GetLanguages answer a size query without a buffer with
+  // EFI_INVALID_PARAMETER, as older implementations do.
+  struct StringBehaviour {
+    bool RefuseNullBuffer = false;
+  };
+  StringBehaviour &StringOptions() { return StringOptions_; }
   // Notification functions registered now (for the unload check).
   std::vector<EFI_HII_DATABASE_NOTIFY> NotifyFunctions() const;
 
@@ -70,6 +79,7 @@ class HiiDatabase {
   Firmware &Platform_;
   EFI_HANDLE Handle_ = nullptr;
   unsigned Which_ = 0;
+  StringBehaviour StringOptions_;
   EFI_HII_DATABASE_PROTOCOL Database_;
   EFI_HII_STRING_PROTOCOL String_;
   EFI_HII_FONT_PROTOCOL Font_;

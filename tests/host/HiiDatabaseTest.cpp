@@ -118,7 +118,8 @@ TEST_F(HiiDatabaseTest, InstallPublishesTheProtocolsOnOneHandle) {
   }
   EFI_HII_STRING_PROTOCOL *Strings = Fw().hii().String();
   UINTN Size = 0;
-  EXPECT_EQ(Strings->GetString(Strings, "en-US", nullptr, 1, nullptr, &Size, nullptr), EFI_UNSUPPORTED);
+  EXPECT_EQ(Strings->GetString(Strings, "en-US", nullptr, 1, nullptr, &Size, nullptr), EFI_NOT_FOUND)
+      << "the string protocol works over the database, which holds no NULL list";
 }
 
 class HiiDatabaseOnlyTest : public PlatformTest {
