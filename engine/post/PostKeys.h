@@ -4,6 +4,7 @@
 
 #include "Uefi.h"
 #include "engine/hooks/Hooks.h"
+#include "protocol/KeyCodeInput.h"
 
 // Navigation actions made of a key or a pointer event.
 enum NAVIGATION_ACTION : UINT32 {
@@ -44,8 +45,6 @@ inline constexpr EFI_GUID gPostHotKeyStateProtocolGuid = {
     0x42544F90, 0xB0C2, 0x42F2, {0x88, 0x4D, 0x27, 0x69, 0xAE, 0x65, 0x99, 0xC5}};
 inline constexpr EFI_GUID gPasswordCheckStateProtocolGuid = {
     0x0302CB4F, 0xAF05, 0x4A16, {0x99, 0xA9, 0x31, 0xAD, 0xCF, 0x87, 0x08, 0x90}};
-inline constexpr EFI_GUID gKeyCodeInputProtocolGuid = {
-    0x0ADFB62D, 0xFF74, 0x484C, {0x89, 0x44, 0xF8, 0x5C, 0x4B, 0xEA, 0x87, 0xA8}};
 
 // Outcome of the polls besides EnterSetupRequest and BootFlowValue: the
 // Boot#### number a hot key chose (all ones: none).

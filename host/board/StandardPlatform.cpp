@@ -20,6 +20,12 @@ void InstallStandardPlatform(Firmware &Platform, const StandardPlatformOptions &
   if (Options.TextConsole) {
     Platform.console().InstallOutput();
   }
+  if (Options.KeyInput) {
+    Platform.console().Input().Install();
+  }
+  if (Options.ConsoleControl) {
+    Platform.console().Control().Install();
+  }
 }
 
 }  // namespace host

@@ -10,6 +10,8 @@ namespace host {
 struct StandardPlatformOptions {
   bool StatusCode = true;
   bool TextConsole = true;
+  bool KeyInput = true;        // ConIn with the key-code input
+  bool ConsoleControl = true;
   unsigned Hii = 31;  // HiiDatabase::kAll
   bool Hobs = true;
 };

@@ -7,6 +7,7 @@
 
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
+#include "host/hii/HiiFont.h"
 #include "host/tables/Tables.h"
 #include "protocol/DevicePath.h"
 
@@ -107,7 +108,8 @@ struct TextConsole::Impl {
   TextCell &At(UINTN Column, UINTN Row) { return Cells[Row * Columns + Column]; }
 };
 
-TextConsole::TextConsole(Firmware &Platform) : P_(new Impl), Platform_(Platform), Out_{}, Mode_{} {
+TextConsole::TextConsole(Firmware &Platform)
+    : P_(new Impl), Platform_(Platform), Out_{}, Mode_{}, Input_(Platform), Control_(Platform) {
   Out_.Reset = OutReset;
   Out_.OutputString = OutOutputString;
   Out_.TestString = OutTestString;
@@ -252,8 +254,9 @@ void TextConsole::PutGlyph(CHAR16 Char, UINTN Width) {
 }
 
 // Draws String at the cursor with the current attribute.  CR, LF, backspace
-// and the width markers act on the cursor; characters that cannot be shown
-// are left out and make the answer EFI_WARN_UNKNOWN_GLYPH.
+// and the width markers act on the cursor; wide glyphs (and every glyph
+// between WIDE_CHAR and NARROW_CHAR) take two cells; characters that cannot
+// be shown are left out and make the answer EFI_WARN_UNKNOWN_GLYPH.
 EFI_STATUS TextConsole::OutputString(const CHAR16 *String) {
   P_->Calls["OutputString"]++;
   if (String == nullptr) {
@@ -285,7 +288,9 @@ EFI_STATUS TextConsole::OutputString(const CHAR16 *String) {
         if (!IsShowable(C)) {
           Status = EFI_WARN_UNKNOWN_GLYPH;
         } else {
-          PutGlyph(C, P_->Wide ? 2 : 1);
+          // A glyph of the font's wide size takes two cells, as it does on
+          // a graphics console.
+          PutGlyph(C, P_->Wide || GlyphWidth(C) > EFI_GLYPH_WIDTH ? 2 : 1);
         }
         break;
     }

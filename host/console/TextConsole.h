@@ -1,6 +1,7 @@
 // The text console: a simple text output over a grid of cells with modes,
-// cursor and attributes, and a record of the calls it received.  Later the
-// console input and the graphics output join it.
+// cursor and attributes, and a record of the calls it received; with it the
+// keyboard (console input) and console control.  Later the graphics output
+// joins it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "Uefi.h"
+#include "host/console/ConsoleControl.h"
+#include "host/console/KeyInput.h"
 #include "protocol/SimpleTextOut.h"
 
 namespace host {
@@ -37,6 +40,11 @@ class TextConsole {
   void UninstallOutput();
   EFI_HANDLE OutputHandle() const { return OutHandle_; }
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *Output() { return &Out_; }
+
+  // The keyboard behind ConIn and console control; each is installed on its
+  // own (InstallStandardPlatform installs both).
+  KeyInput &Input() { return Input_; }
+  ConsoleControlDevice &Control() { return Control_; }
 
   // Modes before InstallOutput: mode 0 must be 80 x 25.  By default mode 0
   // is 80 x 25, mode 1 80 x 50 marked invalid, mode 2 100 x 31.
@@ -83,6 +91,8 @@ class TextConsole {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL Out_;
   EFI_SIMPLE_TEXT_OUTPUT_MODE Mode_;
   size_t CharsWritten_ = 0;
+  KeyInput Input_;
+  ConsoleControlDevice Control_;
 };
 
 }  // namespace host
