@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "host/board/DriverStrings.h"
 #include "host/board/SetupDataBlobWriter.h"
+#include "host/hii/StringPackages.h"
 #include "uefi/Hii.h"
 #include "host/fv/FirmwareVolumes.h"
 #include "host/image/Images.h"
@@ -16,16 +18,10 @@ const EFI_GUID SampleBoard::kMainVolumeGuid = {
 const EFI_GUID SampleBoard::kDriverPackageListGuid = {
     0x9C417F5B, 0xA2D6, 0x4432, {0x84, 0x7C, 0x06, 0xE3, 0xF0, 0x7F, 0x9F, 0xDA}};
 
+// The package list header, the driver's string packages, then the END
+// package.
 std::vector<uint8_t> SampleBoard::DriverPackageList() {
-  // The package list header, then the END package.
-  std::vector<uint8_t> List(sizeof(EFI_HII_PACKAGE_LIST_HEADER) + sizeof(EFI_HII_PACKAGE_HEADER));
-  EFI_HII_PACKAGE_LIST_HEADER Header{kDriverPackageListGuid, (UINT32)List.size()};
-  std::memcpy(List.data(), &Header, sizeof(Header));
-  EFI_HII_PACKAGE_HEADER End{};
-  End.Length = sizeof(EFI_HII_PACKAGE_HEADER);
-  End.Type = EFI_HII_PACKAGE_END;
-  std::memcpy(List.data() + sizeof(Header), &End, sizeof(End));
-  return List;
+  return BuildPackageList(kDriverPackageListGuid, DriverStringPackages());
 }
 
 SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, const SampleBoardOptions &Options)
