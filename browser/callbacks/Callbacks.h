@@ -1,6 +1,7 @@
 // Driver callbacks, action requests and refresh events.
 #pragma once
 
+#include "EngineRecords.h"
 #include "Uefi.h"
 
 // Engine actions of a control callback.
@@ -23,3 +24,21 @@ extern UINT8 InConfigCallFlag;
 
 // Runs the action for every interactive control of every page.
 VOID SendActionToAllControls(UINTN Action);
+
+// The context that BrowserCallback reads while a driver is inside its
+// callback or a configuration call: a stack of up to 10 {HII handle,
+// variable index}; the top entry is current.
+#define CALLBACK_CONTEXT_DEPTH 10
+extern EFI_HII_HANDLE CurrentCallbackHandle;
+extern UINT32 CurrentCallbackVariable;
+// Pushes a context; a NULL handle pops the top one instead.
+VOID PushCallbackContext(EFI_HII_HANDLE HiiHandle, UINT32 VariableIndex);
+VOID PopCallbackContext(VOID);
+
+// The GUID of the last REFRESH_ID the parser met.
+extern EFI_GUID RefreshEventGroup;
+// Subscribes a control with a REFRESH_ID to its event group.
+EFI_STATUS CreateRefreshEvent(const CONTROL_INFO *Control);
+
+// Runs the owning driver's callback for an interactive question.
+EFI_STATUS RunControlCallback(const CONTROL_INFO *Control, UINT16 QuestionId, UINTN Action);

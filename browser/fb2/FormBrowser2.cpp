@@ -2,6 +2,10 @@
 
 #include "engine/rtl/Rtl.h"
 
+EFI_HII_HANDLE *SendFormHandles;
+UINTN SendFormHandleCount;
+const EFI_GUID *SendFormFormsetGuid;
+
 // Minimal bodies until the forms browser lands.
 static EFI_STATUS EFIAPI SendForm(const EFI_FORM_BROWSER2_PROTOCOL *This, EFI_HII_HANDLE *Handle,
                                   UINTN HandleCount, const EFI_GUID *FormSetGuid, EFI_FORM_ID FormId,

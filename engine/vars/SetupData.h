@@ -4,6 +4,8 @@
 
 #include "Uefi.h"
 
+struct PAGE_INFO;
+
 // The GUID that the blob's section data begins with.
 inline constexpr EFI_GUID gSetupDataBlobGuid = {
     0xFE612B72, 0x203C, 0x47B1, {0x85, 0x60, 0xA6, 0x6D, 0x94, 0x6E, 0xB3, 0x71}};
@@ -65,3 +67,10 @@ EFI_STATUS LocateSetupDataBlob(EFI_HANDLE ImageHandle);
 VOID *ParseSetupDataBlob(VOID);
 // Frees the section buffer that holds the blob (a failed start-up only).
 VOID ReleaseSetupDataBlob(VOID);
+
+// The page record with that id: EFI_NOT_READY without a page list,
+// EFI_INVALID_PARAMETER for an id not below the list's count.
+EFI_STATUS GetPageInfo(UINT16 PageId, PAGE_INFO **Page);
+// TRUE when the page exists and carries the modal flag (hot-key and pointer
+// actions are refused on it).
+BOOLEAN IsPageRestricted(UINT16 PageId);

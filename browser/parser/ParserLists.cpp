@@ -1,0 +1,704 @@
+// The parser's working lists, varstore binding and the form-to-page map.
+#include "browser/parser/ParserLists.h"
+
+#include "browser/access/IfrAccess.h"
+#include "browser/controls/ControlData.h"
+#include "browser/formset/Formset.h"
+#include "engine/helpers/EngineHelpers.h"
+#include "engine/hii/HiiStrings.h"
+#include "engine/post/PostMessage.h"
+#include "engine/rtl/Rtl.h"
+#include "protocol/SimpleTextOut.h"
+#include "uefi/HiiIfr.h"
+
+PARSER_AREA ControlList;
+PARSER_AREA PageArea;
+PARSER_OFFSET_LIST PageOffsets;
+PARSER_AREA VariableArea;
+PARSER_OFFSET_LIST VariableOffsets;
+PARSER_AREA PageIdArea;
+PARSER_OFFSET_LIST PageIdOffsets;
+PAGE_INFO *MenuPageRecord;
+UINTN MenuPageRecordUsed;
+UINTN MenuPageRecordCapacity;
+UINT32 MenuEntryCount;
+PAGE_INFO *PageRecordBuffer;
+UINTN PageRecordBufferUsed;
+UINTN PageRecordBufferCapacity;
+UINT32 LastAddedVariable;
+
+#define CONTROL_AREA_GROWTH 4096
+#define PAGE_AREA_GROWTH 4096
+#define RECORD_AREA_GROWTH 256
+#define PAGE_LIST_FIRST_SIZE 512
+#define OFFSET_LIST_FIRST_SIZE 128
+#define OFFSET_LIST_GROWTH 128
+#define RECORD_BUFFER_GROWTH 128
+
+// One varstore of the formset being parsed.
+struct VARSTORE_MAP_NODE {
+  UINT32 VarStoreId;
+  UINT16 VariableIndex;
+  EFI_HII_HANDLE HiiHandle;
+  VARSTORE_MAP_NODE *Next;
+};
+static VARSTORE_MAP_NODE *VarstoreMap;
+
+// The forms of the formset being parsed: {form id, parent page, page id}.
+struct FORM_PAGE_ENTRY {
+  UINT16 FormId;
+  UINT16 ParentPageId;
+  UINT16 PageId;
+};
+static FORM_PAGE_ENTRY *FormPageMap;
+static UINTN FormPageMapCount;
+static UINTN FormPageMapCapacity;
+
+static UINTN AlignUp(UINTN Value, UINTN Alignment) { return (Value + Alignment - 1) & ~(Alignment - 1); }
+
+PAGE_INFO *WorkingPage(UINT32 Index) {
+  if (Index == 0) {
+    return MenuPageRecord;
+  }
+  return Index < WorkingPageCount() ? (PAGE_INFO *)(PageArea.Buffer + PageOffsets.List->Offset[Index]) : NULL;
+}
+
+static VOID FreeArea(PARSER_AREA *Area) {
+  DxeFreePool(Area->Buffer);
+  *Area = {};
+}
+
+static VOID FreeOffsets(PARSER_OFFSET_LIST *List) {
+  DxeFreePool(List->List);
+  *List = {};
+}
+
+VOID FreeWorkingLists(VOID) {
+  FreeArea(&ControlList);
+  FreeArea(&PageArea);
+  FreeOffsets(&PageOffsets);
+  FreeArea(&VariableArea);
+  FreeOffsets(&VariableOffsets);
+  FreeArea(&PageIdArea);
+  FreeOffsets(&PageIdOffsets);
+  DxeFreePool(MenuPageRecord);
+  MenuPageRecord = NULL;
+  MenuPageRecordUsed = MenuPageRecordCapacity = 0;
+  DxeFreePool(PageRecordBuffer);
+  PageRecordBuffer = NULL;
+  PageRecordBufferUsed = PageRecordBufferCapacity = 0;
+  MenuEntryCount = 0;
+  LastAddedVariable = 0;
+  FreeVarstoreMap();
+  FreeFormPageMap();
+}
+
+// ---- Growth ------------------------------------------------------------------------------------
+
+// Makes Area hold at least Needed bytes, growing by Step at a time.
+static EFI_STATUS ReserveArea(PARSER_AREA *Area, UINTN Needed, UINTN Step) {
+  if (Needed <= Area->Capacity) {
+    return EFI_SUCCESS;
+  }
+  UINTN Capacity = Area->Capacity + Step;
+  if (Capacity < Needed) {
+    Capacity = AlignUp(Needed, Step);
+  }
+  UINT8 *Grown = (UINT8 *)ReallocateZeroPool(Area->Buffer, Area->Capacity, Capacity);
+  if (Grown == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Area->Buffer = Grown;
+  Area->Capacity = Capacity;
+  return EFI_SUCCESS;
+}
+
+// Appends an offset; a new list gets FirstSize bytes (and, for pages, the
+// reserved entry 0 first).
+static EFI_STATUS AppendOffset(PARSER_OFFSET_LIST *Offsets, UINTN FirstSize, bool ReserveFirst, UINT32 Offset) {
+  if (Offsets->List == NULL) {
+    Offsets->List = (SETUP_DATA_LIST *)DxeAllocateZeroPool(FirstSize);
+    if (Offsets->List == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    Offsets->Capacity = FirstSize;
+    Offsets->List->Count = ReserveFirst ? 1 : 0;
+  }
+  UINTN Needed = sizeof(UINT32) * (2 + (UINTN)Offsets->List->Count);
+  if (Needed > Offsets->Capacity) {
+    SETUP_DATA_LIST *Grown =
+        (SETUP_DATA_LIST *)ReallocateZeroPool(Offsets->List, Offsets->Capacity, Offsets->Capacity + OFFSET_LIST_GROWTH);
+    if (Grown == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    Offsets->List = Grown;
+    Offsets->Capacity += OFFSET_LIST_GROWTH;
+  }
+  Offsets->List->Offset[Offsets->List->Count++] = Offset;
+  return EFI_SUCCESS;
+}
+
+// ---- Records -----------------------------------------------------------------------------------------
+
+/**
+  Puts a control record into the control area.  While a formset is added
+  again at run time, the first freed record of exactly this size after the
+  first record is overwritten in place; otherwise the record goes to the
+  next 8-byte boundary.
+
+  @return the record's offset in the control area; *Status receives
+          EFI_SUCCESS or EFI_OUT_OF_RESOURCES.
+**/
+UINT32 AddControlRecord(const CONTROL_INFO *Record, UINTN Length, EFI_STATUS *Status) {
+  *Status = EFI_SUCCESS;
+  if (RunTimeAddPending && ControlList.Used != 0) {
+    UINTN Offset = AlignUp(ControlInfoSize(WorkingControl(0)), CONTROL_RECORD_ALIGNMENT);
+    while (Offset + CONTROL_INFO_HEAD_SIZE <= ControlList.Used) {
+      CONTROL_INFO *Old = WorkingControl((UINT32)Offset);
+      UINTN Size = ControlInfoSize(Old);
+      if (Old->HiiHandle == NULL && Size == Length) {
+        CopyMem(Old, Record, Length);
+        return (UINT32)Offset;
+      }
+      Offset = AlignUp(Offset + Size, CONTROL_RECORD_ALIGNMENT);
+    }
+  }
+  UINTN Offset = AlignUp(ControlList.Used, CONTROL_RECORD_ALIGNMENT);
+  UINTN Step = Length > CONTROL_AREA_GROWTH ? AlignUp(Length, CONTROL_AREA_GROWTH) : CONTROL_AREA_GROWTH;
+  *Status = ReserveArea(&ControlList, Offset + Length, Step);
+  if (EFI_ERROR(*Status)) {
+    return 0;
+  }
+  CopyMem(ControlList.Buffer + Offset, Record, Length);
+  ControlList.Used = Offset + Length;
+  return (UINT32)Offset;
+}
+
+/**
+  Adds a page record to the page area and its offset to the page list.
+  While a formset is added again at run time, a page that takes over a kept
+  slot is not appended.
+
+  @return EFI_SUCCESS or EFI_OUT_OF_RESOURCES (the lists keep what they held).
+**/
+EFI_STATUS AddPageRecord(const PAGE_INFO *Record, UINTN Length) {
+  if (RunTimeAddPending && ReusePageSlot(Record, Length)) {
+    return EFI_SUCCESS;
+  }
+  UINTN Step = Length > PAGE_AREA_GROWTH ? (Length & ~(UINTN)(PAGE_AREA_GROWTH - 1)) + PAGE_AREA_GROWTH
+                                         : PAGE_AREA_GROWTH;
+  EFI_STATUS Status = ReserveArea(&PageArea, PageArea.Used + Length, Step);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  Status = AppendOffset(&PageOffsets, PAGE_LIST_FIRST_SIZE, true, (UINT32)PageArea.Used);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  CopyMem(PageArea.Buffer + PageArea.Used, Record, Length);
+  PageArea.Used += Length;
+  return EFI_SUCCESS;
+}
+
+/**
+  Adds a variable record.  Beyond 299 variables every addition shows the
+  table-limit message; the variable is kept.
+
+  @return EFI_SUCCESS or EFI_OUT_OF_RESOURCES.
+**/
+EFI_STATUS AddVariableRecord(const VARIABLE_INFO *Record) {
+  EFI_STATUS Status = ReserveArea(&VariableArea, VariableArea.Used + sizeof(VARIABLE_INFO), RECORD_AREA_GROWTH);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  Status = AppendOffset(&VariableOffsets, OFFSET_LIST_FIRST_SIZE, false, (UINT32)VariableArea.Used);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  CopyMem(VariableArea.Buffer + VariableArea.Used, Record, sizeof(VARIABLE_INFO));
+  VariableArea.Used += sizeof(VARIABLE_INFO);
+  LastAddedVariable = VariableOffsets.List->Count - 1;
+  if (VariableOffsets.List->Count > PARSE_VARIABLE_LIMIT) {
+    ShowParseLimitMessage(PARSE_LIMIT_VARIABLES);
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS AddPageIdRecord(const PAGE_ID_INFO *Record) {
+  EFI_STATUS Status = ReserveArea(&PageIdArea, PageIdArea.Used + sizeof(PAGE_ID_INFO), RECORD_AREA_GROWTH);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  Status = AppendOffset(&PageIdOffsets, OFFSET_LIST_FIRST_SIZE, false, (UINT32)PageIdArea.Used);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  CopyMem(PageIdArea.Buffer + PageIdArea.Used, Record, sizeof(PAGE_ID_INFO));
+  PageIdArea.Used += sizeof(PAGE_ID_INFO);
+  return EFI_SUCCESS;
+}
+
+/**
+  Appends to a page record being built.  The first call copies the page head
+  into a buffer of exactly Length bytes; when the head has no controls yet,
+  the used size becomes 32, so that the first control offset takes the slot
+  of the head.  Later calls append (growing by 128 bytes) and count one more
+  control.
+
+  @return EFI_SUCCESS or EFI_OUT_OF_RESOURCES.
+**/
+EFI_STATUS AppendToRecordBuffer(PAGE_INFO **Buffer, UINTN *Capacity, UINTN *Used, const VOID *Bytes, UINTN Length) {
+  if (*Buffer == NULL) {
+    *Buffer = (PAGE_INFO *)DxeAllocatePool(Length);
+    if (*Buffer == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    CopyMem(*Buffer, Bytes, Length);
+    *Capacity = Length;
+    *Used = ((*Buffer)->ControlCount == 0) ? PAGE_INFO_HEAD_SIZE : Length;
+    return EFI_SUCCESS;
+  }
+  if (*Used + Length > *Capacity) {
+    UINTN Grown = *Capacity + (Length > RECORD_BUFFER_GROWTH ? AlignUp(Length, RECORD_BUFFER_GROWTH)
+                                                               : RECORD_BUFFER_GROWTH);
+    PAGE_INFO *Larger = (PAGE_INFO *)ReallocateZeroPool(*Buffer, *Capacity, Grown);
+    if (Larger == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    *Buffer = Larger;
+    *Capacity = Grown;
+  }
+  CopyMem((UINT8 *)*Buffer + *Used, Bytes, Length);
+  *Used += Length;
+  (*Buffer)->ControlCount++;
+  return EFI_SUCCESS;
+}
+
+/**
+  Tells the user that a table limit was reached: the timed information box
+  (" Unrecoverable Error", 20 seconds), or the console when the box fails.
+  Parsing goes on either way.
+**/
+EFI_STATUS ShowParseLimitMessage(const CHAR16 *Text) {
+  EFI_EVENT Event = NULL;
+  EFI_STATUS Status = EFI_UNSUPPORTED;
+  if (gPostMessageProtocol.InfoBox != NULL) {
+    Status = gPostMessageProtocol.InfoBox(PARSE_LIMIT_TITLE, Text, PARSE_LIMIT_SECONDS, &Event);
+  }
+  if (EFI_ERROR(Status) && gST != NULL && gST->ConOut != NULL) {
+    Status = gST->ConOut->OutputString(gST->ConOut, Text);
+  }
+  return Status;
+}
+
+// ---- Varstores --------------------------------------------------------------------------------------
+
+// An ASCII name of an opcode, widened, at most 39 characters and never past
+// the opcode's end.
+static VOID CopyAsciiName(CHAR16 *Name, const UINT8 *Ascii, UINTN Available) {
+  UINTN Index = 0;
+  for (; Index < Available && Index < VARIABLE_NAME_CHARS - 1 && Ascii[Index] != 0; Index++) {
+    Name[Index] = Ascii[Index];
+  }
+  Name[Index] = 0;
+}
+
+static VOID CopyName(CHAR16 *Name, const CHAR16 *Text) {
+  UINTN Index = 0;
+  for (; Index < VARIABLE_NAME_CHARS - 1 && Text[Index] != 0; Index++) {
+    Name[Index] = Text[Index];
+  }
+  for (; Index < VARIABLE_NAME_CHARS; Index++) {
+    Name[Index] = 0;
+  }
+}
+
+/**
+  Binds a VARSTORE, VARSTORE_NAME_VALUE or VARSTORE_EFI to a variable
+  record: an existing record of that GUID (and name) when there is one that
+  the formset may take, else a new one; then records the varstore id of the
+  formset in the varstore map.  A name/value varstore binds only to a
+  name/value record of the same formset, so that it never takes over a
+  buffer or EFI variable that shares its GUID.
+
+  @return EFI_SUCCESS; EFI_INVALID_PARAMETER for an opcode too short for its
+          fields (nothing bound); EFI_OUT_OF_RESOURCES.
+**/
+EFI_STATUS AddVarstore(const UINT8 *Opcode, EFI_HII_HANDLE HiiHandle) {
+  UINT8 Length = IfrLength(Opcode);
+  VARIABLE_INFO Store = {};
+  switch (Opcode[0]) {
+    case EFI_IFR_VARSTORE_OP:
+      if (Length < 22) {
+        return EFI_INVALID_PARAMETER;
+      }
+      CopyMem(&Store.Guid, Opcode + 2, sizeof(EFI_GUID));
+      Store.VarStoreId = IfrRead16(Opcode + 18);
+      Store.Size = IfrRead16(Opcode + 20);
+      CopyAsciiName(Store.Name, Opcode + 22, Length - 22);
+      break;
+    case EFI_IFR_VARSTORE_NAME_VALUE_OP:
+      if (Length < 20) {
+        return EFI_INVALID_PARAMETER;
+      }
+      Store.VarStoreId = IfrRead16(Opcode + 2);
+      CopyMem(&Store.Guid, Opcode + 4, sizeof(EFI_GUID));
+      Store.Flags = VARIABLE_FLAG_NAME_VALUE;
+      break;
+    case EFI_IFR_VARSTORE_EFI_OP:
+      if (Length < 24) {
+        return EFI_INVALID_PARAMETER;
+      }
+      Store.VarStoreId = IfrRead16(Opcode + 2);
+      CopyMem(&Store.Guid, Opcode + 4, sizeof(EFI_GUID));
+      Store.Attributes = IfrRead32(Opcode + 20);
+      Store.Flags = VARIABLE_FLAG_EFI;
+      if (Length >= 26) {
+        Store.Size = IfrRead16(Opcode + 24);
+      }
+      if (Length > 26) {
+        CopyAsciiName(Store.Name, Opcode + 26, Length - 26);
+      }
+      break;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+
+  bool NameValue = Opcode[0] == EFI_IFR_VARSTORE_NAME_VALUE_OP;
+  UINT32 Index = 0;
+  VARIABLE_INFO *Match = NULL;
+  for (; Index < WorkingVariableCount(); Index++) {
+    VARIABLE_INFO *Variable = WorkingVariable(Index);
+    if (!CompareGuid(&Variable->Guid, &Store.Guid)) {
+      continue;
+    }
+    if (NameValue) {
+      if ((Variable->Flags & VARIABLE_FLAG_NAME_VALUE) != 0 && Variable->HiiHandle == HiiHandle) {
+        Match = Variable;
+        break;
+      }
+      continue;
+    }
+    if (StrCmp(Variable->Name, Store.Name) != 0) {
+      continue;
+    }
+    if (Variable->HiiHandle == HiiHandle || Index == 0 || IsSpecialVariable(Index, Variable)) {
+      Match = Variable;
+      break;
+    }
+    if (Variable->HiiHandle == NULL && Variable->Size == Store.Size) {
+      Match = Variable;
+      break;
+    }
+  }
+
+  if (Match != NULL) {
+    Match->HiiHandle = HiiHandle;
+    Match->Flags = Store.Flags;
+    Match->VarStoreId = Store.VarStoreId;
+    if (NameValue) {
+      ZeroMem(Match->Name, sizeof(Match->Name));
+    } else {
+      Match->Size = Store.Size;
+    }
+  } else {
+    Store.HiiHandle = HiiHandle;
+    EFI_STATUS Status = AddVariableRecord(&Store);
+    if (EFI_ERROR(Status)) {
+      return Status;
+    }
+    Index = LastAddedVariable;
+  }
+
+  VARSTORE_MAP_NODE *Node = (VARSTORE_MAP_NODE *)DxeAllocateZeroPool(sizeof(VARSTORE_MAP_NODE));
+  if (Node == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Node->VarStoreId = Store.VarStoreId;
+  Node->VariableIndex = (UINT16)Index;
+  Node->HiiHandle = HiiHandle;
+  // Appended, so that the first node of an id wins.
+  VARSTORE_MAP_NODE **Tail = &VarstoreMap;
+  while (*Tail != NULL) {
+    Tail = &(*Tail)->Next;
+  }
+  *Tail = Node;
+  return EFI_SUCCESS;
+}
+
+VOID FreeVarstoreMap(VOID) {
+  while (VarstoreMap != NULL) {
+    VARSTORE_MAP_NODE *Next = VarstoreMap->Next;
+    DxeFreePool(VarstoreMap);
+    VarstoreMap = Next;
+  }
+}
+
+/**
+  The variable of a question: the varstore map's node for its varstore id
+  and formset.  A question on a name/value varstore names its value by its
+  VarStoreInfo token: the record still without a name takes that name; a
+  record of the same formset with that name already is reused; otherwise a
+  copy of the record with the new name is added.
+
+  @return the variable index; 0 when the varstore is unknown.
+**/
+UINT32 FindVariableForQuestion(UINT16 VarStoreId, EFI_HII_HANDLE HiiHandle, const UINT8 *Question) {
+  const VARSTORE_MAP_NODE *Node = VarstoreMap;
+  while (Node != NULL && !(Node->VarStoreId == VarStoreId && Node->HiiHandle == HiiHandle)) {
+    Node = Node->Next;
+  }
+  if (Node == NULL) {
+    return 0;
+  }
+  UINT32 Index = Node->VariableIndex;
+  VARIABLE_INFO *Variable = WorkingVariable(Index);
+  if (Variable == NULL || (Variable->Flags & VARIABLE_FLAG_NAME_VALUE) == 0 ||
+      IfrLength(Question) < IFR_QUESTION_HEADER_END) {
+    return Index;
+  }
+  EFI_STRING_ID Token = IfrRead16(Question + IFR_QUESTION_VARSTORE_INFO);
+  if (Token == 0xFFFF) {
+    return Index;
+  }
+  CHAR16 *Name = GetHiiString(Variable->HiiHandle, Token, NULL);
+  if (Name == NULL) {
+    return Index;
+  }
+  UINT16 Width = (UINT16)IfrGetStorageWidth(Question);
+  if (Variable->Name[0] == 0) {
+    CopyName(Variable->Name, Name);
+    Variable->Size = Width;
+    DxeFreePool(Name);
+    return Index;
+  }
+  VARIABLE_INFO Copy = *Variable;
+  CopyName(Copy.Name, Name);
+  DxeFreePool(Name);
+  for (UINT32 Other = 0; Other < WorkingVariableCount(); Other++) {
+    VARIABLE_INFO *Named = WorkingVariable(Other);
+    if ((Named->Flags & VARIABLE_FLAG_NAME_VALUE) != 0 && Named->HiiHandle == HiiHandle &&
+        CompareGuid(&Named->Guid, &Copy.Guid) && StrCmp(Named->Name, Copy.Name) == 0) {
+      return Other;
+    }
+  }
+  Copy.Size = Width;
+  Copy.NameToken = Token;
+  if (EFI_ERROR(AddVariableRecord(&Copy))) {
+    return Index;
+  }
+  return LastAddedVariable;
+}
+
+BOOLEAN FindSetupVariable(const EFI_GUID *Guid, UINT32 *Index) {
+  for (UINT32 Candidate = 0; Candidate < WorkingVariableCount(); Candidate++) {
+    VARIABLE_INFO *Variable = WorkingVariable(Candidate);
+    if (CompareGuid(&Variable->Guid, Guid) &&
+        (StrCmp(Variable->Name, u"Setup") == 0 || StrCmp(Variable->Name, u"setup") == 0)) {
+      *Index = Candidate;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// ---- Forms and pages -----------------------------------------------------------------------------------
+
+VOID FreeFormPageMap(VOID) {
+  DxeFreePool(FormPageMap);
+  FormPageMap = NULL;
+  FormPageMapCount = FormPageMapCapacity = 0;
+}
+
+static FORM_PAGE_ENTRY *FindFormEntry(UINT16 FormId) {
+  for (UINTN Index = 0; Index < FormPageMapCount; Index++) {
+    if (FormPageMap[Index].FormId == FormId) {
+      return &FormPageMap[Index];
+    }
+  }
+  return NULL;
+}
+
+static FORM_PAGE_ENTRY *FindPageEntry(UINT16 PageId) {
+  for (UINTN Index = 0; Index < FormPageMapCount; Index++) {
+    if (FormPageMap[Index].PageId == PageId) {
+      return &FormPageMap[Index];
+    }
+  }
+  return NULL;
+}
+
+// Adds an entry; the map grows when the counted ids did not cover it (a REF
+// with FormId 0 names a form id that the count did not see).
+static EFI_STATUS AddFormEntry(UINT16 FormId, UINT16 Parent, UINT16 PageId) {
+  if (FormPageMapCount == FormPageMapCapacity) {
+    UINTN Capacity = FormPageMapCapacity + 16;
+    FORM_PAGE_ENTRY *Grown = (FORM_PAGE_ENTRY *)ReallocateZeroPool(
+        FormPageMap, FormPageMapCapacity * sizeof(FORM_PAGE_ENTRY), Capacity * sizeof(FORM_PAGE_ENTRY));
+    if (Grown == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    FormPageMap = Grown;
+    FormPageMapCapacity = Capacity;
+  }
+  FormPageMap[FormPageMapCount++] = {FormId, Parent, PageId};
+  return EFI_SUCCESS;
+}
+
+static bool IsFormOpcode(UINT8 Opcode) { return Opcode == EFI_IFR_FORM_OP || Opcode == EFI_IFR_FORM_MAP_OP; }
+
+// The FormId a REF names, or FALSE for a REF too short to carry one.
+static bool RefFormId(const UINT8 *Opcode, UINT16 *FormId) {
+  if (IfrLength(Opcode) < 15) {
+    return false;
+  }
+  *FormId = IfrRead16(Opcode + 13);
+  return true;
+}
+
+/**
+  Numbers the forms of a formset.  Each FORM or FORM_MAP gets the next page
+  id from FirstPageId on; a REF makes the form it names a child of the page
+  that holds it (a later REF overrides).  A chain of parents that loops
+  without reaching the first form is cut there: the form's parent becomes
+  the first form.  The walk stays inside the FORM_SET's scope and before End.
+
+  @return EFI_SUCCESS; EFI_OUT_OF_RESOURCES.
+**/
+EFI_STATUS BuildFormPageMap(const UINT8 *FormSet, const UINT8 *End, UINT16 FirstPageId) {
+  FreeFormPageMap();
+  // The walk over the FORM_SET's scope, once to size the map and once to
+  // fill it.
+  UINTN Distinct = 0;
+  for (int Pass = 0; Pass < 2; Pass++) {
+    UINT16 PageCounter = FirstPageId;
+    bool HaveFirst = false;
+    UINT16 FirstForm = 0;
+    UINTN Depth = 0;
+    const UINT8 *Opcode = FormSet;
+    while (Opcode + IFR_HEADER_SIZE <= End && IfrLength(Opcode) >= IFR_HEADER_SIZE && Opcode + IfrLength(Opcode) <= End) {
+      UINT16 FormId;
+      if (IsFormOpcode(Opcode[0]) && IfrLength(Opcode) >= 4) {
+        FormId = IfrRead16(Opcode + 2);
+        if (Pass == 0) {
+          Distinct++;
+        } else {
+          FORM_PAGE_ENTRY *Entry = FindFormEntry(FormId);
+          if (Entry != NULL) {
+            Entry->PageId = PageCounter;
+          } else {
+            UINT16 Parent = (!HaveFirst || FormId == FirstForm) ? 0 : FormPageMap[0].PageId;
+            if (EFI_ERROR(AddFormEntry(FormId, Parent, PageCounter))) {
+              return EFI_OUT_OF_RESOURCES;
+            }
+          }
+          if (!HaveFirst) {
+            HaveFirst = true;
+            FirstForm = FormId;
+          }
+        }
+        PageCounter++;
+      } else if (Opcode[0] == EFI_IFR_REF_OP && RefFormId(Opcode, &FormId)) {
+        if (Pass == 0) {
+          Distinct++;
+        } else {
+          UINT16 Holder = (UINT16)(PageCounter - 1);
+          if (FormId == 0) {
+            FormId = PageCounter;
+          }
+          FORM_PAGE_ENTRY *Entry = FindFormEntry(FormId);
+          if (Entry != NULL) {
+            if (!(HaveFirst && FormId == FirstForm) && Entry->PageId != Holder) {
+              Entry->ParentPageId = Holder;
+            }
+          } else if (EFI_ERROR(AddFormEntry(FormId, Holder, 0))) {
+            return EFI_OUT_OF_RESOURCES;
+          }
+        }
+      }
+      if (Opcode[0] == EFI_IFR_END_OP) {
+        if (Depth <= 1) {
+          break;  // the FORM_SET's scope closes
+        }
+        Depth--;
+      } else if (IfrHasScope(Opcode)) {
+        Depth++;
+      }
+      Opcode += IfrLength(Opcode);
+    }
+    if (Pass == 0) {
+      FormPageMapCapacity = Distinct + 1;
+      FormPageMap = (FORM_PAGE_ENTRY *)DxeAllocateZeroPool(FormPageMapCapacity * sizeof(FORM_PAGE_ENTRY));
+      if (FormPageMap == NULL) {
+        FormPageMapCapacity = 0;
+        return EFI_OUT_OF_RESOURCES;
+      }
+    }
+  }
+  if (FormPageMapCount == 0) {
+    return EFI_SUCCESS;
+  }
+
+  // Cut cycles at the first form.
+  UINT16 Root = FormPageMap[0].PageId;
+  for (UINTN Start = 0; Start < FormPageMapCount; Start++) {
+    FORM_PAGE_ENTRY *Entry = &FormPageMap[Start];
+    if (Entry->ParentPageId == 0) {
+      continue;
+    }
+    // Every page reached from here; the chain is at most one page per entry.
+    UINT16 Visited[64];
+    UINTN VisitedCount = 0;
+    Visited[VisitedCount++] = Entry->PageId;
+    UINT16 Current = Entry->ParentPageId;
+    for (UINTN Step = 0; Step <= FormPageMapCount && Current != 0 && Current != Root; Step++) {
+      bool Seen = false;
+      for (UINTN Index = 0; Index < VisitedCount && !Seen; Index++) {
+        Seen = Visited[Index] == Current;
+      }
+      const FORM_PAGE_ENTRY *Next = FindPageEntry(Current);
+      if (Seen || Next == NULL || VisitedCount == ARRAY_SIZE(Visited)) {
+        if (Seen || VisitedCount == ARRAY_SIZE(Visited)) {
+          Entry->ParentPageId = Root;
+        }
+        break;
+      }
+      Visited[VisitedCount++] = Current;
+      Current = Next->ParentPageId;
+    }
+  }
+  return EFI_SUCCESS;
+}
+
+UINT16 FindPageOfForm(UINT16 FormId) {
+  const FORM_PAGE_ENTRY *Entry = FindFormEntry(FormId);
+  return Entry == NULL ? 0 : Entry->PageId;
+}
+
+UINT16 FindParentOfPage(UINT16 PageId) {
+  if (PageId == 0) {
+    return 0;
+  }
+  const FORM_PAGE_ENTRY *Entry = FindPageEntry(PageId);
+  return Entry == NULL ? 0 : Entry->ParentPageId;
+}
+
+/**
+  The index of the formset identity {GUID, class, subclass}, added when it
+  is new.
+
+  @return the index; *Status receives EFI_SUCCESS or EFI_OUT_OF_RESOURCES.
+**/
+UINT16 FindOrAddPageIdInfo(const EFI_GUID *Guid, UINT16 Class, UINT16 SubClass, EFI_STATUS *Status) {
+  *Status = EFI_SUCCESS;
+  for (UINT32 Index = 0; Index < WorkingPageIdCount(); Index++) {
+    const PAGE_ID_INFO *Info = WorkingPageIdInfo(Index);
+    if (CompareGuid(&Info->FormsetGuid, Guid) && Info->Class == Class && Info->SubClass == SubClass) {
+      return (UINT16)Index;
+    }
+  }
+  PAGE_ID_INFO Info = {*Guid, Class, SubClass};
+  UINT16 Index = (UINT16)WorkingPageIdCount();
+  *Status = AddPageIdRecord(&Info);
+  return Index;
+}
