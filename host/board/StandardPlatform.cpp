@@ -1,6 +1,8 @@
 #include "host/board/StandardPlatform.h"
 
+#include "host/collation/UnicodeCollation.h"
 #include "host/console/TextConsole.h"
+#include "host/devpath/DevicePathToText.h"
 #include "host/hii/HiiDatabase.h"
 #include "host/statuscode/StatusCodes.h"
 #include "host/tables/HobList.h"
@@ -25,6 +27,12 @@ void InstallStandardPlatform(Firmware &Platform, const StandardPlatformOptions &
   }
   if (Options.ConsoleControl) {
     Platform.console().Control().Install();
+  }
+  if (Options.DevicePathToText) {
+    InstallDevicePathToText(Platform);
+  }
+  if (Options.UnicodeCollation) {
+    InstallUnicodeCollation(Platform);
   }
 }
 

@@ -14,6 +14,8 @@ struct StandardPlatformOptions {
   bool ConsoleControl = true;
   unsigned Hii = 31;  // HiiDatabase::kAll
   bool Hobs = true;
+  bool DevicePathToText = true;
+  bool UnicodeCollation = true;
 };
 
 void InstallStandardPlatform(Firmware &Platform, const StandardPlatformOptions &Options = {});

@@ -8,6 +8,7 @@
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
 #include "host/hii/HiiFont.h"
+#include "host/hii/ConfigRouting.h"
 #include "host/hii/HiiString.h"
 
 namespace host {
@@ -204,26 +205,6 @@ EFI_STATUS EFIAPI ImgDrawImageId(const EFI_HII_IMAGE_PROTOCOL *, EFI_HII_DRAW_FL
   return EFI_UNSUPPORTED;
 }
 
-EFI_STATUS EFIAPI CfgExtractConfig(const EFI_HII_CONFIG_ROUTING_PROTOCOL *, const CHAR16 *, EFI_STRING *,
-                                   EFI_STRING *) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI CfgExportConfig(const EFI_HII_CONFIG_ROUTING_PROTOCOL *, EFI_STRING *) { return EFI_UNSUPPORTED; }
-EFI_STATUS EFIAPI CfgRouteConfig(const EFI_HII_CONFIG_ROUTING_PROTOCOL *, const CHAR16 *, EFI_STRING *) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI CfgBlockToConfig(const EFI_HII_CONFIG_ROUTING_PROTOCOL *, const CHAR16 *, const UINT8 *, UINTN,
-                                   EFI_STRING *, EFI_STRING *) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI CfgConfigToBlock(const EFI_HII_CONFIG_ROUTING_PROTOCOL *, const CHAR16 *, UINT8 *, UINTN *,
-                                   EFI_STRING *) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI CfgGetAltConfig(const EFI_HII_CONFIG_ROUTING_PROTOCOL *, const CHAR16 *, const EFI_GUID *,
-                                  const CHAR16 *, const EFI_DEVICE_PATH_PROTOCOL *, const UINT16 *, EFI_STRING *) {
-  return EFI_UNSUPPORTED;
-}
 
 }  // namespace
 
@@ -275,12 +256,12 @@ HiiDatabase::HiiDatabase(Firmware &Platform)
   Image_.DrawImage = ImgDrawImage;
   Image_.DrawImageId = ImgDrawImageId;
 
-  Routing_.ExtractConfig = CfgExtractConfig;
-  Routing_.ExportConfig = CfgExportConfig;
-  Routing_.RouteConfig = CfgRouteConfig;
-  Routing_.BlockToConfig = CfgBlockToConfig;
-  Routing_.ConfigToBlock = CfgConfigToBlock;
-  Routing_.GetAltConfig = CfgGetAltConfig;
+  Routing_.ExtractConfig = HiiExtractConfig;
+  Routing_.ExportConfig = HiiExportConfig;
+  Routing_.RouteConfig = HiiRouteConfig;
+  Routing_.BlockToConfig = HiiBlockToConfig;
+  Routing_.ConfigToBlock = HiiConfigToBlock;
+  Routing_.GetAltConfig = HiiGetAltConfig;
 }
 
 HiiDatabase::~HiiDatabase() {
