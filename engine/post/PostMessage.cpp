@@ -4,6 +4,7 @@
 
 #include "engine/core/EngineState.h"
 #include "engine/post/Handshake.h"
+#include "protocol/SimpleTextOut.h"
 
 static EFI_STATUS EFIAPI PostDisplayMessage(const CHAR16 *Message) { return EFI_UNSUPPORTED; }
 static EFI_STATUS EFIAPI PostDisplayMessageEx(const CHAR16 *Message, UINTN Mode) { return EFI_UNSUPPORTED; }
@@ -48,6 +49,7 @@ static EFI_STATUS EFIAPI PostPopupMenu(EFI_HII_HANDLE HiiHandle, UINT32 TitleTok
 UINTN EFIAPI PostGetState(UINTN Arg1, UINTN Arg2, UINTN Arg3, UINTN Arg4) { return (UINT32)PostState; }
 
 POST_PROGRESS_BAR *PostProgressBar;
+UINT8 PostMessageAttribute = EFI_LIGHTGRAY;
 
 POST_MESSAGE_PROTOCOL gPostMessageProtocol = {
     RunPostAndBoot,      PostDisplayMessage,    PostDisplayMessageEx,    PostDrawStringImage, PostMessageBox,

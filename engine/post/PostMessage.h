@@ -9,6 +9,9 @@ extern POST_MESSAGE_PROTOCOL gPostMessageProtocol;
 
 UINTN EFIAPI PostGetState(UINTN Arg1, UINTN Arg2, UINTN Arg3, UINTN Arg4);
 
+// The attribute of POST message lines (slots 12 and 16).
+extern UINT8 PostMessageAttribute;
+
 // The POST progress bar.
 struct POST_PROGRESS_BAR {
   UINT64 X;
