@@ -50,6 +50,10 @@ static_assert(offsetof(PAGE_INFO, Flags) == 20, "page record layout");
 static_assert(offsetof(PAGE_INFO, ControlCount) == 28, "page record layout");
 static_assert(offsetof(PAGE_INFO, ControlOffset) == 32, "page record layout");
 
+// The control offsets of a page (ControlCount of them, from byte 32).
+inline UINT32 *PageControlOffsets(PAGE_INFO *Page) { return (UINT32 *)((UINT8 *)Page + 32); }
+inline const UINT32 *PageControlOffsets(const PAGE_INFO *Page) { return (const UINT32 *)((const UINT8 *)Page + 32); }
+
 #define PAGE_INFO_HEAD_SIZE 32
 #define PAGE_INFO_MIN_SIZE 40
 inline UINTN PageRecordSize(UINT32 ControlCount) {

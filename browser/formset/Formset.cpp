@@ -158,7 +158,7 @@ EFI_STATUS FinishPageList(VOID) {
       continue;
     }
     for (UINT32 Index = 0; Index < Page->ControlCount; Index++) {
-      ResolveRefTarget(Page, (CONTROL_INFO *)(ControlArea + Page->ControlOffset[Index]));
+      ResolveRefTarget(Page, (CONTROL_INFO *)(ControlArea + PageControlOffsets(Page)[Index]));
     }
   }
   return EFI_SUCCESS;

@@ -21,7 +21,7 @@ inline UINTN TablePageCount(VOID) { return PageList == NULL ? 0 : PageList->Coun
 
 // Control Index of a page (the caller keeps Index below its control count).
 inline CONTROL_INFO *TablePageControl(const PAGE_INFO *Page, UINTN Index) {
-  return (CONTROL_INFO *)(ControlArea + Page->ControlOffset[Index]);
+  return (CONTROL_INFO *)(ControlArea + PageControlOffsets(Page)[Index]);
 }
 
 inline UINTN TableVariableCount(VOID) { return VariableList == NULL ? 0 : VariableList->Count; }
