@@ -1,0 +1,154 @@
+// Bitmaps: 32-bit premultiplied ARGB image surfaces over own or caller
+// memory, reference counted.
+#include "gui/gfx/GfxPrivate.h"
+
+UINT32 GfxPremultiply(UINT32 Color) {
+  UINT32 A = Color >> 24;
+  if (A == 255) {
+    return Color;
+  }
+  UINT32 R = ((Color >> 16) & 0xFF) * A;
+  UINT32 G = ((Color >> 8) & 0xFF) * A;
+  UINT32 B = (Color & 0xFF) * A;
+  // x * a / 255, rounded.
+  R = (R + 128 + ((R + 128) >> 8)) >> 8;
+  G = (G + 128 + ((G + 128) >> 8)) >> 8;
+  B = (B + 128 + ((B + 128) >> 8)) >> 8;
+  return (A << 24) | (R << 16) | (G << 8) | B;
+}
+
+UINT32 GfxUnpremultiply(UINT32 Pixel) {
+  UINT32 A = Pixel >> 24;
+  if (A == 255 || A == 0) {
+    return A == 0 ? 0 : Pixel;
+  }
+  UINT32 R = (((Pixel >> 16) & 0xFF) * 255 + A / 2) / A;
+  UINT32 G = (((Pixel >> 8) & 0xFF) * 255 + A / 2) / A;
+  UINT32 B = ((Pixel & 0xFF) * 255 + A / 2) / A;
+  R = R > 255 ? 255 : R;
+  G = G > 255 ? 255 : G;
+  B = B > 255 ? 255 : B;
+  return (A << 24) | (R << 16) | (G << 8) | B;
+}
+
+namespace {
+
+BOOLEAN SizeAllowed(INT32 Width, INT32 Height) {
+  if (Width < 0 || Height < 0 || Width > GFX_MAX_BITMAP_SIDE || Height > GFX_MAX_BITMAP_SIDE) {
+    return FALSE;
+  }
+  return (UINT64)Width * (UINT64)Height <= GFX_MAX_BITMAP_PIXELS;
+}
+
+}  // namespace
+
+/**
+  A bitmap of Width x Height zero-filled pixels of its own.  NULL for a
+  negative or oversized size, or when memory or the surface cannot be had.
+**/
+CGfxBitmap *CGfxBitmap::Create(INT32 Width, INT32 Height) {
+  if (!SizeAllowed(Width, Height)) {
+    return NULL;
+  }
+  CGfxBitmap *Bitmap = new (RtlNoThrow) CGfxBitmap();
+  if (Bitmap == NULL) {
+    return NULL;
+  }
+  UINTN Bytes = (UINTN)Width * (UINTN)Height * 4;
+  if (Bytes != 0) {
+    Bitmap->OwnPixels_ = RtlZeroAlloc(Bytes);
+    if (Bitmap->OwnPixels_ == NULL) {
+      delete Bitmap;
+      return NULL;
+    }
+  }
+  cairo_surface_t *Surface =
+      Bytes != 0 ? cairo_image_surface_create_for_data((unsigned char *)Bitmap->OwnPixels_, CAIRO_FORMAT_ARGB32,
+                                                       Width, Height, Width * 4)
+                 : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+  if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(Surface);
+    RtlFree(Bitmap->OwnPixels_);
+    delete Bitmap;
+    return NULL;
+  }
+  Bitmap->Surface_ = Surface;
+  Bitmap->RefCount_ = 1;
+  Bitmap->Width_ = Width;
+  Bitmap->Height_ = Height;
+  Bitmap->RowBytes_ = Width * 4;
+  return Bitmap;
+}
+
+/**
+  A bitmap over caller memory of RowBytes per row.  NULL for bad arguments
+  (no pixels, rows shorter than Width x 4 or not a multiple of 4).
+**/
+CGfxBitmap *CGfxBitmap::CreateOver(VOID *Pixels, INT32 Width, INT32 Height, INT32 RowBytes) {
+  if (Pixels == NULL || !SizeAllowed(Width, Height) || Width == 0 || Height == 0 || RowBytes < Width * 4 ||
+      (RowBytes & 3) != 0) {
+    return NULL;
+  }
+  CGfxBitmap *Bitmap = new (RtlNoThrow) CGfxBitmap();
+  if (Bitmap == NULL) {
+    return NULL;
+  }
+  cairo_surface_t *Surface =
+      cairo_image_surface_create_for_data((unsigned char *)Pixels, CAIRO_FORMAT_ARGB32, Width, Height, RowBytes);
+  if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(Surface);
+    delete Bitmap;
+    return NULL;
+  }
+  Bitmap->Surface_ = Surface;
+  Bitmap->RefCount_ = 1;
+  Bitmap->Width_ = Width;
+  Bitmap->Height_ = Height;
+  Bitmap->RowBytes_ = RowBytes;
+  return Bitmap;
+}
+
+VOID CGfxBitmap::AddRef() { RefCount_++; }
+
+VOID CGfxBitmap::Release() {
+  if (RefCount_ == 0 || --RefCount_ != 0) {
+    return;
+  }
+  cairo_surface_finish(SurfaceOf(this));
+  cairo_surface_destroy(SurfaceOf(this));
+  RtlFree(OwnPixels_);
+  delete this;
+}
+
+UINT32 *CGfxBitmap::Pixels() {
+  if (Width_ == 0 || Height_ == 0) {
+    return NULL;
+  }
+  cairo_surface_flush(SurfaceOf(this));
+  return (UINT32 *)cairo_image_surface_get_data(SurfaceOf(this));
+}
+
+VOID CGfxBitmap::MarkDirty() { cairo_surface_mark_dirty(SurfaceOf(this)); }
+
+VOID CGfxBitmap::Erase(UINT32 Color) {
+  UINT32 *Row = Pixels();
+  if (Row == NULL) {
+    return;
+  }
+  UINT32 Value = GfxPremultiply(Color);
+  for (INT32 Y = 0; Y < Height_; Y++) {
+    for (INT32 X = 0; X < Width_; X++) {
+      Row[X] = Value;
+    }
+    Row = (UINT32 *)((UINT8 *)Row + RowBytes_);
+  }
+  MarkDirty();
+}
+
+UINT32 CGfxBitmap::GetPixel(INT32 X, INT32 Y) {
+  if (X < 0 || Y < 0 || X >= Width_ || Y >= Height_) {
+    return 0;
+  }
+  UINT32 *Base = Pixels();
+  return ((UINT32 *)((UINT8 *)Base + (UINTN)Y * (UINTN)RowBytes_))[X];
+}

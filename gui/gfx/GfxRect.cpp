@@ -1,0 +1,65 @@
+// Float rectangle algebra of the compositor and the text layout.
+#include "gui/gfx/Gfx.h"
+
+namespace {
+
+INT32 FloorToInt(float Value) {
+  INT32 Whole = (INT32)Value;
+  return (float)Whole > Value ? Whole - 1 : Whole;
+}
+
+INT32 CeilToInt(float Value) {
+  INT32 Whole = (INT32)Value;
+  return (float)Whole < Value ? Whole + 1 : Whole;
+}
+
+}  // namespace
+
+BOOLEAN GfxRectIsEmpty(const GFX_RECT *Rect) { return !(Rect->Left < Rect->Right && Rect->Top < Rect->Bottom); }
+
+VOID GfxRectJoin(GFX_RECT *Rect, const GFX_RECT *Other) {
+  if (GfxRectIsEmpty(Other)) {
+    return;
+  }
+  if (GfxRectIsEmpty(Rect)) {
+    *Rect = *Other;
+    return;
+  }
+  if (Other->Left < Rect->Left) Rect->Left = Other->Left;
+  if (Other->Top < Rect->Top) Rect->Top = Other->Top;
+  if (Other->Right > Rect->Right) Rect->Right = Other->Right;
+  if (Other->Bottom > Rect->Bottom) Rect->Bottom = Other->Bottom;
+}
+
+BOOLEAN GfxRectIntersects(const GFX_RECT *A, const GFX_RECT *B) {
+  float Left = A->Left > B->Left ? A->Left : B->Left;
+  float Top = A->Top > B->Top ? A->Top : B->Top;
+  float Right = A->Right < B->Right ? A->Right : B->Right;
+  float Bottom = A->Bottom < B->Bottom ? A->Bottom : B->Bottom;
+  return Left < Right && Top < Bottom;
+}
+
+BOOLEAN GfxRectIntersect(GFX_RECT *Rect, const GFX_RECT *Other) {
+  if (!GfxRectIntersects(Rect, Other)) {
+    return FALSE;
+  }
+  if (Other->Left > Rect->Left) Rect->Left = Other->Left;
+  if (Other->Top > Rect->Top) Rect->Top = Other->Top;
+  if (Other->Right < Rect->Right) Rect->Right = Other->Right;
+  if (Other->Bottom < Rect->Bottom) Rect->Bottom = Other->Bottom;
+  return TRUE;
+}
+
+VOID GfxRectRound(const GFX_RECT *Rect, GFX_IRECT *Out) {
+  Out->Left = FloorToInt(Rect->Left + 0.5f);
+  Out->Top = FloorToInt(Rect->Top + 0.5f);
+  Out->Right = FloorToInt(Rect->Right + 0.5f);
+  Out->Bottom = FloorToInt(Rect->Bottom + 0.5f);
+}
+
+VOID GfxRectRoundOut(const GFX_RECT *Rect, GFX_IRECT *Out) {
+  Out->Left = FloorToInt(Rect->Left);
+  Out->Top = FloorToInt(Rect->Top);
+  Out->Right = CeilToInt(Rect->Right);
+  Out->Bottom = CeilToInt(Rect->Bottom);
+}
