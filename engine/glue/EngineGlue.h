@@ -17,6 +17,10 @@ VOID MarkBootMenuUsed(VOID);
 VOID RunLoadDefaults(VOID *Object, UINTN Value);
 VOID DisableDriveSettingsPreservation(VOID);
 VOID ApplyPageFixups(VOID);
+// The raw section of FileGuid from the first of the volumes in Handles that
+// has it (pool memory, freed by the caller); the handle buffer is freed.
+EFI_STATUS ReadFvRawSection(const EFI_GUID *FileGuid, VOID **Buffer, UINTN *Size, UINTN HandleCount,
+                            EFI_HANDLE *Handles);
 
 // The boot-wait timer that the boot loop and the setup entry close.
 extern EFI_EVENT PostWaitTimer;
