@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/board/DriverStrings.h"
+#include "host/board/SampleGuiResources.h"
 #include "host/board/SetupDataBlobWriter.h"
 #include "host/hii/StringPackages.h"
 #include "uefi/Hii.h"
@@ -37,6 +38,9 @@ SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, 
       File.Sections.push_back(Blob);
     }
     MainVolume_->AddFile(File);
+  }
+  if (Options.GuiResources) {
+    Gui_ = std::make_shared<SampleGuiResources>(Platform, *MainVolume_);
   }
   DriverImage_ = Platform.images().LoadDriver(DriverEntry, MainVolume_, kDriverFileGuid,
                                               Options.PackageList ? DriverPackageList() : std::vector<uint8_t>{});

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Uefi.h"
@@ -13,11 +14,13 @@
 namespace host {
 
 class FirmwareVolume;
+struct SampleGuiResources;
 
 struct SampleBoardOptions {
   bool SetupDataBlob = true;  // the blob section in the driver's file
   bool PackageList = true;    // the driver's HII resources
   bool DriverFile = true;     // the driver's file in the volume at all
+  bool GuiResources = true;   // fonts, the GUI image file and its platform protocol
 };
 
 class SampleBoard {
@@ -41,6 +44,7 @@ class SampleBoard {
   Firmware &Platform_;
   FirmwareVolume *MainVolume_ = nullptr;
   EFI_HANDLE DriverImage_ = nullptr;
+  std::shared_ptr<SampleGuiResources> Gui_;
 };
 
 }  // namespace host

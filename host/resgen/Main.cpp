@@ -1,0 +1,325 @@
+// gui-resgen: draws the GUI's artwork with the toolkit's drawing layer and
+// writes it as PNG files, packed into the GUI image resource container, plus
+// the files of the sample board's own volume.  Run by the build:
+//   gui-resgen OUTPUT_DIR
+// writes OUTPUT_DIR/GuiImages.bin, OUTPUT_DIR/png/<id>.png and
+// OUTPUT_DIR/volume/invalid.png.  Every picture is made here from shapes;
+// nothing is copied from elsewhere.
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/rtl/Rtl.h"
+#include "gui/gfx/Gfx.h"
+#include "host/core/Firmware.h"
+#include "host/gui/ImageContainer.h"
+
+namespace {
+
+// The palette: one accent, two neutrals, the focus yellow, white.
+constexpr UINT32 kAccent = 0xFF2E7DD7;
+constexpr UINT32 kAccentDark = 0xFF1D5AA6;
+constexpr UINT32 kDark = 0xFF1E2430;
+constexpr UINT32 kMid = 0xFF8A94A6;
+constexpr UINT32 kLight = 0xFFE8ECF2;
+constexpr UINT32 kFocus = 0xFFF2B700;
+constexpr UINT32 kWhite = 0xFFFFFFFF;
+constexpr UINT32 kAlert = 0xFFD64545;
+
+GFX_PAINT Fill(UINT32 Color) {
+  GFX_PAINT Paint;
+  GfxPaintInit(&Paint);
+  Paint.Color = Color;
+  Paint.AntiAlias = TRUE;
+  return Paint;
+}
+
+GFX_PAINT Stroke(UINT32 Color, float Width) {
+  GFX_PAINT Paint = Fill(Color);
+  Paint.Style = GFX_STYLE_STROKE;
+  Paint.StrokeWidth = Width;
+  return Paint;
+}
+
+// PNG bytes of a bitmap (unpremultiplied for the file).
+std::vector<uint8_t> EncodePng(CGfxBitmap *Bitmap) {
+  INT32 Width = Bitmap->Width();
+  INT32 Height = Bitmap->Height();
+  std::vector<UINT32> Pixels((size_t)Width * Height);
+  const UINT32 *Source = Bitmap->Pixels();
+  for (size_t Index = 0; Index < Pixels.size(); Index++) {
+    UINT32 P = Source[Index];
+    UINT32 A = P >> 24;
+    if (A != 0 && A != 255) {
+      UINT32 R = std::min(255u, (((P >> 16) & 0xFF) * 255 + A / 2) / A);
+      UINT32 G = std::min(255u, (((P >> 8) & 0xFF) * 255 + A / 2) / A);
+      UINT32 B = std::min(255u, ((P & 0xFF) * 255 + A / 2) / A);
+      P = (A << 24) | (R << 16) | (G << 8) | B;
+    }
+    Pixels[Index] = P;
+  }
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  Image.width = (png_uint_32)Width;
+  Image.height = (png_uint_32)Height;
+  Image.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t Size = 0;
+  png_image_write_to_memory(&Image, nullptr, &Size, 0, Pixels.data(), Width * 4, nullptr);
+  std::vector<uint8_t> Out(Size);
+  if (Size == 0 || !png_image_write_to_memory(&Image, Out.data(), &Size, 0, Pixels.data(), Width * 4, nullptr)) {
+    std::fprintf(stderr, "gui-resgen: PNG encoding failed\n");
+    std::exit(1);
+  }
+  Out.resize(Size);
+  return Out;
+}
+
+// Draws a Width x Height picture and returns its PNG bytes.
+std::vector<uint8_t> Picture(INT32 Width, INT32 Height, const std::function<void(CGfxCanvas *)> &Draw) {
+  CGfxBitmap *Bitmap = CGfxBitmap::Create(Width, Height);
+  CGfxCanvas *Canvas = CGfxCanvas::Create(Bitmap);
+  Draw(Canvas);
+  Canvas->Destroy();
+  std::vector<uint8_t> Png = EncodePng(Bitmap);
+  Bitmap->Release();
+  return Png;
+}
+
+void Polygon(CGfxCanvas *Canvas, std::vector<GFX_POINT> Points, const GFX_PAINT &Paint) {
+  Canvas->DrawPolygon(Points.data(), (UINT32)Points.size(), &Paint);
+}
+
+void Arrow(CGfxCanvas *C) {
+  std::vector<GFX_POINT> Shape = {{2, 1}, {2, 19}, {6.5f, 15}, {9.5f, 22}, {12.5f, 20.8f}, {9.5f, 14}, {15.5f, 14}};
+  Polygon(C, Shape, Fill(kWhite));
+  Polygon(C, Shape, Stroke(kDark, 1.5f));
+}
+
+void Hand(CGfxCanvas *C) {
+  // A hand pointing up: the index finger, three folded fingers, the thumb.
+  GFX_PAINT Skin = Fill(kWhite);
+  GFX_PAINT Edge = Stroke(kDark, 1.4f);
+  GFX_RECT Finger = {7.5f, 1, 11.5f, 14};
+  GFX_RECT Palm = {7, 9.5f, 20.5f, 23};
+  GFX_RECT Thumb = {2.5f, 12, 9, 16.5f};
+  for (const GFX_RECT *Part : {&Thumb, &Finger, &Palm}) {
+    C->DrawRoundRect(Part, 2, &Skin);
+  }
+  C->DrawRoundRect(&Thumb, 2, &Edge);
+  C->DrawRoundRect(&Finger, 2, &Edge);
+  C->DrawRoundRect(&Palm, 3, &Edge);
+  GFX_RECT Joint = {8.2f, 10.2f, 10.8f, 13.5f};  // hides the finger's edge inside the palm
+  C->DrawRect(&Joint, &Skin);
+  GFX_PAINT Crease = Stroke(kMid, 1);
+  C->DrawLine(12, 10.5f, 12, 14.5f, &Crease);
+  C->DrawLine(15.2f, 10.5f, 15.2f, 14.5f, &Crease);
+  C->DrawLine(18, 11, 18, 14.5f, &Crease);
+}
+
+void Gear(CGfxCanvas *C, UINT32 Color) {
+  GFX_PAINT Paint = Fill(Color);
+  for (int Tooth = 0; Tooth < 8; Tooth++) {
+    C->Save();
+    C->Rotate(Tooth * 45.0f, 16, 16);
+    GFX_RECT R = {13.5f, 2, 18.5f, 8};
+    C->DrawRoundRect(&R, 1, &Paint);
+    C->Restore();
+  }
+  C->DrawCircle(16, 16, 10, &Paint);
+  GFX_PAINT Hole = Fill(0);
+  Hole.Mode = GFX_MODE_CLEAR;
+  C->DrawCircle(16, 16, 4, &Hole);
+}
+
+void FanBlades(CGfxCanvas *C, float Cx, float Cy, float Radius, float Angle) {
+  GFX_PAINT Ring = Stroke(kMid, 2.5f);
+  C->DrawCircle(Cx, Cy, Radius, &Ring);
+  GFX_PAINT Blade = Fill(kAccent);
+  for (int Index = 0; Index < 3; Index++) {
+    C->Save();
+    C->Rotate(Angle + Index * 120.0f, Cx, Cy);
+    std::vector<GFX_POINT> Shape = {{Cx, Cy - 3},
+                                    {Cx + Radius * 0.35f, Cy - Radius * 0.95f},
+                                    {Cx + Radius * 0.75f, Cy - Radius * 0.55f},
+                                    {Cx + 3, Cy}};
+    Polygon(C, Shape, Blade);
+    C->Restore();
+  }
+  GFX_PAINT Hub = Fill(kDark);
+  C->DrawCircle(Cx, Cy, Radius * 0.18f, &Hub);
+}
+
+void Button(CGfxCanvas *C, UINT32 Top, UINT32 Bottom, UINT32 Border) {
+  GFX_POINT Start = {0, 0};
+  GFX_POINT End = {0, 40};
+  UINT32 Colors[2] = {Top, Bottom};
+  CGfxShader *Shader = CGfxShader::CreateLinear(&Start, &End, Colors, nullptr, 2, GFX_TILE_CLAMP);
+  GFX_PAINT Paint = Fill(0xFF000000);
+  Paint.Shader = Shader;
+  GFX_RECT R = {1, 1, 159, 39};
+  C->DrawRoundRect(&R, 8, &Paint);
+  Shader->Release();
+  GFX_PAINT Edge = Stroke(Border, 2);
+  C->DrawRoundRect(&R, 8, &Edge);
+}
+
+void Knob(CGfxCanvas *C, float Angle) {
+  GFX_POINT Center = {20, 18};
+  UINT32 Colors[2] = {kLight, kMid};
+  CGfxShader *Shader = CGfxShader::CreateRadial(&Center, 26, Colors, nullptr, 2, GFX_TILE_CLAMP);
+  GFX_PAINT Paint = Fill(0xFF000000);
+  Paint.Shader = Shader;
+  C->DrawCircle(24, 24, 21, &Paint);
+  Shader->Release();
+  GFX_PAINT Edge = Stroke(kDark, 2);
+  C->DrawCircle(24, 24, 21, &Edge);
+  C->Save();
+  C->Rotate(Angle, 24, 24);
+  GFX_PAINT Mark = Stroke(kAccent, 3);
+  C->DrawLine(24, 24, 24, 8, &Mark);
+  C->Restore();
+}
+
+void Background(CGfxCanvas *C, INT32 Width, INT32 Height) {
+  GFX_POINT Start = {0, 0};
+  GFX_POINT End = {0, (float)Height};
+  UINT32 Colors[2] = {0xFF26303F, 0xFF12161D};
+  CGfxShader *Shader = CGfxShader::CreateLinear(&Start, &End, Colors, nullptr, 2, GFX_TILE_CLAMP);
+  GFX_PAINT Paint = Fill(0xFF000000);
+  Paint.Shader = Shader;
+  GFX_RECT All = {0, 0, (float)Width, (float)Height};
+  C->DrawRect(&All, &Paint);
+  Shader->Release();
+  GFX_PAINT Grid = Stroke(0x18FFFFFF, 0);
+  for (INT32 X = 0; X < Width; X += 32) C->DrawLine((float)X, 0, (float)X, (float)Height, &Grid);
+  for (INT32 Y = 0; Y < Height; Y += 32) C->DrawLine(0, (float)Y, (float)Width, (float)Y, &Grid);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: gui-resgen OUTPUT_DIR\n");
+    return 2;
+  }
+  std::filesystem::path Out = argv[1];
+  std::filesystem::create_directories(Out / "png");
+  std::filesystem::create_directories(Out / "volume");
+
+  host::Firmware Platform;
+  gST = Platform.SystemTable();
+  gBS = Platform.BootServices();
+  gRT = Platform.RuntimeServices();
+
+  std::map<uint16_t, std::vector<uint8_t>> Images;
+  Images[2560] = Picture(24, 24, Arrow);
+  Images[2561] = Picture(24, 24, Hand);
+  Images[2600] = Picture(32, 32, [](CGfxCanvas *C) { Gear(C, kLight); });
+  Images[2601] = Picture(32, 32, [](CGfxCanvas *C) {
+    GFX_PAINT Disc = Fill(kAccent);
+    C->DrawCircle(16, 16, 14, &Disc);
+    GFX_PAINT Mark = Fill(kWhite);
+    GFX_RECT Stem = {14, 13, 18, 25};
+    C->DrawRoundRect(&Stem, 1.5f, &Mark);
+    C->DrawCircle(16, 8.5f, 2.2f, &Mark);
+  });
+  Images[2602] = Picture(32, 32, [](CGfxCanvas *C) {
+    Polygon(C, {{16, 2}, {30.5f, 28}, {1.5f, 28}}, Fill(kFocus));
+    GFX_PAINT Mark = Fill(kDark);
+    GFX_RECT Bar = {14.5f, 10, 17.5f, 20};
+    C->DrawRoundRect(&Bar, 1.2f, &Mark);
+    C->DrawCircle(16, 24, 1.8f, &Mark);
+  });
+  Images[2603] = Picture(32, 32, [](CGfxCanvas *C) { FanBlades(C, 16, 16, 14, 0); });
+  Images[2604] = Picture(32, 32, [](CGfxCanvas *C) {
+    GFX_PAINT Case = Fill(kMid);
+    GFX_RECT Body = {3, 5, 29, 27};
+    C->DrawRoundRect(&Body, 3, &Case);
+    GFX_PAINT Platter = Fill(kLight);
+    C->DrawCircle(14, 16, 8, &Platter);
+    GFX_PAINT Spindle = Fill(kDark);
+    C->DrawCircle(14, 16, 2, &Spindle);
+    GFX_PAINT Led = Fill(kAccent);
+    C->DrawCircle(25, 23, 1.6f, &Led);
+  });
+  Images[2605] = Picture(32, 32, [](CGfxCanvas *C) {
+    GFX_PAINT Pin = Fill(kMid);
+    for (int Index = 0; Index < 4; Index++) {
+      float At = 8.5f + Index * 5;
+      GFX_RECT Top = {At - 1, 2, At + 1, 8};
+      GFX_RECT Bottom = {At - 1, 24, At + 1, 30};
+      GFX_RECT Left = {2, At - 1, 8, At + 1};
+      GFX_RECT Right = {24, At - 1, 30, At + 1};
+      C->DrawRect(&Top, &Pin);
+      C->DrawRect(&Bottom, &Pin);
+      C->DrawRect(&Left, &Pin);
+      C->DrawRect(&Right, &Pin);
+    }
+    GFX_PAINT Die = Fill(kDark);
+    GFX_RECT Body = {6, 6, 26, 26};
+    C->DrawRoundRect(&Body, 2, &Die);
+    GFX_PAINT Core = Fill(kAccent);
+    GFX_RECT Inner = {11, 11, 21, 21};
+    C->DrawRect(&Inner, &Core);
+  });
+  Images[2700] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, 0xFF3A4556, 0xFF2A3240, kMid); });
+  Images[2701] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, 0xFF4A8FE0, kAccent, kFocus); });
+  Images[2702] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, kAccentDark, 0xFF164A8A, kFocus); });
+  Images[2710] = Picture(48, 48, [](CGfxCanvas *C) { Knob(C, -120); });
+  Images[2711] = Picture(48, 48, [](CGfxCanvas *C) { Knob(C, 120); });
+  Images[2800] = Picture(1024, 768, [](CGfxCanvas *C) { Background(C, 1024, 768); });
+  Images[2801] = Picture(400, 300, [](CGfxCanvas *C) {
+    GFX_RECT Panel = {0, 0, 400, 300};
+    GFX_PAINT Paint = Fill(0xB01E2430);
+    C->DrawRoundRect(&Panel, 12, &Paint);
+    GFX_RECT Edge = {1, 1, 399, 299};
+    GFX_PAINT Line = Stroke(0x60FFFFFF, 1);
+    C->DrawRoundRect(&Edge, 11, &Line);
+  });
+  // Indexed images: a fan turning (120 degrees in 30 frames) and a busy
+  // spinner.
+  for (int Frame = 0; Frame < 30; Frame++) {
+    Images[(uint16_t)(2385 + Frame)] =
+        Picture(64, 64, [Frame](CGfxCanvas *C) { FanBlades(C, 32, 32, 28, Frame * 4.0f); });
+    Images[(uint16_t)(2415 + Frame)] = Picture(48, 48, [Frame](CGfxCanvas *C) {
+      for (int Dot = 0; Dot < 12; Dot++) {
+        int Age = (Dot - Frame * 12 / 30 + 24) % 12;
+        GFX_PAINT Paint = Fill(((UINT32)(255 - Age * 18) << 24) | (kAccent & 0xFFFFFF));
+        C->Save();
+        C->Rotate(Dot * 30.0f, 24, 24);
+        GFX_RECT R = {22, 3, 26, 13};
+        C->DrawRoundRect(&R, 2, &Paint);
+        C->Restore();
+      }
+    });
+  }
+
+  for (const auto &[Id, Png] : Images) {
+    std::ofstream(Out / "png" / (std::to_string(Id) + ".png"), std::ios::binary)
+        .write((const char *)Png.data(), (std::streamsize)Png.size());
+  }
+  std::vector<uint8_t> Container = host::PackImageContainer(Images);
+  std::ofstream(Out / "GuiImages.bin", std::ios::binary)
+      .write((const char *)Container.data(), (std::streamsize)Container.size());
+
+  // The board volume's placeholder: a grey tile with a red cross.
+  std::vector<uint8_t> Invalid = Picture(16, 16, [](CGfxCanvas *C) {
+    GFX_RECT Tile = {0, 0, 16, 16};
+    GFX_PAINT Grey = Fill(kMid);
+    C->DrawRect(&Tile, &Grey);
+    GFX_PAINT Cross = Stroke(kAlert, 2);
+    C->DrawLine(3, 3, 13, 13, &Cross);
+    C->DrawLine(13, 3, 3, 13, &Cross);
+  });
+  std::ofstream(Out / "volume" / "invalid.png", std::ios::binary)
+      .write((const char *)Invalid.data(), (std::streamsize)Invalid.size());
+  GfxPurgeFontCaches();
+  return 0;
+}
