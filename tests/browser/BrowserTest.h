@@ -11,6 +11,7 @@
 #include "EngineRecords.h"
 #include "host/hii/ConfigAccessDriver.h"
 #include "host/ifr/IfrBuilder.h"
+#include "host/hii/HiiDatabase.h"
 #include "support/EngineTest.h"
 
 namespace testing_support {
