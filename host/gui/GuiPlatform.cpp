@@ -14,6 +14,12 @@
 
 namespace host {
 
+namespace {
+// A device may outlive its platform (a board kept past the platform's end):
+// then there is nothing left to take it off.
+bool PlatformAlive(Firmware &Platform) { return Firmware::Exists() && &Firmware::Current() == &Platform; }
+}  // namespace
+
 struct GuiPlatform::Impl {
   GUI_PLATFORM_PROTOCOL Protocol;  // first
   GuiPlatform *Owner;
@@ -130,7 +136,7 @@ GuiPlatform::GuiPlatform(Firmware &Platform) : Platform_(Platform), P_(new Impl{
 }
 
 GuiPlatform::~GuiPlatform() {
-  Platform_.protocols().Uninstall(Handle_, &gGuiPlatformProtocolGuid, &P_->Protocol);
+  if (PlatformAlive(Platform_)) Platform_.protocols().Uninstall(Handle_, &gGuiPlatformProtocolGuid, &P_->Protocol);
   delete P_;
 }
 

@@ -20,6 +20,12 @@
 namespace host {
 
 namespace {
+// A device may outlive its platform (a board kept past the platform's end):
+// then there is nothing left to take it off.
+bool PlatformAlive(Firmware &Platform) { return Firmware::Exists() && &Firmware::Current() == &Platform; }
+}  // namespace
+
+namespace {
 
 // The vendor node that tells the host's storage devices apart.
 constexpr EFI_GUID kStorageVendorGuid = {0x6F1C2D3E, 0x4A5B, 0x4C6D, {0x8E, 0x9F, 0x10, 0x21, 0x32, 0x43, 0x54, 0x65}};
@@ -358,7 +364,7 @@ DirectoryVolume::~DirectoryVolume() {
   if (P_->WithBlockIo) {
     Pairs.push_back({&gEfiBlockIoProtocolGuid, &P_->BlockIo});
   }
-  Platform_.protocols().UninstallMultiple(Handle_, Pairs);
+  if (PlatformAlive(Platform_)) Platform_.protocols().UninstallMultiple(Handle_, Pairs);
   for (FileHandle *Handle : P_->Open) {
     delete Handle;
   }
@@ -456,7 +462,7 @@ BlockDevice::BlockDevice(Firmware &Platform, std::vector<uint8_t> Bytes, uint32_
 }
 
 BlockDevice::~BlockDevice() {
-  Platform_.protocols().UninstallMultiple(Handle_, {{&gEfiBlockIoProtocolGuid, &P_->BlockIo},
+  if (PlatformAlive(Platform_)) Platform_.protocols().UninstallMultiple(Handle_, {{&gEfiBlockIoProtocolGuid, &P_->BlockIo},
                                                     {&gEfiDiskIoProtocolGuid, &P_->DiskIo},
                                                     {&gEfiDevicePathProtocolGuid, &P_->Path}});
   delete P_;
@@ -504,7 +510,7 @@ LoadFileDevice::LoadFileDevice(Firmware &Platform, std::vector<uint8_t> Bytes)
 }
 
 LoadFileDevice::~LoadFileDevice() {
-  Platform_.protocols().UninstallMultiple(
+  if (PlatformAlive(Platform_)) Platform_.protocols().UninstallMultiple(
       Handle_, {{&gEfiLoadFileProtocolGuid, &P_->LoadFile}, {&gEfiDevicePathProtocolGuid, &P_->Path}});
   delete P_;
 }
@@ -592,7 +598,7 @@ VolumeBlocks::VolumeBlocks(Firmware &Platform, EFI_HANDLE Volume, std::vector<ui
 }
 
 VolumeBlocks::~VolumeBlocks() {
-  Platform_.protocols().Uninstall(Volume_, &gEfiFirmwareVolumeBlockProtocolGuid, &P_->Fvb);
+  if (PlatformAlive(Platform_)) Platform_.protocols().Uninstall(Volume_, &gEfiFirmwareVolumeBlockProtocolGuid, &P_->Fvb);
   delete P_;
 }
 
