@@ -111,6 +111,7 @@ class CGfxBitmap : public CRtlObject {
  private:
   CGfxBitmap() = default;
   ~CGfxBitmap() = default;
+  static CGfxBitmap *Wrap(VOID *Surface, VOID *OwnPixels, INT32 Width, INT32 Height, INT32 RowBytes);
 
   VOID *Surface_;
   UINT32 RefCount_;
@@ -195,6 +196,7 @@ class CGfxShader : public CRtlObject {
  private:
   CGfxShader() = default;
   ~CGfxShader() = default;
+  static CGfxShader *Wrap(VOID *Pattern, CGfxBitmap *Bitmap);
 
   UINT32 RefCount_;
   VOID *Pattern_;
@@ -311,6 +313,9 @@ VOID GfxPurgeGlyphCache(VOID);
 // caches may hold released typefaces' faces, and so their bytes; the last
 // typeface's release empties them too.
 VOID GfxPurgeFontCaches(VOID);
+
+// Bob Jenkins' one-at-a-time hash of Length bytes (the toolkit's caches).
+UINT32 GfxJenkinsHash(const VOID *Key, UINTN Length);
 
 // One UTF-16 code point from Text[*Index...Length), advancing *Index.
 UINT32 GfxNextCodePoint(const CHAR16 *Text, UINTN Length, UINTN *Index);

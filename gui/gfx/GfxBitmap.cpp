@@ -42,6 +42,27 @@ BOOLEAN SizeAllowed(INT32 Width, INT32 Height) {
 
 }  // namespace
 
+// A bitmap over a new surface; on failure the surface and OwnPixels are
+// let go and NULL returned.
+CGfxBitmap *CGfxBitmap::Wrap(VOID *Surface, VOID *OwnPixels, INT32 Width, INT32 Height, INT32 RowBytes) {
+  CGfxBitmap *Bitmap = NULL;
+  if (cairo_surface_status((cairo_surface_t *)Surface) == CAIRO_STATUS_SUCCESS) {
+    Bitmap = new (RtlNoThrow) CGfxBitmap();
+  }
+  if (Bitmap == NULL) {
+    cairo_surface_destroy((cairo_surface_t *)Surface);
+    RtlFree(OwnPixels);
+    return NULL;
+  }
+  Bitmap->Surface_ = Surface;
+  Bitmap->OwnPixels_ = OwnPixels;
+  Bitmap->RefCount_ = 1;
+  Bitmap->Width_ = Width;
+  Bitmap->Height_ = Height;
+  Bitmap->RowBytes_ = RowBytes;
+  return Bitmap;
+}
+
 /**
   A bitmap of Width x Height zero-filled pixels of its own.  NULL for a
   negative or oversized size, or when memory or the surface cannot be had.
@@ -50,34 +71,17 @@ CGfxBitmap *CGfxBitmap::Create(INT32 Width, INT32 Height) {
   if (!SizeAllowed(Width, Height)) {
     return NULL;
   }
-  CGfxBitmap *Bitmap = new (RtlNoThrow) CGfxBitmap();
-  if (Bitmap == NULL) {
-    return NULL;
-  }
   UINTN Bytes = (UINTN)Width * (UINTN)Height * 4;
-  if (Bytes != 0) {
-    Bitmap->OwnPixels_ = RtlZeroAlloc(Bytes);
-    if (Bitmap->OwnPixels_ == NULL) {
-      delete Bitmap;
-      return NULL;
-    }
+  if (Bytes == 0) {
+    return Wrap(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0), NULL, Width, Height, Width * 4);
   }
-  cairo_surface_t *Surface =
-      Bytes != 0 ? cairo_image_surface_create_for_data((unsigned char *)Bitmap->OwnPixels_, CAIRO_FORMAT_ARGB32,
-                                                       Width, Height, Width * 4)
-                 : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
-  if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(Surface);
-    RtlFree(Bitmap->OwnPixels_);
-    delete Bitmap;
+  VOID *Pixels = RtlZeroAlloc(Bytes);
+  if (Pixels == NULL) {
     return NULL;
   }
-  Bitmap->Surface_ = Surface;
-  Bitmap->RefCount_ = 1;
-  Bitmap->Width_ = Width;
-  Bitmap->Height_ = Height;
-  Bitmap->RowBytes_ = Width * 4;
-  return Bitmap;
+  return Wrap(cairo_image_surface_create_for_data((unsigned char *)Pixels, CAIRO_FORMAT_ARGB32, Width, Height,
+                                                  Width * 4),
+              Pixels, Width, Height, Width * 4);
 }
 
 /**
@@ -89,23 +93,9 @@ CGfxBitmap *CGfxBitmap::CreateOver(VOID *Pixels, INT32 Width, INT32 Height, INT3
       (RowBytes & 3) != 0) {
     return NULL;
   }
-  CGfxBitmap *Bitmap = new (RtlNoThrow) CGfxBitmap();
-  if (Bitmap == NULL) {
-    return NULL;
-  }
-  cairo_surface_t *Surface =
-      cairo_image_surface_create_for_data((unsigned char *)Pixels, CAIRO_FORMAT_ARGB32, Width, Height, RowBytes);
-  if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(Surface);
-    delete Bitmap;
-    return NULL;
-  }
-  Bitmap->Surface_ = Surface;
-  Bitmap->RefCount_ = 1;
-  Bitmap->Width_ = Width;
-  Bitmap->Height_ = Height;
-  Bitmap->RowBytes_ = RowBytes;
-  return Bitmap;
+  return Wrap(cairo_image_surface_create_for_data((unsigned char *)Pixels, CAIRO_FORMAT_ARGB32, Width, Height,
+                                                  RowBytes),
+              NULL, Width, Height, RowBytes);
 }
 
 VOID CGfxBitmap::AddRef() { RefCount_++; }

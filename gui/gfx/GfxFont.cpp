@@ -134,20 +134,9 @@ UINT32 SizeBitsOf(float Size) {
   return Bits.U;
 }
 
-// The Jenkins one-at-a-time hash of the entry's key.
 UINT32 HashKey(UINT32 Serial, UINT32 SizeBits, UINT32 Key, UINT32 Kind) {
   UINT32 Words[4] = {Serial, SizeBits, Key, Kind};
-  const UINT8 *Bytes = (const UINT8 *)Words;
-  UINT32 Hash = 0;
-  for (UINTN Index = 0; Index < sizeof(Words); Index++) {
-    Hash += Bytes[Index];
-    Hash += Hash << 10;
-    Hash ^= Hash >> 6;
-  }
-  Hash += Hash << 3;
-  Hash ^= Hash >> 11;
-  Hash += Hash << 15;
-  return Hash;
+  return GfxJenkinsHash(Words, sizeof(Words));
 }
 
 CACHE_ENTRY *FindSlot(CACHE_ENTRY *Table, UINT32 Slots, UINT32 Serial, UINT32 SizeBits, UINT32 Key, UINT32 Kind) {
@@ -207,6 +196,20 @@ VOID Commit(CACHE_ENTRY *Entry, UINT32 Serial, UINT32 SizeBits, UINT32 Key, UINT
 }
 
 }  // namespace
+
+UINT32 GfxJenkinsHash(const VOID *Key, UINTN Length) {
+  const UINT8 *Bytes = (const UINT8 *)Key;
+  UINT32 Hash = 0;
+  for (UINTN Index = 0; Index < Length; Index++) {
+    Hash += Bytes[Index];
+    Hash += Hash << 10;
+    Hash ^= Hash >> 6;
+  }
+  Hash += Hash << 3;
+  Hash ^= Hash >> 11;
+  Hash += Hash << 15;
+  return Hash;
+}
 
 FT_Library GfxFreeTypeLibrary(VOID) {
   if (mLibrary == NULL && !mLibraryFailed) {

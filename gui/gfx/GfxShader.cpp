@@ -34,6 +34,23 @@ BOOLEAN AddStops(cairo_pattern_t *Pattern, const UINT32 *Colors, const float *Po
 
 }  // namespace
 
+// A shader over Pattern (and a reference of Bitmap when it has one); NULL,
+// with the pattern destroyed, when memory runs out.
+CGfxShader *CGfxShader::Wrap(VOID *Pattern, CGfxBitmap *Bitmap) {
+  CGfxShader *Shader = new (RtlNoThrow) CGfxShader();
+  if (Shader == NULL) {
+    cairo_pattern_destroy((cairo_pattern_t *)Pattern);
+    return NULL;
+  }
+  if (Bitmap != NULL) {
+    Bitmap->AddRef();
+  }
+  Shader->RefCount_ = 1;
+  Shader->Pattern_ = Pattern;
+  Shader->Bitmap_ = Bitmap;
+  return Shader;
+}
+
 CGfxShader *CGfxShader::CreateLinear(const GFX_POINT *Start, const GFX_POINT *End, const UINT32 *Colors,
                                      const float *Positions, UINT32 Count, GFX_TILE_MODE Tile) {
   if (Start == NULL || End == NULL || Colors == NULL || Count < 2) {
@@ -43,14 +60,7 @@ CGfxShader *CGfxShader::CreateLinear(const GFX_POINT *Start, const GFX_POINT *En
   if (!AddStops(Pattern, Colors, Positions, Count, Tile)) {
     return NULL;
   }
-  CGfxShader *Shader = new (RtlNoThrow) CGfxShader();
-  if (Shader == NULL) {
-    cairo_pattern_destroy(Pattern);
-    return NULL;
-  }
-  Shader->RefCount_ = 1;
-  Shader->Pattern_ = Pattern;
-  return Shader;
+  return Wrap(Pattern, NULL);
 }
 
 CGfxShader *CGfxShader::CreateRadial(const GFX_POINT *Center, float Radius, const UINT32 *Colors,
@@ -62,14 +72,7 @@ CGfxShader *CGfxShader::CreateRadial(const GFX_POINT *Center, float Radius, cons
   if (!AddStops(Pattern, Colors, Positions, Count, Tile)) {
     return NULL;
   }
-  CGfxShader *Shader = new (RtlNoThrow) CGfxShader();
-  if (Shader == NULL) {
-    cairo_pattern_destroy(Pattern);
-    return NULL;
-  }
-  Shader->RefCount_ = 1;
-  Shader->Pattern_ = Pattern;
-  return Shader;
+  return Wrap(Pattern, NULL);
 }
 
 CGfxShader *CGfxShader::CreateBitmap(CGfxBitmap *Bitmap, GFX_TILE_MODE Tile) {
@@ -83,16 +86,7 @@ CGfxShader *CGfxShader::CreateBitmap(CGfxBitmap *Bitmap, GFX_TILE_MODE Tile) {
   }
   cairo_pattern_set_extend(Pattern, ExtendOf(Tile));
   cairo_pattern_set_filter(Pattern, CAIRO_FILTER_NEAREST);
-  CGfxShader *Shader = new (RtlNoThrow) CGfxShader();
-  if (Shader == NULL) {
-    cairo_pattern_destroy(Pattern);
-    return NULL;
-  }
-  Bitmap->AddRef();
-  Shader->RefCount_ = 1;
-  Shader->Pattern_ = Pattern;
-  Shader->Bitmap_ = Bitmap;
-  return Shader;
+  return Wrap(Pattern, Bitmap);
 }
 
 VOID CGfxShader::AddRef() { RefCount_++; }

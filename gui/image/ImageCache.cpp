@@ -30,25 +30,11 @@ struct IMAGE_TABLE {
 IMAGE_TABLE mTables[CACHE_KINDS];
 CGfxBitmap **mPlaceholder;
 
-// Bob Jenkins' one-at-a-time hash.
-UINT32 JenkinsHash(const UINT8 *Key, UINT32 Length) {
-  UINT32 Hash = 0;
-  for (UINT32 Index = 0; Index < Length; Index++) {
-    Hash += Key[Index];
-    Hash += Hash << 10;
-    Hash ^= Hash >> 6;
-  }
-  Hash += Hash << 3;
-  Hash ^= Hash >> 11;
-  Hash += Hash << 15;
-  return Hash;
-}
-
 IMAGE_ENTRY *Find(IMAGE_TABLE *Table, const UINT8 *Key, UINT32 Length) {
   if (Table->BucketCount == 0) {
     return NULL;
   }
-  UINT32 Hash = JenkinsHash(Key, Length);
+  UINT32 Hash = GfxJenkinsHash(Key, Length);
   for (IMAGE_ENTRY *Entry = Table->Buckets[Hash & (Table->BucketCount - 1)]; Entry != NULL; Entry = Entry->Next) {
     if (Entry->Hash == Hash && Entry->KeyLength == Length && DxeCompareMem(Entry->Key, Key, Length) == 0) {
       return Entry;
@@ -93,7 +79,7 @@ BOOLEAN Add(IMAGE_TABLE *Table, const UINT8 *Key, UINT32 Length, CGfxBitmap *Bit
   if (Entry == NULL) {
     return FALSE;
   }
-  Entry->Hash = JenkinsHash(Key, Length);
+  Entry->Hash = GfxJenkinsHash(Key, Length);
   Entry->KeyLength = Length;
   CopyMem(Entry->Key, Key, Length);
   Entry->Bitmap = Bitmap;

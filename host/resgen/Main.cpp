@@ -5,8 +5,6 @@
 // writes OUTPUT_DIR/GuiImages.bin, OUTPUT_DIR/png/<id>.png and
 // OUTPUT_DIR/volume/invalid.png.  Every picture is made here from shapes;
 // nothing is copied from elsewhere.
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "gui/gfx/Gfx.h"
 #include "host/core/Firmware.h"
 #include "host/gui/ImageContainer.h"
+#include "host/gui/PngFiles.h"
 
 namespace {
 
@@ -48,46 +47,17 @@ GFX_PAINT Stroke(UINT32 Color, float Width) {
   return Paint;
 }
 
-// PNG bytes of a bitmap (unpremultiplied for the file).
-std::vector<uint8_t> EncodePng(CGfxBitmap *Bitmap) {
-  INT32 Width = Bitmap->Width();
-  INT32 Height = Bitmap->Height();
-  std::vector<UINT32> Pixels((size_t)Width * Height);
-  const UINT32 *Source = Bitmap->Pixels();
-  for (size_t Index = 0; Index < Pixels.size(); Index++) {
-    UINT32 P = Source[Index];
-    UINT32 A = P >> 24;
-    if (A != 0 && A != 255) {
-      UINT32 R = std::min(255u, (((P >> 16) & 0xFF) * 255 + A / 2) / A);
-      UINT32 G = std::min(255u, (((P >> 8) & 0xFF) * 255 + A / 2) / A);
-      UINT32 B = std::min(255u, ((P & 0xFF) * 255 + A / 2) / A);
-      P = (A << 24) | (R << 16) | (G << 8) | B;
-    }
-    Pixels[Index] = P;
-  }
-  png_image Image{};
-  Image.version = PNG_IMAGE_VERSION;
-  Image.width = (png_uint_32)Width;
-  Image.height = (png_uint_32)Height;
-  Image.format = PNG_FORMAT_BGRA;
-  png_alloc_size_t Size = 0;
-  png_image_write_to_memory(&Image, nullptr, &Size, 0, Pixels.data(), Width * 4, nullptr);
-  std::vector<uint8_t> Out(Size);
-  if (Size == 0 || !png_image_write_to_memory(&Image, Out.data(), &Size, 0, Pixels.data(), Width * 4, nullptr)) {
-    std::fprintf(stderr, "gui-resgen: PNG encoding failed\n");
-    std::exit(1);
-  }
-  Out.resize(Size);
-  return Out;
-}
-
 // Draws a Width x Height picture and returns its PNG bytes.
 std::vector<uint8_t> Picture(INT32 Width, INT32 Height, const std::function<void(CGfxCanvas *)> &Draw) {
   CGfxBitmap *Bitmap = CGfxBitmap::Create(Width, Height);
   CGfxCanvas *Canvas = CGfxCanvas::Create(Bitmap);
   Draw(Canvas);
   Canvas->Destroy();
-  std::vector<uint8_t> Png = EncodePng(Bitmap);
+  std::vector<uint8_t> Png = host::EncodePremultipliedPng(Bitmap->Width(), Bitmap->Height(), Bitmap->Pixels());
+  if (Png.empty()) {
+    std::fprintf(stderr, "gui-resgen: PNG encoding failed\n");
+    std::exit(1);
+  }
   Bitmap->Release();
   return Png;
 }
@@ -302,12 +272,9 @@ int main(int argc, char **argv) {
   }
 
   for (const auto &[Id, Png] : Images) {
-    std::ofstream(Out / "png" / (std::to_string(Id) + ".png"), std::ios::binary)
-        .write((const char *)Png.data(), (std::streamsize)Png.size());
+    host::WriteHostFile((Out / "png" / (std::to_string(Id) + ".png")).string(), Png);
   }
-  std::vector<uint8_t> Container = host::PackImageContainer(Images);
-  std::ofstream(Out / "GuiImages.bin", std::ios::binary)
-      .write((const char *)Container.data(), (std::streamsize)Container.size());
+  host::WriteHostFile((Out / "GuiImages.bin").string(), host::PackImageContainer(Images));
 
   // The board volume's placeholder: a grey tile with a red cross.
   std::vector<uint8_t> Invalid = Picture(16, 16, [](CGfxCanvas *C) {
@@ -318,8 +285,7 @@ int main(int argc, char **argv) {
     C->DrawLine(3, 3, 13, 13, &Cross);
     C->DrawLine(13, 3, 3, 13, &Cross);
   });
-  std::ofstream(Out / "volume" / "invalid.png", std::ios::binary)
-      .write((const char *)Invalid.data(), (std::streamsize)Invalid.size());
+  host::WriteHostFile((Out / "volume" / "invalid.png").string(), Invalid);
   GfxPurgeFontCaches();
   return 0;
 }

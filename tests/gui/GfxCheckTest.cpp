@@ -1,14 +1,12 @@
 // Draws a picture a person can look at, out/gfx-check.png: shapes, text in
 // three scripts through the font fallback, a blurred shadow and images from
 // the board's GUI image file.  The test checks a few pixels of it as well.
-#include <png.h>
-
 #include <filesystem>
 #include <string>
 
-#include "engine/glue/EngineGlue.h"
 #include "host/board/SampleGuiResources.h"
 #include "host/fv/FirmwareVolumes.h"
+#include "host/gui/PngFiles.h"
 #include "protocol/GuiPlatform.h"
 #include "tests/gui/GuiTest.h"
 
@@ -28,16 +26,11 @@ class GfxCheckTest : public GuiTest {
   // memory, a stream that owns it, a typeface that joins the fallback list.
   void LoadBoardFonts() {
     for (const EFI_GUID &Guid : host::kFontFileGuids) {
-      EFI_HANDLE *Handles = NULL;
-      UINTN Count = 0;
-      ASSERT_EQ(Bs()->LocateHandleBuffer(ByProtocol, &gEfiFirmwareVolume2ProtocolGuid, NULL, &Count, &Handles),
-                EFI_SUCCESS);
-      VOID *Data = NULL;
-      UINTN Size = 0;
-      ASSERT_EQ(ReadFvRawSection(&Guid, &Data, &Size, Count, Handles), EFI_SUCCESS);
+      std::vector<uint8_t> Bytes = ReadRawSection(Bs(), Guid);
+      ASSERT_FALSE(Bytes.empty());
+      UINTN Size = Bytes.size();
       UINT8 *Copy = (UINT8 *)RtlMalloc(Size);
-      CopyMem(Copy, Data, Size);
-      DxeFreePool(Data);
+      CopyMem(Copy, Bytes.data(), Size);
       PORT_STREAM *Stream = PortOpenMemory(Copy, (UINT32)Size, TRUE);
       TYPEFACE *Face = CreateTypefaceFromStream(Stream);
       PortStreamClose(Stream);
@@ -67,18 +60,6 @@ class GfxCheckTest : public GuiTest {
   std::unique_ptr<host::SampleGuiResources> Resources;
   std::vector<TYPEFACE *> Fonts;
 };
-
-bool WritePng(CGfxBitmap *Bitmap, const std::string &Path) {
-  std::vector<uint32_t> Pixels((size_t)Bitmap->Width() * Bitmap->Height());
-  const uint32_t *Source = Bitmap->Pixels();
-  for (size_t Index = 0; Index < Pixels.size(); Index++) Pixels[Index] = Straight(Source[Index]);
-  png_image Image{};
-  Image.version = PNG_IMAGE_VERSION;
-  Image.width = (png_uint_32)Bitmap->Width();
-  Image.height = (png_uint_32)Bitmap->Height();
-  Image.format = PNG_FORMAT_BGRA;
-  return png_image_write_to_file(&Image, Path.c_str(), 0, Pixels.data(), Bitmap->Width() * 4, nullptr) != 0;
-}
 
 TEST_F(GfxCheckTest, DrawsTheCheckPicture) {
   host::FirmwareVolume &Main = Fw().volumes().Add({0x5A5A5A5A, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}});
@@ -191,7 +172,8 @@ TEST_F(GfxCheckTest, DrawsTheCheckPicture) {
 
   std::filesystem::path Out = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "out";
   std::filesystem::create_directories(Out);
-  EXPECT_TRUE(WritePng(Frame, (Out / "gfx-check.png").string()));
+  std::vector<uint8_t> Png = host::EncodePremultipliedPng(Frame->Width(), Frame->Height(), Frame->Pixels());
+  EXPECT_TRUE(host::WriteHostFile((Out / "gfx-check.png").string(), Png));
   Frame->Release();
 }
 

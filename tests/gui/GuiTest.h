@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "engine/core/Entry.h"
+#include "engine/glue/EngineGlue.h"
 #include "engine/rtl/Rtl.h"
 #include "gui/font/FontHost.h"
 #include "gui/gfx/Gfx.h"
 #include "gui/image/ImageCache.h"
 #include "gui/port/FilePort.h"
+#include "protocol/FirmwareVolume2.h"
 #include "support/EngineTest.h"
 
 namespace gui_tests {
@@ -52,15 +54,6 @@ class GuiTest : public testing_support::EngineTest {
   }
 };
 
-// Unpremultiplied ARGB of a premultiplied pixel.
-inline uint32_t Straight(uint32_t Pixel) {
-  uint32_t A = Pixel >> 24;
-  if (A == 0 || A == 255) return Pixel;
-  auto Channel = [A](uint32_t C) { return (C * 255 + A / 2) / A; };
-  return (A << 24) | (Channel((Pixel >> 16) & 0xFF) << 16) | (Channel((Pixel >> 8) & 0xFF) << 8) |
-         Channel(Pixel & 0xFF);
-}
-
 inline std::vector<uint8_t> ReadFileBytes(const std::string &Path) {
   std::vector<uint8_t> Bytes;
   if (FILE *File = std::fopen(Path.c_str(), "rb")) {
@@ -68,6 +61,24 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string &Path) {
     while ((C = std::fgetc(File)) != EOF) Bytes.push_back((uint8_t)C);
     std::fclose(File);
   }
+  return Bytes;
+}
+
+// The raw section of a firmware-volume file as the driver reads it; empty
+// when no volume has it.
+inline std::vector<uint8_t> ReadRawSection(EFI_BOOT_SERVICES *Bs, const EFI_GUID &File) {
+  EFI_HANDLE *Handles = NULL;
+  UINTN Count = 0;
+  if (EFI_ERROR(Bs->LocateHandleBuffer(ByProtocol, &gEfiFirmwareVolume2ProtocolGuid, NULL, &Count, &Handles))) {
+    return {};
+  }
+  VOID *Data = NULL;
+  UINTN Size = 0;
+  if (EFI_ERROR(ReadFvRawSection(&File, &Data, &Size, Count, Handles))) {
+    return {};
+  }
+  std::vector<uint8_t> Bytes((const uint8_t *)Data, (const uint8_t *)Data + Size);
+  DxeFreePool(Data);
   return Bytes;
 }
 

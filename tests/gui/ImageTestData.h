@@ -1,26 +1,17 @@
-// Small test images made at test time: PNG through libpng, BMP by hand.
+// Small test images made at test time: PNG through the host's encoder, BMP
+// by hand.
 #pragma once
-
-#include <png.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "host/gui/PngFiles.h"
 
 namespace gui_tests {
 
 // A PNG of Width x Height straight-alpha 0xAARRGGBB pixels.
 inline std::vector<uint8_t> MakePng(int Width, int Height, const std::vector<uint32_t> &Pixels) {
-  png_image Image{};
-  Image.version = PNG_IMAGE_VERSION;
-  Image.width = (png_uint_32)Width;
-  Image.height = (png_uint_32)Height;
-  Image.format = PNG_FORMAT_BGRA;
-  png_alloc_size_t Size = 0;
-  png_image_write_to_memory(&Image, nullptr, &Size, 0, Pixels.data(), Width * 4, nullptr);
-  std::vector<uint8_t> Out(Size);
-  png_image_write_to_memory(&Image, Out.data(), &Size, 0, Pixels.data(), Width * 4, nullptr);
-  Out.resize(Size);
-  return Out;
+  return host::EncodePng(Width, Height, Pixels.data());
 }
 
 inline std::vector<uint8_t> SolidPng(int Width, int Height, uint32_t Color) {

@@ -3,7 +3,6 @@
 // the GUI platform protocol, and invalid.png on the board's own volume.
 #include <memory>
 
-#include "engine/glue/EngineGlue.h"
 #include "host/board/SampleBoard.h"
 #include "host/board/SampleGuiResources.h"
 #include "protocol/GuiPlatform.h"
@@ -29,17 +28,10 @@ class SampleBoardResourcesTest : public GuiTest {
 
 TEST_F(SampleBoardResourcesTest, FontsImagesAndThePlaceholderAreThere) {
   for (const EFI_GUID &Font : host::kFontFileGuids) {
-    EFI_HANDLE *Handles = NULL;
-    UINTN Count = 0;
-    ASSERT_EQ(Bs()->LocateHandleBuffer(ByProtocol, &gEfiFirmwareVolume2ProtocolGuid, NULL, &Count, &Handles),
-              EFI_SUCCESS);
-    VOID *Data = NULL;
-    UINTN Size = 0;
-    ASSERT_EQ(ReadFvRawSection(&Font, &Data, &Size, Count, Handles), EFI_SUCCESS);
+    std::vector<uint8_t> Bytes = ReadRawSection(Bs(), Font);
     GFX_FONT_INFO Info;
-    EXPECT_TRUE(GfxQueryFont(Data, Size, &Info));
+    EXPECT_TRUE(GfxQueryFont(Bytes.data(), Bytes.size(), &Info));
     EXPECT_NE(Info.FamilyName[0], 0);
-    DxeFreePool(Data);
   }
   CGfxBitmap **Holder = GetPlaceholderImage();
   EXPECT_EQ((*Holder)->Width(), 16);  // decoded from the board volume's invalid.png
