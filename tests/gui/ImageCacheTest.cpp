@@ -308,3 +308,29 @@ TEST_F(ImageCacheTest, JpegIsRefusedUntilItsDecoderLands) {
 
 }  // namespace
 }  // namespace gui_tests
+
+namespace gui_tests {
+namespace {
+
+TEST_F(ImageCacheTest, EveryCutOfAnImageFileDecodesWholeOrNotAtAll) {
+  std::vector<uint8_t> Bmp = MakeBmp(3, 2, 24, {}, std::vector<uint8_t>(24, 0x80));
+  std::vector<uint8_t> Png = MakePng(3, 2, std::vector<uint32_t>(6, 0xFF808080));
+  for (const std::vector<uint8_t> *File : {&Bmp, &Png}) {
+    for (size_t Length = 1; Length <= File->size(); Length++) {
+      std::vector<uint8_t> Cut(File->begin(), File->begin() + (std::ptrdiff_t)Length);
+      CGfxBitmap *Bitmap = DecodeImageBytes(Cut.data(), Cut.size());
+      if (Bitmap != NULL) {
+        EXPECT_EQ(Bitmap->Width(), 3) << Length;
+        EXPECT_EQ(Bitmap->Height(), 2) << Length;
+        Bitmap->Release();
+      }
+    }
+    CGfxBitmap *Whole = DecodeImageBytes(File->data(), File->size());
+    ASSERT_NE(Whole, nullptr);
+    EXPECT_EQ(Whole->GetPixel(2, 1), 0xFF808080u);
+    Whole->Release();
+  }
+}
+
+}  // namespace
+}  // namespace gui_tests
