@@ -82,6 +82,18 @@ TEST_F(CanvasTest, ClipRectIntersectsAndRestoreUndoesIt) {
   EXPECT_EQ(At(0, 0), 0xFF000000u);  // the clip is gone after Restore
 }
 
+TEST_F(CanvasTest, PathClipKeepsDrawingInsideThePolygon) {
+  GFX_POINT Triangle[] = {{0, 0}, {40, 0}, {0, 40}};
+  Canvas->Save();
+  Canvas->ClipPath(Triangle, 3, FALSE);
+  Canvas->DrawColor(0xFF00FF00, GFX_MODE_SRC_OVER);
+  Canvas->Restore();
+  EXPECT_EQ(At(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(At(30, 30), 0u);
+  EXPECT_EQ(At(25, 25), 0u);  // just beyond the diagonal
+  EXPECT_EQ(At(15, 15), 0xFF00FF00u);
+}
+
 TEST_F(CanvasTest, DisjointClipsLeaveNothingToDraw) {
   GFX_RECT A = {0, 0, 10, 10};
   GFX_RECT B = {20, 20, 30, 30};
