@@ -4,6 +4,7 @@
 
 #include "host/board/DriverStrings.h"
 #include "host/board/SampleGuiResources.h"
+#include "host/board/SampleForms.h"
 #include "host/board/SetupDataBlobWriter.h"
 #include "host/hii/StringPackages.h"
 #include "uefi/Hii.h"
@@ -41,6 +42,9 @@ SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, 
   }
   if (Options.GuiResources) {
     Gui_ = std::make_shared<SampleGuiResources>(Platform, *MainVolume_);
+  }
+  if (Options.Forms) {
+    Forms_ = std::make_shared<SampleForms>(Platform);
   }
   DriverImage_ = Platform.images().LoadDriver(DriverEntry, MainVolume_, kDriverFileGuid,
                                               Options.PackageList ? DriverPackageList() : std::vector<uint8_t>{});

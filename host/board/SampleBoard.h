@@ -15,12 +15,14 @@ namespace host {
 
 class FirmwareVolume;
 struct SampleGuiResources;
+class SampleForms;
 
 struct SampleBoardOptions {
   bool SetupDataBlob = true;  // the blob section in the driver's file
   bool PackageList = true;    // the driver's HII resources
   bool DriverFile = true;     // the driver's file in the volume at all
   bool GuiResources = true;   // fonts, the GUI image file and its platform protocol
+  bool Forms = true;          // the formsets of the board's drivers
 };
 
 class SampleBoard {
@@ -33,6 +35,8 @@ class SampleBoard {
   SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, const SampleBoardOptions &Options = {});
 
   EFI_HANDLE DriverImage() const { return DriverImage_; }
+  // The drivers' formsets (NULL without Options.Forms).
+  SampleForms *Forms() { return Forms_.get(); }
   FirmwareVolume &MainVolume() { return *MainVolume_; }
   // Runs the driver's entry as the platform's dispatcher would.
   EFI_STATUS StartDriver();
@@ -45,6 +49,7 @@ class SampleBoard {
   FirmwareVolume *MainVolume_ = nullptr;
   EFI_HANDLE DriverImage_ = nullptr;
   std::shared_ptr<SampleGuiResources> Gui_;
+  std::shared_ptr<SampleForms> Forms_;
 };
 
 }  // namespace host

@@ -131,8 +131,8 @@ EFI_STATUS ConfigAccessDriver::Extract(const CHAR16 *Request, EFI_STRING *Progre
     }
     std::memcpy(&Guid, GuidBytes.data(), sizeof(Guid));
     std::vector<uint8_t> &Bytes = Buffer(Guid, DecodeNameHex(ConfigField(Text, u"NAME")));
-    size_t Offset = std::stoul(std::string(ConfigField(Text, u"OFFSET").begin(), ConfigField(Text, u"OFFSET").end()),
-                               nullptr, 16);
+    std::u16string OffsetText = ConfigField(Text, u"OFFSET");
+    size_t Offset = std::stoul(std::string(OffsetText.begin(), OffsetText.end()), nullptr, 16);
     std::u16string WidthText = ConfigField(Text, u"WIDTH");
     size_t Width = std::stoul(std::string(WidthText.begin(), WidthText.end()), nullptr, 16);
     if (Offset + Width > Bytes.size()) {

@@ -53,7 +53,7 @@ ParsedFormset &BrowserTest::ParseRaw(const std::vector<uint8_t> &Package, EFI_ST
   auto Formset = std::make_unique<ParsedFormset>();
   std::map<EFI_STRING_ID, std::u16string> Strings = {{1, u"Test"}};
   std::vector<uint8_t> List = host::IfrBuilder::PackageList(
-      TestFormsetGuid(0xEE), {host::IfrBuilder::StringPackage("en-US", Strings), host::IfrBuilder::StringPackage("fr-FR", Strings)});
+      TestFormsetGuid((uint8_t)(0x80 + Formsets_.size())), {host::IfrBuilder::StringPackage("en-US", Strings), host::IfrBuilder::StringPackage("fr-FR", Strings)});
   Formset->HiiHandle = Driver().Publish(List);
   Formset->Package = Package;
   Formset->Info.FormPackage = Formset->Package.data();
@@ -75,9 +75,10 @@ ParsedFormset &BrowserTest::Parse(const host::IfrBuilder &Builder, EFI_STATUS *S
   }
   std::vector<uint8_t> Form = Builder.FormPackage();
   std::vector<uint8_t> List = host::IfrBuilder::PackageList(
-      TestFormsetGuid(0xEF),
+      TestFormsetGuid((uint8_t)(0x80 + Formsets_.size())),
       {Form, host::IfrBuilder::StringPackage("en-US", All), host::IfrBuilder::StringPackage("fr-FR", All)});
   Formset->HiiHandle = Driver().Publish(List);
+  EXPECT_NE(Formset->HiiHandle, nullptr);
   Formset->Package = Form;
   Formset->Info.FormPackage = Formset->Package.data();
   Formset->Info.HiiHandle = Formset->HiiHandle;
@@ -89,6 +90,13 @@ ParsedFormset &BrowserTest::Parse(const host::IfrBuilder &Builder, EFI_STATUS *S
   }
   Formsets_.push_back(std::move(Formset));
   return *Formsets_.back();
+}
+
+void BrowserTest::ReserveEngineVariables() {
+  VARIABLE_INFO Placeholder = {};
+  for (int Index = 0; Index < 55; Index++) {
+    ASSERT_EQ(AddVariableRecord(&Placeholder), EFI_SUCCESS);
+  }
 }
 
 void BrowserTest::Finish() {

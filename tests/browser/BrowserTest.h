@@ -40,6 +40,9 @@ class BrowserTest : public EngineTest {
   // Parses a raw form package (malformed ones included) under a published
   // list of strings.
   ParsedFormset &ParseRaw(const std::vector<uint8_t> &Package, EFI_STATUS *Status);
+  // Adds the 55 placeholder variables that stand before the formsets' own in
+  // the engine's list (indexes 1-15, 22-25 and 47-54 are engine-kept).
+  void ReserveEngineVariables();
   // Turns the working lists into the current tables.
   void Finish();
 
