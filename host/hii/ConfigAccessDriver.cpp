@@ -79,6 +79,10 @@ ConfigAccessDriver::ConfigAccessDriver(Firmware &Platform, const EFI_GUID &PathG
 }
 
 ConfigAccessDriver::~ConfigAccessDriver() {
+  // A board may outlive its platform: then there is nothing left to undo.
+  if (!Firmware::Exists() || &Firmware::Current() != &Platform_) {
+    return;
+  }
   for (EFI_HII_HANDLE Handle : Published_) {
     Platform_.hii().RemovePackageList(Handle);
   }
