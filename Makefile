@@ -24,6 +24,7 @@ test: bootstrap
 	@cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 120
 
 efi: bootstrap
+	@scripts/bootstrap.sh efi
 	@cmake -S . -B build/efi -G Ninja -DSETUP_EFI=ON -DCMAKE_TOOLCHAIN_FILE=cmake/EfiToolchain.cmake >/dev/null
 	@cmake --build build/efi -j $(JOBS)
 	@echo "build/efi/GraphicalSetup.efi"
