@@ -8,61 +8,12 @@
 
 #include "libc/LibcUnderTest.h"
 
-namespace {
-
-RtlJmpBuffer gBuffer;
-
-__attribute__((noinline)) void JumpFromDepth(int Depth, int Value) {
-  volatile char Frame[64];
-  Frame[0] = (char)Depth;
-  if (Depth == 0) {
-    RtlLibc_longjmp(&gBuffer, Value);
-  }
-  JumpFromDepth(Depth - 1, Value + Frame[0] * 0);
-}
-
-TEST(LibcSetjmp, LongjmpReturnsTheValueToSetjmpFromDeepFrames) {
-  for (int Value : {1, 2, 12345, -7}) {
-    volatile int Returns = 0;
-    int Result = RtlLibc_setjmp(&gBuffer);
-    Returns = Returns + 1;
-    if (Result == 0) {
-      JumpFromDepth(20, Value);
-      FAIL() << "longjmp returned";
-    }
-    EXPECT_EQ(Result, Value);
-    EXPECT_EQ(Returns, 2);
-  }
-}
-
-TEST(LibcSetjmp, AJumpWithZeroArrivesAsOne) {
-  volatile bool Jumped = false;
-  int Result = RtlLibc_setjmp(&gBuffer);
-  if (!Jumped) {
-    Jumped = true;
-    RtlLibc_longjmp(&gBuffer, 0);
-  }
-  EXPECT_EQ(Result, 1);
-}
-
-TEST(LibcSetjmp, TheSseControlWordComesBack) {
-  unsigned int Original = _mm_getcsr();
-  volatile bool Jumped = false;
-  if (RtlLibc_setjmp(&gBuffer) == 0) {
-    Jumped = true;
-    _mm_setcsr((Original & ~0x6000U) | 0x6000U);  // round toward zero
-    RtlLibc_longjmp(&gBuffer, 1);
-  }
-  EXPECT_TRUE(Jumped);
-  EXPECT_EQ(_mm_getcsr(), Original);
-}
-
 // Loads known values into rbx, rbp, r12-r15 and xmm6-xmm15, calls setjmp,
 // clobbers them all, longjmps, and stores what the second return finds
 // into Saved[0..5] (general registers) and Saved[6..15] (low halves of the
 // vector registers).  Returns setjmp's second result.  System V on the
 // outside (rdi = Buffer, rsi = Saved), Microsoft inside.
-extern "C" __attribute__((naked)) int SetjmpRegisterHarness(RtlJmpBuffer *Buffer, uint64_t *Saved) {
+extern "C" __attribute__((naked, noinline)) int SetjmpRegisterHarness(RtlJmpBuffer *Buffer, uint64_t *Saved) {
   __asm__ volatile(
       "pushq %rbx\n\t"
       "pushq %rbp\n\t"
@@ -168,6 +119,55 @@ extern "C" __attribute__((naked)) int SetjmpRegisterHarness(RtlJmpBuffer *Buffer
       "popq %rbp\n\t"
       "popq %rbx\n\t"
       "retq\n\t");
+}
+
+namespace {
+
+RtlJmpBuffer gBuffer;
+
+__attribute__((noinline)) void JumpFromDepth(int Depth, int Value) {
+  volatile char Frame[64];
+  Frame[0] = (char)Depth;
+  if (Depth == 0) {
+    RtlLibc_longjmp(&gBuffer, Value);
+  }
+  JumpFromDepth(Depth - 1, Value + Frame[0] * 0);
+}
+
+TEST(LibcSetjmp, LongjmpReturnsTheValueToSetjmpFromDeepFrames) {
+  for (int Value : {1, 2, 12345, -7}) {
+    volatile int Returns = 0;
+    int Result = RtlLibc_setjmp(&gBuffer);
+    Returns = Returns + 1;
+    if (Result == 0) {
+      JumpFromDepth(20, Value);
+      FAIL() << "longjmp returned";
+    }
+    EXPECT_EQ(Result, Value);
+    EXPECT_EQ(Returns, 2);
+  }
+}
+
+TEST(LibcSetjmp, AJumpWithZeroArrivesAsOne) {
+  volatile bool Jumped = false;
+  int Result = RtlLibc_setjmp(&gBuffer);
+  if (!Jumped) {
+    Jumped = true;
+    RtlLibc_longjmp(&gBuffer, 0);
+  }
+  EXPECT_EQ(Result, 1);
+}
+
+TEST(LibcSetjmp, TheSseControlWordComesBack) {
+  unsigned int Original = _mm_getcsr();
+  volatile bool Jumped = false;
+  if (RtlLibc_setjmp(&gBuffer) == 0) {
+    Jumped = true;
+    _mm_setcsr((Original & ~0x6000U) | 0x6000U);  // round toward zero
+    RtlLibc_longjmp(&gBuffer, 1);
+  }
+  EXPECT_TRUE(Jumped);
+  EXPECT_EQ(_mm_getcsr(), Original);
 }
 
 TEST(LibcSetjmp, LongjmpRestoresTheCalleeSavedRegisters) {

@@ -10,6 +10,9 @@
 
 #include <stdint.h>
 
+// Exact products and sums rely on each operation rounding on its own.
+#pragma clang fp contract(off)
+
 namespace rtl_libc {
 
 inline uint64_t DoubleBits(double Value) {

@@ -314,7 +314,8 @@ enum LENGTH_MODIFIER {
   LengthLongDouble
 };
 
-void Format(Sink &Out, const char *Text, va_list Arguments) {
+// Walks the format text, writing literal text and conversions to Out.
+void FormatInto(Sink &Out, const char *Text, va_list Arguments) {
   while (*Text != '\0') {
     if (*Text != '%') {
       Put(Out, *Text++);
@@ -508,7 +509,7 @@ extern "C" int vsnprintf(char *Buffer, size_t Size, const char *FormatText, va_l
   Sink Out = {Buffer, Size, 0, NULL, NULL, 0};
   va_list Copy;
   va_copy(Copy, Arguments);
-  Format(Out, FormatText, Copy);
+  FormatInto(Out, FormatText, Copy);
   va_end(Copy);
   if (Size != 0) {
     Buffer[Out.Length < Size ? Out.Length : Size - 1] = '\0';
@@ -546,7 +547,7 @@ int FormatToWriter(void (*Write)(void *Context, const char *Text, size_t Length)
   Sink Out = {Chunk, sizeof Chunk, 0, Write, Context, 0};
   va_list Copy;
   va_copy(Copy, Arguments);
-  Format(Out, FormatText, Copy);
+  FormatInto(Out, FormatText, Copy);
   va_end(Copy);
   if (Out.Pending != 0) {
     Write(Context, Chunk, Out.Pending);
