@@ -306,6 +306,26 @@ TEST_F(CanvasTest, BlurredShapeSpreadsBeyondItsEdges) {
   EXPECT_GT(At(13, 20) >> 24, 0u);
 }
 
+TEST_F(CanvasTest, BitmapOverCallerMemoryDrawsIntoIt) {
+  uint32_t Memory[6 * 4] = {};  // rows of 6 pixels, a bitmap of 4 x 4 over them
+  CGfxBitmap *Over = CGfxBitmap::CreateOver(Memory, 4, 4, 6 * 4);
+  ASSERT_NE(Over, nullptr);
+  CGfxCanvas *Local = CGfxCanvas::Create(Over);
+  GFX_RECT R = {1, 1, 3, 3};
+  Paint.Color = 0xFF112233;
+  Local->DrawRect(&R, &Paint);
+  Local->Destroy();
+  EXPECT_EQ(Memory[1 * 6 + 1], 0xFF112233u);
+  EXPECT_EQ(Memory[2 * 6 + 2], 0xFF112233u);
+  EXPECT_EQ(Memory[1 * 6 + 4], 0u);  // beyond the bitmap's width, inside the row
+  Over->Erase(0x80FFFFFF);
+  EXPECT_EQ(Memory[0], 0x80808080u);  // premultiplied
+  EXPECT_EQ(Memory[5], 0u);
+  Over->Release();
+  EXPECT_EQ(CGfxBitmap::CreateOver(Memory, 4, 4, 12), nullptr);  // rows too short
+  EXPECT_EQ(CGfxBitmap::CreateOver(nullptr, 4, 4, 16), nullptr);
+}
+
 TEST_F(CanvasTest, EmptyAndOversizedBitmapsAreHandled) {
   CGfxBitmap *Empty = CGfxBitmap::Create(0, 0);
   ASSERT_NE(Empty, nullptr);
