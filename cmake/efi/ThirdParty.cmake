@@ -96,9 +96,12 @@ set(CMAKE_INCLUDE_SYSTEM_FLAG_C "-isystem ")
 set(CMAKE_INCLUDE_SYSTEM_FLAG_CXX "-isystem ")
 set(CMAKE_DEPFILE_FLAGS_C "-MD -MT <DEP_TARGET> -MF <DEP_FILE>")
 set(CMAKE_DEPFILE_FLAGS_CXX "-MD -MT <DEP_TARGET> -MF <DEP_FILE>")
+# One section per function and object lets the linker drop what the
+# product never reaches.
 set(TP_FLAGS
-  --target=x86_64-unknown-windows -U_WIN32 -U_WIN64 -nostdlibinc -mno-red-zone -mno-stack-arg-probe -fno-stack-protector -O2 -w
-  -DNDEBUG -DSETUP_FIRMWARE_BUILD=1)
+  --target=x86_64-unknown-windows -U_WIN32 -U_WIN64 -nostdlibinc
+  -mno-red-zone -mno-stack-arg-probe -fno-stack-protector -O2 -w
+  -ffunction-sections -fdata-sections -DNDEBUG -DSETUP_FIRMWARE_BUILD=1)
 
 function(tp_library name)
   cmake_parse_arguments(TP "" "" "SOURCES;INCLUDES;DEFINES" ${ARGN})
