@@ -77,6 +77,8 @@ struct UnaryCase {
   uint64_t MaximumUlps;
 };
 
+void PrintTo(const UnaryCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
 class UnaryAccuracy : public testing::TestWithParam<UnaryCase> {};
 
 TEST_P(UnaryAccuracy, StaysWithinTheBoundOfTheHostLibm) {
@@ -152,6 +154,8 @@ struct BinaryCase {
   Generator Second;
   uint64_t MaximumUlps;
 };
+
+void PrintTo(const BinaryCase &Case, std::ostream *Out) { *Out << Case.Name; }
 
 class BinaryAccuracy : public testing::TestWithParam<BinaryCase> {};
 

@@ -51,6 +51,8 @@ struct Case {
   int Strategy;
 };
 
+void PrintTo(const Case &C, std::ostream *Out) { *Out << C.Name; }
+
 class PuffDecodes : public testing::TestWithParam<Case> {};
 
 TEST_P(PuffDecodes, WhatZlibCompressed) {
