@@ -175,14 +175,19 @@ double SinCos(double X, int Which) {
   return (Quadrant & 2) ? -Result : Result;
 }
 
+// sin, cos and tan of inf or NaN: NaN, with EDOM for inf.
+double NotFinite(double X) {
+  if (isinf(X)) {
+    errno = EDOM;
+  }
+  return X - X;
+}
+
 }  // namespace
 
 extern "C" double sin(double X) {
   if (!isfinite(X)) {
-    if (isinf(X)) {
-      errno = EDOM;
-    }
-    return X - X;
+    return NotFinite(X);
   }
   if (fabs(X) < 0x1p-27) {
     return X;
@@ -192,10 +197,7 @@ extern "C" double sin(double X) {
 
 extern "C" double cos(double X) {
   if (!isfinite(X)) {
-    if (isinf(X)) {
-      errno = EDOM;
-    }
-    return X - X;
+    return NotFinite(X);
   }
   if (fabs(X) < 0x1p-28) {
     return 1.0;
@@ -205,10 +207,7 @@ extern "C" double cos(double X) {
 
 extern "C" double tan(double X) {
   if (!isfinite(X)) {
-    if (isinf(X)) {
-      errno = EDOM;
-    }
-    return X - X;
+    return NotFinite(X);
   }
   if (fabs(X) < 0x1p-27) {
     return X;

@@ -205,6 +205,28 @@ double HexToDouble(uint64_t Significand, bool Sticky, int BinaryExponent) {
   return Result;
 }
 
+// The exponent after the 'e' or 'p' at *Cursor: an optional sign and
+// digits, clamped far beyond any finite result.  Moves *Cursor past it;
+// without digits the letter is not part of the number and nothing moves.
+int ParseExponent(const char **Cursor) {
+  const char *Digits = *Cursor + 1;
+  if (*Digits == '+' || *Digits == '-') {
+    Digits++;
+  }
+  if (!isdigit((unsigned char)*Digits)) {
+    return 0;
+  }
+  char *End;
+  int SavedErrno = errno;  // a saturated exponent is no error of its own
+  long long Power = strtoll(*Cursor + 1, &End, 10);
+  errno = SavedErrno;
+  *Cursor = End;
+  if (Power > 100000) {
+    return 100000;
+  }
+  return Power < -100000 ? -100000 : (int)Power;
+}
+
 }  // namespace
 
 extern "C" double strtod(const char *Text, char **End) {
@@ -266,18 +288,7 @@ extern "C" double strtod(const char *Text, char **End) {
       }
     }
     if (*Cursor == 'p' || *Cursor == 'P') {
-      char *ExponentEnd;
-      long long Power = strtoll(Cursor + 1, &ExponentEnd, 10);
-      if (ExponentEnd != Cursor + 1 && isdigit((unsigned char)ExponentEnd[-1])) {
-        if (Power > 100000) {
-          Power = 100000;
-        }
-        if (Power < -100000) {
-          Power = -100000;
-        }
-        BinaryExponent += (int)Power;
-        Cursor = ExponentEnd;
-      }
+      BinaryExponent += ParseExponent(&Cursor);
     }
     Result = HexToDouble(Significand, Sticky, BinaryExponent);
   } else {
@@ -319,20 +330,7 @@ extern "C" double strtod(const char *Text, char **End) {
       return 0.0;
     }
     if (*Cursor == 'e' || *Cursor == 'E') {
-      const char *Mark = Cursor + 1;
-      if (*Mark == '+' || *Mark == '-') {
-        Mark++;
-      }
-      if (isdigit((unsigned char)*Mark)) {
-        long long Power = strtoll(Cursor + 1, (char **)&Cursor, 10);
-        if (Power > 100000) {
-          Power = 100000;
-        }
-        if (Power < -100000) {
-          Power = -100000;
-        }
-        Value.Exponent += (int)Power;
-      }
+      Value.Exponent += ParseExponent(&Cursor);
     }
     // Trailing zeros only scale.
     while (Value.Count > 0 && Value.Digits[Value.Count - 1] == '0') {
