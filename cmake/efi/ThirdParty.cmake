@@ -130,11 +130,11 @@ tp_sources(png_sources ${TP_PNG}
   png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c pngrutil.c pngset.c pngtrans.c)
 tp_library(efi_png SOURCES ${png_sources} INCLUDES ${TP_PNG})
 
-# ---- FreeType: TrueType driver, sfnt, smooth rasterizer --------------------------------
+# ---- FreeType: TrueType driver, sfnt, auto-hinter, smooth rasterizer --------------------
 tp_sources(ft_sources ${TP_FREETYPE}/src
   base/ftsystem.c base/ftinit.c base/ftdebug.c base/ftbase.c base/ftbbox.c base/ftbitmap.c
   base/ftglyph.c base/ftmm.c base/ftsynth.c
-  sfnt/sfnt.c truetype/truetype.c smooth/smooth.c)
+  sfnt/sfnt.c truetype/truetype.c autofit/autofit.c smooth/smooth.c)
 tp_library(efi_freetype SOURCES ${ft_sources} DEFINES FT2_BUILD_LIBRARY)
 
 # ---- pixman: the generic C implementation --------------------------------------------

@@ -1,8 +1,8 @@
 /* FreeType's compile-time options in the firmware build: TrueType and
  * OpenType-with-TrueType-outlines fonts from memory, the bytecode
- * interpreter, embedded bitmaps; no compressed streams, no PostScript
- * names, no variations, no colour layers, no environment, no debug
- * output. */
+ * interpreter, the auto-hinter with its CJK and Indic scripts, embedded
+ * bitmaps; no compressed streams, no PostScript names, no variations, no
+ * colour layers, no environment, no debug output. */
 #ifndef FTOPTION_H_
 #define FTOPTION_H_
 
@@ -55,6 +55,20 @@ FT_BEGIN_HEADER
 #undef TT_CONFIG_OPTION_GX_VAR_SUPPORT
 #undef TT_CONFIG_OPTION_BDF
 #define TT_CONFIG_OPTION_MAX_RUNNABLE_OPCODES 1000000L
+
+#define AF_CONFIG_OPTION_CJK
+#define AF_CONFIG_OPTION_INDIC
+
+/* The stem-darkening curve the auto-hinter shares with the CFF driver
+ * (FreeType's defaults). */
+#define CFF_CONFIG_OPTION_DARKENING_PARAMETER_X1 500
+#define CFF_CONFIG_OPTION_DARKENING_PARAMETER_Y1 400
+#define CFF_CONFIG_OPTION_DARKENING_PARAMETER_X2 1000
+#define CFF_CONFIG_OPTION_DARKENING_PARAMETER_Y2 275
+#define CFF_CONFIG_OPTION_DARKENING_PARAMETER_X3 1667
+#define CFF_CONFIG_OPTION_DARKENING_PARAMETER_Y3 275
+#define CFF_CONFIG_OPTION_DARKENING_PARAMETER_X4 2333
+#define CFF_CONFIG_OPTION_DARKENING_PARAMETER_Y4 0
 
 /* Limits the internal headers name even without the Type 1 drivers. */
 #define T1_MAX_DICT_DEPTH 5
