@@ -1,10 +1,12 @@
 # make run   the driver on the sample board (POST, handshake, setup)
 # make test  the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # make efi   the PE32+ boot-service driver
+# make efi-probe  runs the driver's libraries and C runtime under wine
+#            against the host's (not part of CI)
 JOBS ?= $(shell nproc)
 CMAKE_HOST = -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-.PHONY: all bootstrap build run test efi bench clean
+.PHONY: all bootstrap build run test efi efi-probe bench clean
 
 all: build
 
@@ -28,6 +30,9 @@ efi: bootstrap
 	@cmake -S . -B build/efi -G Ninja -DSETUP_EFI=ON -DCMAKE_TOOLCHAIN_FILE=cmake/EfiToolchain.cmake >/dev/null
 	@cmake --build build/efi -j $(JOBS)
 	@echo "build/efi/GraphicalSetup.efi"
+
+efi-probe: efi
+	@scripts/efi-probe/run.sh
 
 bench: bootstrap
 	@cmake -S . -B build/bench $(CMAKE_HOST) -DCMAKE_BUILD_TYPE=Release >/dev/null
