@@ -28,3 +28,11 @@ struct POST_PROGRESS_BAR {
 };
 // Allocated when the setup-data blob is parsed.
 extern POST_PROGRESS_BAR *PostProgressBar;
+// One step of the bar (slot 9 and the POST screen).
+VOID DrawPostProgressStep(VOID);
+// Frees the bar's colour cells (with the bar's record).
+VOID FreeProgressBarColours(VOID);
+
+// Finds ExternalSetupUiProtocol and hands it the engine data; the dialog
+// and progress slots forward exactly when this succeeds.
+EFI_STATUS AttachExternalSetupUi(VOID);

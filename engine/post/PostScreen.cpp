@@ -3,11 +3,14 @@
 #include "engine/core/EngineState.h"
 #include "engine/post/PostKeys.h"
 #include "engine/rtl/Rtl.h"
+#include "engine/text/ScreenBuffer.h"
 #include "protocol/DevicePath.h"
 #include "protocol/SimpleTextIn.h"
 #include "protocol/SimpleTextOut.h"
 
 EFI_GRAPHICS_OUTPUT_PROTOCOL *GraphicsOutput;
+VOID *BgrtTable;
+UINTN BgrtTableKey;
 EFI_CONSOLE_CONTROL_PROTOCOL *ConsoleControl;
 
 static BOOLEAN mPostScreenStarted;
@@ -160,6 +163,104 @@ VOID RelocateGraphicsOutput(VOID) {
 // Minimal body until the POST screen set-up lands: keeps the console control
 // interface, which marks the screen as set up.
 VOID InitPostScreen(VOID) { ConsoleControl = (EFI_CONSOLE_CONTROL_PROTOCOL *)ConsoleNotifyList[1].Interface; }
+
+EFI_STATUS GetGraphicsResolution(UINTN *Width, UINTN *Height) {
+  if (GraphicsOutput == NULL || GraphicsOutput->Mode == NULL || GraphicsOutput->Mode->Info == NULL) {
+    return EFI_UNSUPPORTED;
+  }
+  *Width = GraphicsOutput->Mode->Info->HorizontalResolution;
+  *Height = GraphicsOutput->Mode->Info->VerticalResolution;
+  return EFI_SUCCESS;
+}
+
+VOID ClearGraphicsScreen(VOID) {
+  UINTN Width;
+  UINTN Height;
+  if (EFI_ERROR(GetGraphicsResolution(&Width, &Height))) {
+    return;
+  }
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL Black = {0, 0, 0, 0};
+  GraphicsOutput->Blt(GraphicsOutput, &Black, EfiBltVideoFill, 0, 0, 0, 0, Width, Height, 0);
+}
+
+VOID FillGraphicsRect(UINTN X, UINTN Y, UINTN Width, UINTN Height, UINT32 *Colour) {
+  if (!QuietBootActive || GraphicsOutput == NULL || Colour == NULL) {
+    return;
+  }
+  GraphicsOutput->Blt(GraphicsOutput, (EFI_GRAPHICS_OUTPUT_BLT_PIXEL *)Colour, EfiBltVideoFill, 0, 0, X, Y, Width,
+                      Height, 0);
+}
+
+/**
+  Places an image on the screen by its placement code and blits it.  Halves
+  are signed; a negative origin moves the source origin instead, and the
+  size is cut at the screen's right and bottom edges.
+**/
+VOID BlitPostImage(EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Blt, UINT32 Placement, UINTN Width, UINTN Height, UINTN X, UINTN Y,
+                   UINTN SourceWidth) {
+  UINTN ScreenWidth;
+  UINTN ScreenHeight;
+  if (Blt == NULL || EFI_ERROR(GetGraphicsResolution(&ScreenWidth, &ScreenHeight))) {
+    return;
+  }
+  INT64 W = (INT64)ScreenWidth;
+  INT64 H = (INT64)ScreenHeight;
+  INT64 ImageWidth = (INT64)Width;
+  INT64 ImageHeight = (INT64)Height;
+  INT64 Left = (INT64)X;
+  INT64 Top = (INT64)Y;
+  switch (Placement) {
+    case 1: Left = (W - ImageWidth) / 2; break;
+    case 2: Left = W - ImageWidth - (INT64)X; break;
+    case 3: Left = W - ImageWidth - (INT64)X; Top = (H - ImageHeight) / 2; break;
+    case 4: Left = W - ImageWidth - (INT64)X; Top = H - ImageHeight - (INT64)Y; break;
+    case 5: Left = (W - ImageWidth) / 2; Top = H - ImageHeight - (INT64)Y; break;
+    case 6: Top = H - ImageHeight - (INT64)Y; break;
+    case 7: Top = (H - ImageHeight) / 2; break;
+    case 8:
+      Left = (W - ImageWidth) / 2;
+      if (ImageWidth * 10 > W * 4 || ImageHeight * 10 > H * 4) {
+        Top = (H - ImageHeight) / 2;
+      } else {
+        Top = H * 382 / 1000 - ImageHeight / 2;
+      }
+      break;
+    default: break;
+  }
+  INT64 SourceX = Left < 0 ? -Left : 0;
+  INT64 SourceY = Top < 0 ? -Top : 0;
+  Left = Left < 0 ? 0 : Left;
+  Top = Top < 0 ? 0 : Top;
+  INT64 DrawWidth = ImageWidth - SourceX;
+  INT64 DrawHeight = ImageHeight - SourceY;
+  if (Left + DrawWidth > W) {
+    DrawWidth = W - Left;
+  }
+  if (Top + DrawHeight > H) {
+    DrawHeight = H - Top;
+  }
+  if (DrawWidth <= 0 || DrawHeight <= 0) {
+    return;
+  }
+  GraphicsOutput->Blt(GraphicsOutput, Blt, EfiBltBufferToVideo, (UINTN)SourceX, (UINTN)SourceY, (UINTN)Left,
+                      (UINTN)Top, (UINTN)DrawWidth, (UINTN)DrawHeight,
+                      SourceWidth * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL));
+}
+
+// Minimal body until the POST screen over graphics output lands: the text
+// screen without the small logo (the message area goes to the top).
+VOID SetupTextPostScreen(VOID) {
+  if (gST->ConOut == NULL) {
+    return;
+  }
+  if (ConsoleControl != NULL) {
+    ConsoleControl->SetMode(ConsoleControl, EfiConsoleControlScreenText);
+  }
+  gST->ConOut->EnableCursor(gST->ConOut, FALSE);
+  gST->ConOut->SetAttribute(gST->ConOut, EFI_LIGHTGRAY);
+  gST->ConOut->ClearScreen(gST->ConOut);
+  PlacePostMessageArea(0);
+}
 
 // Minimal body until the boot graphics table lands: no table is kept yet.
 VOID ClearBgrtDisplayedStatus(VOID) {}

@@ -42,6 +42,28 @@ VOID EFIAPI OnGraphicsOutputInstalled(EFI_EVENT Event, VOID *Context);
 VOID RelocateGraphicsOutput(VOID);
 VOID InitPostScreen(VOID);
 
+// The graphics output's current resolution; EFI_UNSUPPORTED without one.
+EFI_STATUS GetGraphicsResolution(UINTN *Width, UINTN *Height);
+// A black video fill of the whole screen, when the graphics output exists.
+VOID ClearGraphicsScreen(VOID);
+// A video fill from a 4-byte colour cell, only while the quiet-boot logo
+// screen is shown and the graphics output exists.
+VOID FillGraphicsRect(UINTN X, UINTN Y, UINTN Width, UINTN Height, UINT32 *Colour);
+// Blits an image of Width x Height pixels (rows of SourceWidth pixels) to the
+// screen by a placement code (0 top-left at X, Y; 1 centred horizontally; 2
+// to 7 along the right, bottom and left edges; 8 centred): a part off the
+// screen is cut.
+VOID BlitPostImage(EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Blt, UINT32 Placement, UINTN Width, UINTN Height, UINTN X, UINTN Y,
+                   UINTN SourceWidth);
+// The text POST screen: text mode, a cleared console and the POST message
+// area placed below the small logo.
+VOID SetupTextPostScreen(VOID);
+
+// The boot graphics table the engine installed (NULL: none) and its ACPI
+// table key; their addresses go to the external setup UI.
+extern VOID *BgrtTable;
+extern UINTN BgrtTableKey;
+
 // The boot graphics table's displayed status.
 VOID ClearBgrtDisplayedStatus(VOID);
 EFI_STATUS EFIAPI ClearLogoDisplayedStatus(VOID);

@@ -8,12 +8,66 @@
 #include "uefi/UefiBaseType.h"
 #include "uefi/Hii.h"
 
-// A row of the selection list (slot 13): 40 bytes, laid out by the text
-// back end.
+// A row of the selection list (slot 13).  Token 0 draws a separator; the
+// token 1 marks a row that is only a hot key.
+#define POST_SELECTION_SEPARATOR_TOKEN 0
+#define POST_SELECTION_HOT_KEY_TOKEN 1
+// Kinds: 0 normal, 1 disabled, 2 hot key only, 3 cancel key (its hot key
+// ends the list with EFI_ABORTED).
+#define POST_SELECTION_NORMAL 0
+#define POST_SELECTION_DISABLED 1
+#define POST_SELECTION_HOT_KEY_ONLY 2
+#define POST_SELECTION_CANCEL_KEY 3
+
+// Run when the row is chosen: (context, the list object, the chosen index,
+// the list's items).  A row without one ends the list.
+typedef EFI_STATUS(EFIAPI *POST_SELECTION_CALLBACK)(VOID *Context, VOID *List, UINT16 *Index, VOID *Items);
+
 struct POST_SELECTION_ITEM {
-  UINT8 Bytes[40];
+  UINT16 Token;
+  UINT16 Reserved0;
+  UINT16 ScanCode;  // the row's hot key
+  UINT16 UnicodeChar;
+  UINT32 ShiftState;
+  UINT32 Reserved1;
+  POST_SELECTION_CALLBACK Callback;
+  VOID *Context;
+  UINT8 Kind;
+  UINT8 Reserved2[7];
 };
 static_assert(sizeof(POST_SELECTION_ITEM) == 40, "selection item layout");
+static_assert(offsetof(POST_SELECTION_ITEM, ScanCode) == 4, "selection item layout");
+static_assert(offsetof(POST_SELECTION_ITEM, ShiftState) == 8, "selection item layout");
+static_assert(offsetof(POST_SELECTION_ITEM, Callback) == 16, "selection item layout");
+static_assert(offsetof(POST_SELECTION_ITEM, Kind) == 32, "selection item layout");
+
+// A key of the message box's key list (slot 14), and the key the message
+// and progress boxes report.
+struct POST_KEY_RECORD {
+  UINT16 ScanCode;
+  UINT16 UnicodeChar;
+  UINT32 ShiftState;
+};
+static_assert(sizeof(POST_KEY_RECORD) == 8, "key record layout");
+
+// An input field of the popup menu (slot 17).  Filters: 1 digits, 2 letters,
+// 3 letters and digits, 4 the caller's filter, other values none.
+#define POST_FIELD_DIGITS 1
+#define POST_FIELD_LETTERS 2
+#define POST_FIELD_ALPHANUMERIC 3
+#define POST_FIELD_CALLER_FILTER 4
+struct POST_POPUP_MENU_ITEM {
+  UINT16 PromptToken;
+  UINT8 MaxLength;  // characters, at least 1
+  UINT8 Filter;
+  UINT8 Masked;
+  UINT8 Reserved[3];
+  CHAR16 *Buffer;  // the initial text; the edited text on return
+};
+static_assert(sizeof(POST_POPUP_MENU_ITEM) == 16, "popup menu item layout");
+static_assert(offsetof(POST_POPUP_MENU_ITEM, Buffer) == 8, "popup menu item layout");
+// TRUE accepts the character typed into field FieldIndex.
+typedef BOOLEAN(EFIAPI *POST_POPUP_FILTER)(UINTN FieldIndex, CHAR16 Char, const CHAR16 *Text);
 
 typedef EFI_STATUS(EFIAPI *POST_RUN_POST_AND_BOOT)(VOID);
 typedef EFI_STATUS(EFIAPI *POST_DISPLAY_MESSAGE)(const CHAR16 *Message);
@@ -35,15 +89,15 @@ typedef EFI_STATUS(EFIAPI *POST_SET_MESSAGE_ATTRIBUTE)(UINT8 Attribute);
 typedef EFI_STATUS(EFIAPI *POST_SELECTION_LIST)(EFI_HII_HANDLE HiiHandle, UINT32 TitleToken, UINT32 HelpToken,
                                                 POST_SELECTION_ITEM *Items, UINT32 Count, UINT16 *Selection);
 typedef EFI_STATUS(EFIAPI *POST_MESSAGE_BOX_EX)(const CHAR16 *Title, const CHAR16 *Message, const CHAR16 *Legend,
-                                                UINT32 Style, UINT8 Type, VOID *CustomTokens, UINT16 CustomCount,
-                                                VOID *KeyList, UINT16 KeyCount, UINT8 *Result,
-                                                VOID *KeyPressed);
+                                                UINT32 Style, UINT8 Type, const UINT16 *CustomTokens,
+                                                UINT16 CustomCount, const POST_KEY_RECORD *KeyList,
+                                                UINT16 KeyCount, UINT8 *Result, POST_KEY_RECORD *KeyPressed);
 typedef EFI_STATUS(EFIAPI *POST_PROGRESS_BOX)(INT32 Action, const CHAR16 *Title, const CHAR16 *Message,
                                               const CHAR16 *Legend, UINTN Percent, VOID **Handle,
-                                              VOID *KeyPressed);
+                                              POST_KEY_RECORD *KeyPressed);
 typedef EFI_STATUS(EFIAPI *POST_GET_MESSAGE_ATTRIBUTE)(UINT8 *Attribute);
-typedef EFI_STATUS(EFIAPI *POST_POPUP_MENU)(EFI_HII_HANDLE HiiHandle, UINT32 TitleToken, VOID *Items, UINT32 Count,
-                                            VOID *Filter);
+typedef EFI_STATUS(EFIAPI *POST_POPUP_MENU)(EFI_HII_HANDLE HiiHandle, UINT32 TitleToken, POST_POPUP_MENU_ITEM *Items,
+                                            UINT32 Count, POST_POPUP_FILTER Filter);
 
 struct POST_MESSAGE_PROTOCOL {
   POST_RUN_POST_AND_BOOT RunPostAndBoot;
