@@ -403,7 +403,7 @@ static EFI_STATUS MessageBoxDestroy(UI_OBJECT *Object, BOOLEAN FreeRecord) {
 MESSAGE_BOX_METHODS gMessageBoxMethods = {
     {{MessageBoxCreate, MessageBoxDestroy, MessageBoxInitialize, MessageBoxDraw, MessageBoxHandleAction,
       ControlInheritSetCallback},
-     NoOpSuccess,
+     PopupStoreFocus,
      ControlInheritSetPosition,
      ControlInheritSetDimensions,
      ControlInheritSetAttributes,

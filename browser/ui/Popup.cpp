@@ -28,6 +28,14 @@ UINT32 ActionClickNavigation(ACTION_DATA *Action) {
   return GetMouseAction(&Action->Payload.Click);
 }
 
+EFI_STATUS PopupStoreFocus(UI_OBJECT *Popup, BOOLEAN Focus) {
+  if (Popup == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  ((UI_CONTROL *)Popup)->Focus = Focus ? 1 : 0;
+  return EFI_SUCCESS;
+}
+
 VOID PopupRestoreScreen(POPUP *Popup) {
   if (Popup != NULL && Popup->SavedScreen != NULL) {
     SCREEN_BUFFER *Saved = Popup->SavedScreen;

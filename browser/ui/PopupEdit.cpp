@@ -350,7 +350,7 @@ static EFI_STATUS EditSetPosition(UI_OBJECT *Object, UINT16 Column, UINT16 Row) 
 
 POPUP_EDIT_METHODS gPopupEditMethods = {
     {{EditCreate, EditDestroy, EditInitialize, EditDraw, EditHandleAction, ControlInheritSetCallback},
-     NoOpSuccess,
+     PopupStoreFocus,
      EditSetPosition,
      EditSetDimensions,
      ControlInheritSetAttributes,

@@ -420,7 +420,7 @@ static EFI_STATUS SelectDestroy(UI_OBJECT *Object, BOOLEAN FreeRecord) {
 
 POPUP_SELECT_METHODS gPopupSelectMethods = {
     {{SelectCreate, SelectDestroy, SelectInitialize, SelectDraw, SelectHandleAction, ControlInheritSetCallback},
-     NoOpSuccess,
+     PopupStoreFocus,
      ControlInheritSetPosition,
      ControlInheritSetDimensions,
      ControlInheritSetAttributes,

@@ -21,6 +21,9 @@ struct POPUP : UI_CONTROL {
   SCREEN_BUFFER *SavedScreen;
 };
 extern CONTROL_METHODS gPopupMethods;
+// The focus slot of the message box, the edit box and the option list: the
+// focus byte is stored.
+EFI_STATUS PopupStoreFocus(UI_OBJECT *Popup, BOOLEAN Focus);
 // Puts the popup's saved screen back (once).
 VOID PopupRestoreScreen(POPUP *Popup);
 // " Text " cut to Width columns ("..." over the last ones when wider),
