@@ -161,8 +161,32 @@ VOID RelocateGraphicsOutput(VOID) {
 }
 
 // Minimal body until the POST screen set-up lands: keeps the console control
-// interface, which marks the screen as set up.
-VOID InitPostScreen(VOID) { ConsoleControl = (EFI_CONSOLE_CONTROL_PROTOCOL *)ConsoleNotifyList[1].Interface; }
+// interface, which marks the screen as set up, and, with no logo screen to
+// show, sets the text POST screen up.
+VOID InitPostScreen(VOID) {
+  ConsoleControl = (EFI_CONSOLE_CONTROL_PROTOCOL *)ConsoleNotifyList[1].Interface;
+  if (gST->ConOut == NULL) {
+    return;
+  }
+  // The text screen takes a smaller console's size.
+  UINTN Columns = 80;
+  UINTN Rows = 24;
+  if (gST->ConOut->Mode == NULL ||
+      EFI_ERROR(gST->ConOut->QueryMode(gST->ConOut, (UINTN)gST->ConOut->Mode->Mode, &Columns, &Rows))) {
+    Columns = 80;
+    Rows = 24;
+  }
+  if (TextScreenColumns > Columns && TextScreenRows > Rows) {
+    ReflowTextScreen(Columns);
+    TextScreenColumns = Columns;
+    TextScreenRows = Rows;
+  }
+  if (!QuietBootActive || GraphicsOutput == NULL) {
+    ClearGraphicsScreen();
+    ClearBgrtDisplayedStatus();
+    SetupTextPostScreen();
+  }
+}
 
 EFI_STATUS GetGraphicsResolution(UINTN *Width, UINTN *Height) {
   if (GraphicsOutput == NULL || GraphicsOutput->Mode == NULL || GraphicsOutput->Mode->Info == NULL) {

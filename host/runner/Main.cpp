@@ -11,6 +11,7 @@
 #include "host/board/SampleBoard.h"
 #include "host/board/StandardPlatform.h"
 #include "host/bs/ProtocolDatabase.h"
+#include "host/console/TextConsole.h"
 #include "host/core/Firmware.h"
 #include "host/image/Images.h"
 #include "host/statuscode/StatusCodes.h"
@@ -40,6 +41,46 @@ std::string NameOf(const EFI_GUID &Guid) {
     }
   }
   return host::GuidToString(Guid);
+}
+
+// The console as the user sees it: the rows that hold something, with the
+// box-drawing characters drawn in ASCII.
+void PrintConsole(host::TextConsole &Console) {
+  for (UINTN Row = 0; Row < Console.Rows(); Row++) {
+    std::string Line;
+    for (char16_t C : Console.RowText(Row)) {
+      switch (C) {
+        case 0x2500: Line.push_back('-'); break;
+        case 0x2502: Line.push_back('|'); break;
+        case 0x250C: case 0x2510: case 0x2514: case 0x2518: case 0x251C: case 0x2524: Line.push_back('+'); break;
+        case 0x2588: Line.push_back('#'); break;
+        default: Line.push_back(C >= 0x20 && C < 0x7F ? (char)C : '?'); break;
+      }
+    }
+    while (!Line.empty() && Line.back() == ' ') {
+      Line.pop_back();
+    }
+    if (!Line.empty()) {
+      std::printf("  |%s\n", Line.c_str());
+    }
+  }
+}
+
+// What the board's other drivers do with the POST services while the
+// machine starts: two message lines, then a message box, which a key
+// scripted on the keyboard answers.
+void ShowPostServices(host::Firmware &Platform, POST_MESSAGE_PROTOCOL *Post) {
+  EFI_STATUS Status = EFI_SUCCESS;
+  Platform.RunScenario([&] {
+    Post->DisplayMessage(u"Sample board: memory test passed (16384 MB)");
+    Post->DisplayMessage(u"Sample board: 2 USB devices, 1 SATA disk");
+  });
+  std::printf("setup-run: two POST message lines sent; a driver asks a question, Enter answers it\n");
+  Platform.console().Input().Press(host::KeyStroke::Enter(), 20000000);  // 2 s later
+  UINT8 Answer = 0xFF;
+  Platform.RunScenario([&] { Status = Post->MessageBox(u"Sample Board", u"Continue booting?", 3, &Answer); });
+  PrintConsole(Platform.console());
+  std::printf("setup-run: the message box returned 0x%llx, button %u\n", (unsigned long long)Status, Answer);
 }
 
 void Usage() {
@@ -109,7 +150,10 @@ int main(int argc, char **argv) {
   POST_MESSAGE_PROTOCOL *Post = nullptr;
   Platform.BootServices()->LocateProtocol(&gPostMessageProtocolGuid, nullptr, (void **)&Post);
   if (Post != nullptr) {
+    ShowPostServices(Platform, Post);
     Result = Platform.RunScenario([&] { Status = Post->RunPostAndBoot(); });
+    std::printf("setup-run: the text POST screen\n");
+    PrintConsole(Platform.console());
     if (Result.Reset) {
       std::printf("setup-run: the platform reset (type %d)\n", (int)Result.ResetType);
     } else {
