@@ -125,20 +125,13 @@ static EFI_STATUS MemoDraw(UI_OBJECT *Object) {
     First = Memo->ScrollOffset;
   }
   UINTN Shown = 0;
-  CHAR16 *Line = Wrapped;
+  CHAR16 *Cursor = Wrapped;
   for (UINTN Index = 0; Index < Lines; Index++) {
-    CHAR16 *End = Line;
-    while (*End != 0 && *End != u'\n') {
-      End++;
-    }
-    CHAR16 Saved = *End;
-    *End = 0;
+    CHAR16 *Line = NextTextLine(&Cursor);
     if (Index >= First && (Memo->Height == 0 || Shown < Memo->Height)) {
       DrawAlignedText(Memo->Column, Memo->Column + Memo->Width, Memo->Row + Shown, Memo->Alignment, Line, Attribute);
       Shown++;
     }
-    *End = Saved;
-    Line = Saved == 0 ? End : End + 1;
   }
   DxeFreePool(Wrapped);
   Memo->LinesDrawn = (UINT16)Shown;

@@ -77,30 +77,6 @@ static EFI_STATUS MessageBoxCreate(UI_OBJECT **Object) {
   return EFI_SUCCESS;
 }
 
-// The widest of the text's lines (CR, LF and CR LF end them), in columns.
-static UINTN WidestLine(const CHAR16 *Text) {
-  UINTN Lines = 0;
-  CHAR16 *Split = WrapStringToLines(Text, 0xFFFF, &Lines);
-  if (Split == NULL) {
-    return 0;
-  }
-  UINTN Widest = 0;
-  for (CHAR16 *Line = Split; Lines > 0; Lines--) {
-    CHAR16 *End = Line;
-    while (*End != 0 && *End != u'\n') {
-      End++;
-    }
-    CHAR16 Saved = *End;
-    *End = 0;
-    UINTN Columns = TextColumns(Line);
-    Widest = Columns > Widest ? Columns : Widest;
-    *End = Saved;
-    Line = Saved == 0 ? End : End + 1;
-  }
-  DxeFreePool(Split);
-  return Widest;
-}
-
 /**
   Sets the box up from a control record whose IFR opcode is a message record
   (title token at 2, text handle at 8, text token at 16) and whose HII
@@ -136,7 +112,7 @@ static EFI_STATUS MessageBoxInitialize(UI_OBJECT *Object, VOID *Data) {
   }
   EFI_HII_HANDLE TextHandle = (EFI_HII_HANDLE)(UINTN)Record->TextHandle;
   CHAR16 *Text = GetHiiString(TextHandle, Record->TextToken, NULL);
-  UINTN Width = WidestLine(Text);
+  UINTN Width = WidestTextLine(Text);
   DxeFreePool(Text);
   UINTN TitleColumns = TextColumns(Box->Title);
   Width = (TitleColumns > Width ? TitleColumns : Width) + 4;
@@ -164,13 +140,8 @@ static EFI_STATUS MessageBoxInitialize(UI_OBJECT *Object, VOID *Data) {
   Box->MemoOpcode[0] = EFI_IFR_SUBTITLE_OP;
   Box->MemoOpcode[1] = SUBTITLE_OPCODE_LENGTH;
   CopyMem(&Box->MemoOpcode[2], &Record->TextToken, sizeof(UINT16));
-  CONTROL_INFO MemoInfo;
-  ZeroMem(&MemoInfo, sizeof(MemoInfo));
-  MemoInfo.HiiHandle = TextHandle;
-  MemoInfo.Flags = CONTROL_FLAG_LIVE;
-  MemoInfo.QuestionOpcode = Box->MemoOpcode;
   MEMO_CONTROL *Memo = Box->Memo;
-  Status = Memo->Methods->Initialize(Memo, &MemoInfo);
+  Status = InitializeWithOpcode(Memo, TextHandle, Box->MemoOpcode);
   if (EFI_ERROR(Status)) {
     return Status;
   }
@@ -451,6 +422,45 @@ UINT8 RunMessageBoxModal(MESSAGE_BOX *Box) {
 }
 
 /**
+  Makes a message box for a message record of the own package: style,
+  legend and custom button tokens are set (copies) before it is initialised.
+
+  @return the box, or NULL with the failure in *Status (EFI_OUT_OF_RESOURCES
+          for the copies).
+**/
+MESSAGE_BOX *CreateMessageBox(const MESSAGE_TEXT_RECORD *Record, UINT32 Style, const CHAR16 *Legend,
+                              const UINT16 *CustomTokens, UINT16 CustomCount, EFI_STATUS *Status) {
+  UI_OBJECT *Object = NULL;
+  *Status = gMessageBoxMethods.Create(&Object);
+  if (EFI_ERROR(*Status)) {
+    return NULL;
+  }
+  MESSAGE_BOX *Box = (MESSAGE_BOX *)Object;
+  Box->Style = Style;
+  if (Legend != NULL) {
+    Box->Legend = StrDuplicate(Legend);
+  }
+  if (CustomCount != 0) {
+    Box->CustomTokens = (UINT16 *)DxeAllocatePool(CustomCount * sizeof(UINT16));
+    if (Box->CustomTokens != NULL) {
+      CopyMem(Box->CustomTokens, CustomTokens, CustomCount * sizeof(UINT16));
+      Box->CustomCount = CustomCount;
+    }
+  }
+  if ((Legend != NULL && Box->Legend == NULL) || (CustomCount != 0 && Box->CustomTokens == NULL)) {
+    Object->Methods->Destroy(Object, TRUE);
+    *Status = EFI_OUT_OF_RESOURCES;
+    return NULL;
+  }
+  *Status = InitializeWithOpcode(Object, OWN_HII_HANDLE, (UINT8 *)Record);
+  if (EFI_ERROR(*Status)) {
+    Object->Methods->Destroy(Object, TRUE);
+    return NULL;
+  }
+  return Box;
+}
+
+/**
   Shows a message box for a message record and waits for its answer.  The
   box runs on the shared action reader, made for the call when none exists.
 
@@ -472,19 +482,12 @@ UINT8 ShowEngineMessageBox(const MESSAGE_TEXT_RECORD *Record, UINT8 Type) {
     MadeReader = TRUE;
   }
   UINT8 Choice = MESSAGE_BOX_FAILED;
-  UI_OBJECT *Object = NULL;
-  if (!EFI_ERROR(gMessageBoxMethods.Create(&Object))) {
-    CONTROL_INFO Info;
-    ZeroMem(&Info, sizeof(Info));
-    Info.HiiHandle = OWN_HII_HANDLE;
-    Info.Flags = CONTROL_FLAG_LIVE;
-    Info.QuestionOpcode = (UINT8 *)Record;
-    if (!EFI_ERROR(Object->Methods->Initialize(Object, &Info))) {
-      MESSAGE_BOX *Box = (MESSAGE_BOX *)Object;
-      BoxMethods(Box)->SetType(Box, Type);
-      Choice = RunMessageBoxModal(Box);
-    }
-    Object->Methods->Destroy(Object, TRUE);
+  EFI_STATUS Status;
+  MESSAGE_BOX *Box = CreateMessageBox(Record, 0, NULL, NULL, 0, &Status);
+  if (Box != NULL) {
+    BoxMethods(Box)->SetType(Box, Type);
+    Choice = RunMessageBoxModal(Box);
+    Box->Methods->Destroy(Box, TRUE);
   }
   if (MadeReader) {
     SharedActionReader->Methods->Destroy(SharedActionReader, TRUE);

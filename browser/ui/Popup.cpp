@@ -28,6 +28,15 @@ UINT32 ActionClickNavigation(ACTION_DATA *Action) {
   return GetMouseAction(&Action->Payload.Click);
 }
 
+EFI_STATUS InitializeWithOpcode(UI_OBJECT *Object, EFI_HII_HANDLE HiiHandle, UINT8 *Opcode) {
+  CONTROL_INFO Info;
+  ZeroMem(&Info, sizeof(Info));
+  Info.HiiHandle = HiiHandle;
+  Info.Flags = CONTROL_FLAG_LIVE;
+  Info.QuestionOpcode = Opcode;
+  return Object->Methods->Initialize(Object, &Info);
+}
+
 EFI_STATUS PopupStoreFocus(UI_OBJECT *Popup, BOOLEAN Focus) {
   if (Popup == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -102,14 +111,9 @@ static VOID DrawFooterLines(const POPUP *Popup, UINTN First) {
   if (Wrapped == NULL) {
     return;
   }
-  CHAR16 *Line = Wrapped;
+  CHAR16 *Cursor = Wrapped;
   for (UINTN Index = 0; Index < Lines; Index++) {
-    CHAR16 *End = Line;
-    while (*End != 0 && *End != u'\n') {
-      End++;
-    }
-    CHAR16 Saved = *End;
-    *End = 0;
+    CHAR16 *Line = NextTextLine(&Cursor);
     // A line wider than the inside is cut to width - 5 columns and "...".
     UINTN Inner = Popup->Width > 2 ? Popup->Width - 2 : 0;
     CHAR16 *Shown = FitText(u"", Line, u"", Inner);
@@ -117,8 +121,6 @@ static VOID DrawFooterLines(const POPUP *Popup, UINTN First) {
       DrawAlignedText(Popup->Column + 1, Popup->Column + 1 + Inner, First + Index, 0, Shown, 0);
       DxeFreePool(Shown);
     }
-    *End = Saved;
-    Line = (Saved == 0) ? End : End + 1;
   }
   DxeFreePool(Wrapped);
 }

@@ -182,20 +182,13 @@ static EFI_STATUS EditDraw(UI_OBJECT *Object) {
   UINTN LastRow = First;
   UINTN LastLength = 0;
   UINTN Drawn = 0;
-  CHAR16 *Line = Shown;
+  CHAR16 *Cursor = Shown;
   for (UINTN Index = 0; Index < Lines && Index < Rows; Index++) {
-    CHAR16 *End = Line;
-    while (*End != 0 && *End != u'\n') {
-      End++;
-    }
-    CHAR16 Saved = *End;
-    *End = 0;
+    CHAR16 *Line = NextTextLine(&Cursor);
     DrawTextString(Edit->Column + 1, First + Index, Line, Attribute);
     LastRow = First + Index;
     LastLength = TextColumns(Line);
     Drawn++;
-    *End = Saved;
-    Line = Saved == 0 ? End : End + 1;
   }
   DxeFreePool(Shown);
   if (Drawn == 0 || LastLength >= Inner) {

@@ -172,22 +172,7 @@ static EFI_STATUS SelectSetList(UI_OBJECT *Object, const POPUP_SELECT_LIST *List
     Select->HelpText = GetHiiString(Select->HiiHandle, List->HelpToken, NULL);
   }
   if (Select->HelpText != NULL) {
-    UINTN Lines = 0;
-    CHAR16 *Split = WrapStringToLines(Select->HelpText, 0xFFFF, &Lines);
-    UINTN Widest = 0;
-    for (CHAR16 *Line = Split; Split != NULL && Lines > 0; Lines--) {
-      CHAR16 *End = Line;
-      while (*End != 0 && *End != u'\n') {
-        End++;
-      }
-      CHAR16 Saved = *End;
-      *End = 0;
-      UINTN Columns = TextColumns(Line);
-      Widest = Columns > Widest ? Columns : Widest;
-      *End = Saved;
-      Line = Saved == 0 ? End : End + 1;
-    }
-    DxeFreePool(Split);
+    UINTN Widest = WidestTextLine(Select->HelpText);
     if (Select->Width < Widest + 4) {
       Select->Width = (UINT16)(Widest + 4);
     }

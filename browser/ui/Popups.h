@@ -21,6 +21,10 @@ struct POPUP : UI_CONTROL {
   SCREEN_BUFFER *SavedScreen;
 };
 extern CONTROL_METHODS gPopupMethods;
+// Initialises an object from a live control record of its own: the HII
+// handle of its texts and an IFR opcode (or a record of the same layout).
+EFI_STATUS InitializeWithOpcode(UI_OBJECT *Object, EFI_HII_HANDLE HiiHandle, UINT8 *Opcode);
+
 // The focus slot of the message box, the edit box and the option list: the
 // focus byte is stored.
 EFI_STATUS PopupStoreFocus(UI_OBJECT *Popup, BOOLEAN Focus);
@@ -125,6 +129,12 @@ extern MESSAGE_TEXT_RECORD MessageTextTable[MESSAGE_TEXT_TABLE_ROWS];
 #define MESSAGE_BOOT_NAME_RESERVED 17
 #define MESSAGE_SET_BOOT_NAME_PATH 18
 #define MESSAGE_SET_DRIVER_NAME_PATH 19
+
+// A message box for a record of the own package, with its style, a copy of
+// the legend and of the custom button tokens, initialised; NULL on failure
+// (its status in *Status).
+MESSAGE_BOX *CreateMessageBox(const MESSAGE_TEXT_RECORD *Record, UINT32 Style, const CHAR16 *Legend,
+                              const UINT16 *CustomTokens, UINT16 CustomCount, EFI_STATUS *Status);
 
 #define MESSAGE_BOX_FAILED 0xFF
 // Shows a message box for a record, modally: the button chosen (0 the first,

@@ -108,33 +108,6 @@ static VOID ReleaseReader(BOOLEAN Made) {
 
 static MESSAGE_BOX_METHODS *BoxMethods(UI_OBJECT *Box) { return (MESSAGE_BOX_METHODS *)Box->Methods; }
 
-// A box for a record of the own package, initialised; NULL on failure (with
-// the failure in *Status).
-static MESSAGE_BOX *MakeBox(const MESSAGE_TEXT_RECORD *Record, UINT32 Style, const CHAR16 *Legend,
-                            EFI_STATUS *Status) {
-  UI_OBJECT *Object = NULL;
-  *Status = gMessageBoxMethods.Create(&Object);
-  if (EFI_ERROR(*Status)) {
-    return NULL;
-  }
-  MESSAGE_BOX *Box = (MESSAGE_BOX *)Object;
-  Box->Style = Style;
-  if (Legend != NULL) {
-    Box->Legend = StrDuplicate(Legend);
-  }
-  CONTROL_INFO Info;
-  ZeroMem(&Info, sizeof(Info));
-  Info.HiiHandle = OWN_HII_HANDLE;
-  Info.Flags = CONTROL_FLAG_LIVE;
-  Info.QuestionOpcode = (UINT8 *)Record;
-  *Status = Object->Methods->Initialize(Object, &Info);
-  if (EFI_ERROR(*Status)) {
-    Object->Methods->Destroy(Object, TRUE);
-    return NULL;
-  }
-  return Box;
-}
-
 static VOID CopyKey(POST_KEY_RECORD *Out, const KEY_CODE_RECORD *Key) {
   if (Out != NULL) {
     Out->ScanCode = Key->Key.Key.ScanCode;
@@ -236,64 +209,42 @@ EFI_STATUS TextMessageBoxEx(const CHAR16 *Title, const CHAR16 *Message, const CH
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  UI_OBJECT *Object = NULL;
-  if (EFI_ERROR(gMessageBoxMethods.Create(&Object))) {
+  MESSAGE_BOX *Box = CreateMessageBox(&mMessageBoxExRecord, Style & ~(UINT32)CLEAR_SCREEN_STYLE, Legend, CustomTokens,
+                                      CustomCount, &Status);
+  if (Box == NULL) {
     ReleaseReader(MadeReader);
-    return EFI_OUT_OF_RESOURCES;
+    return Status;
   }
-  MESSAGE_BOX *Box = (MESSAGE_BOX *)Object;
-  Box->Style = Style & ~(UINT32)CLEAR_SCREEN_STYLE;
-  if (Legend != NULL) {
-    Box->Legend = StrDuplicate(Legend);
+  BoxMethods(Box)->SetType(Box, Type);
+  UINT8 Answer = NO_ANSWER;
+  MESSAGE_BOX_CHOICE Choice = {MESSAGE_BOX_CHOICE_KIND, sizeof(MESSAGE_BOX_CHOICE), 0};
+  Box->Methods->SetCallback(Box, &Answer, StoreAnswer, &Choice);
+  if ((Style & CLEAR_SCREEN_STYLE) != 0) {
+    ClearTextScreen(EFI_LIGHTGRAY);
   }
-  if (CustomCount != 0) {
-    Box->CustomTokens = (UINT16 *)DxeAllocatePool(CustomCount * sizeof(UINT16));
-    if (Box->CustomTokens == NULL) {
-      Object->Methods->Destroy(Object, TRUE);
-      ReleaseReader(MadeReader);
-      return EFI_OUT_OF_RESOURCES;
+  ACTION_READER *Reader = SharedActionReader;
+  BOOLEAN Ended = FALSE;
+  while (Answer == NO_ANSWER && !Ended) {
+    Reader->Methods->ClearAction(Reader);
+    Box->Methods->Draw(Box);
+    if (EFI_ERROR(Reader->Methods->GetAction(Reader))) {
+      continue;
     }
-    CopyMem(Box->CustomTokens, CustomTokens, CustomCount * sizeof(UINT16));
-  }
-  Box->CustomCount = CustomCount;
-  CONTROL_INFO Info;
-  ZeroMem(&Info, sizeof(Info));
-  Info.HiiHandle = OWN_HII_HANDLE;
-  Info.Flags = CONTROL_FLAG_LIVE;
-  Info.QuestionOpcode = (UINT8 *)&mMessageBoxExRecord;
-  Status = Object->Methods->Initialize(Object, &Info);
-  if (!EFI_ERROR(Status)) {
-    BoxMethods(Object)->SetType(Object, Type);
-    UINT8 Answer = NO_ANSWER;
-    MESSAGE_BOX_CHOICE Choice = {MESSAGE_BOX_CHOICE_KIND, sizeof(MESSAGE_BOX_CHOICE), 0};
-    Object->Methods->SetCallback(Object, &Answer, StoreAnswer, &Choice);
-    if ((Style & CLEAR_SCREEN_STYLE) != 0) {
-      ClearTextScreen(EFI_LIGHTGRAY);
-    }
-    ACTION_READER *Reader = SharedActionReader;
-    BOOLEAN Ended = FALSE;
-    while (Answer == NO_ANSWER && !Ended) {
-      Reader->Methods->ClearAction(Reader);
-      Object->Methods->Draw(Object);
-      if (EFI_ERROR(Reader->Methods->GetAction(Reader))) {
+    if (Reader->Kind == ACTION_KIND_KEY) {
+      const POST_KEY_RECORD *Listed = MatchKeyList(KeyList, KeyCount, &Reader->Payload.Key);
+      if (Listed != NULL || (Type & 0x0F) == MESSAGE_BOX_NO_BUTTONS) {
+        CopyKey(KeyPressed, &Reader->Payload.Key);
+        Ended = TRUE;
         continue;
       }
-      if (Reader->Kind == ACTION_KIND_KEY) {
-        const POST_KEY_RECORD *Listed = MatchKeyList(KeyList, KeyCount, &Reader->Payload.Key);
-        if (Listed != NULL || (Type & 0x0F) == MESSAGE_BOX_NO_BUTTONS) {
-          CopyKey(KeyPressed, &Reader->Payload.Key);
-          Ended = TRUE;
-          continue;
-        }
-      }
-      Object->Methods->HandleAction(Object, Reader);
-      FlushScreenBuffer();
     }
-    if (Answer != NO_ANSWER && Result != NULL) {
-      *Result = Answer;
-    }
+    Box->Methods->HandleAction(Box, Reader);
+    FlushScreenBuffer();
   }
-  Object->Methods->Destroy(Object, TRUE);
+  if (Answer != NO_ANSWER && Result != NULL) {
+    *Result = Answer;
+  }
+  Box->Methods->Destroy(Box, TRUE);
   ReleaseReader(MadeReader);
   return Status;
 }
@@ -346,7 +297,7 @@ EFI_STATUS TextInfoBox(const CHAR16 *Title, const CHAR16 *Message, UINTN Seconds
     return EFI_OUT_OF_RESOURCES;
   }
   EFI_STATUS Status;
-  Info->Box = MakeBox(&mInfoBoxRecord, 0, NULL, &Status);
+  Info->Box = CreateMessageBox(&mInfoBoxRecord, 0, NULL, NULL, 0, &Status);
   if (Info->Box == NULL) {
     DxeFreePool(Info);
     return EFI_ERROR(Status) ? Status : EFI_OUT_OF_RESOURCES;
@@ -402,7 +353,7 @@ EFI_STATUS TextProgressBox(INT32 Action, const CHAR16 *Title, const CHAR16 *Mess
         HiiSetStringAllLanguages(OWN_HII_HANDLE, STR_PROGRESS_BOX_TEXT, Message);
       }
       EFI_STATUS Status;
-      MESSAGE_BOX *Box = MakeBox(&mProgressRecord, 0, Legend, &Status);
+      MESSAGE_BOX *Box = CreateMessageBox(&mProgressRecord, 0, Legend, NULL, 0, &Status);
       if (Box == NULL) {
         return EFI_ERROR(Status) ? Status : EFI_UNSUPPORTED;
       }
@@ -892,12 +843,7 @@ EFI_STATUS TextPopupMenu(EFI_HII_HANDLE HiiHandle, UINT16 TitleToken, POST_POPUP
 
   Status = gPopupMethods.Create(&Window);
   if (!EFI_ERROR(Status)) {
-    CONTROL_INFO Info;
-    ZeroMem(&Info, sizeof(Info));
-    Info.HiiHandle = HiiHandle;
-    Info.Flags = CONTROL_FLAG_LIVE;
-    Info.QuestionOpcode = TitleOpcode;
-    Status = Window->Methods->Initialize(Window, &Info);
+    Status = InitializeWithOpcode(Window, HiiHandle, TitleOpcode);
   }
   if (EFI_ERROR(Status)) {
     goto Done;
@@ -927,12 +873,7 @@ EFI_STATUS TextPopupMenu(EFI_HII_HANDLE HiiHandle, UINT16 TitleToken, POST_POPUP
       Fields[Index] = (POPUP_EDIT *)Object;
       FieldMethods(Fields[Index])->SetText(Object, Items[Index].Buffer);
       FieldMethods(Fields[Index])->SetMasked(Object, Items[Index].Masked != 0);
-      CONTROL_INFO Info;
-      ZeroMem(&Info, sizeof(Info));
-      Info.HiiHandle = HiiHandle;
-      Info.Flags = CONTROL_FLAG_LIVE;
-      Info.QuestionOpcode = Opcode;
-      Status = Object->Methods->Initialize(Object, &Info);
+      Status = InitializeWithOpcode(Object, HiiHandle, Opcode);
       if (EFI_ERROR(Status)) {
         goto Done;
       }

@@ -111,6 +111,12 @@ VOID DrawTextBox(UINTN Left, UINTN Top, UINTN Width, UINTN Height);
 // the colour escape in force unless it has its own.  The lines are joined
 // with LF; *LineCount receives their number.  A new pool string, or NULL.
 CHAR16 *WrapStringToLines(const CHAR16 *String, UINTN MaxColumns, UINTN *LineCount);
+// The line at *Cursor of a text of LF-separated lines (as WrapStringToLines
+// makes them): its LF becomes the terminator and *Cursor moves to the next
+// line.
+CHAR16 *NextTextLine(CHAR16 **Cursor);
+// The display columns of a text's widest line (CR, LF and CR LF end lines).
+UINTN WidestTextLine(const CHAR16 *Text);
 
 // ---- POST message area ------------------------------------------------------------
 // Writes a message from the POST message cursor: scrolling within the area

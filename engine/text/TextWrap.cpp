@@ -126,3 +126,28 @@ CHAR16 *WrapStringToLines(const CHAR16 *String, UINTN MaxColumns, UINTN *LineCou
   }
   return Out.Text;
 }
+
+CHAR16 *NextTextLine(CHAR16 **Cursor) {
+  CHAR16 *Line = *Cursor;
+  CHAR16 *End = Line;
+  while (*End != 0 && *End != u'\n') {
+    End++;
+  }
+  if (*End == u'\n') {
+    *End++ = 0;
+  }
+  *Cursor = End;
+  return Line;
+}
+
+UINTN WidestTextLine(const CHAR16 *Text) {
+  UINTN Lines = 0;
+  CHAR16 *Split = WrapStringToLines(Text, (UINTN)-1, &Lines);
+  UINTN Widest = 0;
+  for (CHAR16 *Cursor = Split; Split != NULL && Lines > 0; Lines--) {
+    UINTN Columns = TextColumns(NextTextLine(&Cursor));
+    Widest = Columns > Widest ? Columns : Widest;
+  }
+  DxeFreePool(Split);
+  return Widest;
+}
