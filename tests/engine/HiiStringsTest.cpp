@@ -26,11 +26,7 @@ class HiiStringsTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    gHiiFont = nullptr;
-    gHiiDatabase = nullptr;
-    gHiiString = nullptr;
-    gHiiConfigRouting = nullptr;
-    GlyphWidthTable = nullptr;
+    ForgetEngineHii();
     EngineDisplayLanguage[0] = 0;
   }
   void TearDown() override {

@@ -1,5 +1,6 @@
 #include "support/EngineTest.h"
 
+#include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
 
 namespace testing_support {
@@ -10,6 +11,14 @@ void EngineTest::SetUp() {
   gST = St();
   gBS = Bs();
   gRT = Rt();
+}
+
+void EngineTest::ForgetEngineHii() {
+  gHiiFont = nullptr;
+  gHiiDatabase = nullptr;
+  gHiiString = nullptr;
+  gHiiConfigRouting = nullptr;
+  GlyphWidthTable = nullptr;
 }
 
 void EngineTest::TearDown() {

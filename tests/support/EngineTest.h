@@ -11,6 +11,9 @@ class EngineTest : public PlatformTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The engine's HII protocol pointers and glyph-width table as at driver
+  // load, so that the engine locates this platform's protocols afresh.
+  static void ForgetEngineHii();
 };
 
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "browser/ui/UiObject.h"
 #include "host/console/KeyInput.h"
 #include "text/TextScreenFixture.h"
 
@@ -24,6 +25,8 @@ class PopupTest : public TextScreenTest {
   static host::KeyStroke Scan(UINT16 Scan) { return host::KeyStroke::Scan(Scan); }
   static host::KeyStroke Enter() { return host::KeyStroke::Enter(); }
   static host::KeyStroke Esc() { return host::KeyStroke::Esc(); }
+  // A key as the action reader hands it over.
+  static ACTION_DATA KeyAction(const host::KeyStroke &Key);
   // A new token of the own package with the same text in every language.
   EFI_STRING_ID OwnString(const std::u16string &Text);
   // The first console row that holds Text, or -1.

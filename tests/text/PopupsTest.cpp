@@ -206,12 +206,7 @@ class PopupEditTest : public PopupTest {
     return (POPUP_EDIT *)Object;
   }
   EFI_STATUS Press(POPUP_EDIT *Edit, host::KeyStroke Key) {
-    ACTION_DATA Action{};
-    Action.Methods = &gActionReaderMethods;
-    Action.Kind = ACTION_KIND_KEY;
-    Action.Payload.Key.Key.Key.ScanCode = Key.ScanCode;
-    Action.Payload.Key.Key.Key.UnicodeChar = Key.UnicodeChar;
-    Action.Payload.Key.EfiKey = Key.EfiKey;
+    ACTION_DATA Action = KeyAction(Key);
     return Edit->Methods->HandleAction(Edit, &Action);
   }
   void Type(POPUP_EDIT *Edit, const std::u16string &Text) {
@@ -323,11 +318,7 @@ class PopupSelectTest : public PopupTest {
     ((PopupSelectTest *)Owner)->Reports_.push_back(Index == nullptr ? -1 : *(UINT16 *)Index);
   }
   void Press(POPUP_SELECT *List, host::KeyStroke Key) {
-    ACTION_DATA Action{};
-    Action.Methods = &gActionReaderMethods;
-    Action.Kind = ACTION_KIND_KEY;
-    Action.Payload.Key.Key.Key.ScanCode = Key.ScanCode;
-    Action.Payload.Key.Key.Key.UnicodeChar = Key.UnicodeChar;
+    ACTION_DATA Action = KeyAction(Key);
     EXPECT_EQ(List->Methods->HandleAction(List, &Action), EFI_SUCCESS);
   }
   CONTROL_INFO Control_{};

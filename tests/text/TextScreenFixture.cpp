@@ -6,11 +6,7 @@ namespace testing_support {
 
 void TextScreenTest::SetUp() {
   EngineTest::SetUp();
-  gHiiFont = nullptr;
-  gHiiDatabase = nullptr;
-  gHiiString = nullptr;
-  gHiiConfigRouting = nullptr;
-  GlyphWidthTable = nullptr;
+  ForgetEngineHii();
   ASSERT_EQ(St()->ConOut->SetMode(St()->ConOut, 2), EFI_SUCCESS);
   TextScreenRows = 31;
   TextScreenColumns = 100;
