@@ -15,6 +15,35 @@ target_include_directories(setupdrv_obj PRIVATE ${CMAKE_SOURCE_DIR}/include ${CM
 target_include_directories(setupdrv_obj SYSTEM PRIVATE ${EFI_THIRD_PARTY_INCLUDES})
 target_compile_options(setupdrv_obj PRIVATE ${PRODUCT_FLAGS} ${EFI_FLAGS} -nostdinc++)
 
+# The driver's HII package list goes into the image's resource section (type
+# "HII"), where the platform's loader finds it and installs it on the image
+# handle.  A small tool of the build machine writes it from the string tables.
+find_program(HOST_CXX NAMES clang++ c++ REQUIRED)
+find_program(LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
+set(PACKAGE_TOOL ${CMAKE_BINARY_DIR}/make-driver-package-list)
+set(PACKAGE_TOOL_SOURCES
+  ${CMAKE_SOURCE_DIR}/host/tools/MakeDriverPackageList.cpp
+  ${CMAKE_SOURCE_DIR}/host/board/DriverStrings.cpp
+  ${CMAKE_SOURCE_DIR}/host/hii/StringPackages.cpp)
+add_custom_command(
+  OUTPUT ${PACKAGE_TOOL}
+  COMMAND ${HOST_CXX} -std=c++17 -O1 -I${CMAKE_SOURCE_DIR}/include -I${CMAKE_SOURCE_DIR} ${PACKAGE_TOOL_SOURCES}
+          -o ${PACKAGE_TOOL}
+  DEPENDS ${PACKAGE_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/resources/strings/SetupStrings.def
+          ${CMAKE_SOURCE_DIR}/resources/strings/SetupLanguages.def
+  COMMENT "Building the package-list tool")
+set(HII_PACKAGE_LIST ${CMAKE_BINARY_DIR}/HiiPackageList.bin)
+set(HII_RESOURCE_SCRIPT ${CMAKE_BINARY_DIR}/HiiResource.rc)
+set(HII_RESOURCE ${CMAKE_BINARY_DIR}/HiiResource.res)
+file(WRITE ${HII_RESOURCE_SCRIPT} "1 HII \"HiiPackageList.bin\"\n")
+add_custom_command(
+  OUTPUT ${HII_RESOURCE}
+  COMMAND ${PACKAGE_TOOL} ${HII_PACKAGE_LIST}
+  COMMAND ${LLVM_RC} /nologo /fo ${HII_RESOURCE} ${HII_RESOURCE_SCRIPT}
+  DEPENDS ${PACKAGE_TOOL}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Writing the driver's HII resource")
+
 find_program(LLD_LINK lld-link REQUIRED)
 set(EFI_IMAGE ${CMAKE_BINARY_DIR}/GraphicalSetup.efi)
 add_custom_command(
@@ -23,8 +52,8 @@ add_custom_command(
           /entry:_ModuleEntryPoint /machine:x64 /out:${EFI_IMAGE}
           $<TARGET_OBJECTS:setupdrv_obj> $<TARGET_FILE:efi_cairo> $<TARGET_FILE:efi_pixman>
           $<TARGET_FILE:efi_freetype> $<TARGET_FILE:efi_png> $<TARGET_FILE:efi_zlib>
-          $<TARGET_FILE:efi_lzma>
-  DEPENDS $<TARGET_OBJECTS:setupdrv_obj> ${EFI_THIRD_PARTY_LIBRARIES}
+          $<TARGET_FILE:efi_lzma> ${HII_RESOURCE}
+  DEPENDS $<TARGET_OBJECTS:setupdrv_obj> ${EFI_THIRD_PARTY_LIBRARIES} ${HII_RESOURCE}
   COMMAND_EXPAND_LISTS
   COMMENT "Linking GraphicalSetup.efi")
 add_custom_target(efi ALL DEPENDS ${EFI_IMAGE})

@@ -1,5 +1,7 @@
 #include "host/board/SampleBoard.h"
 
+#include "resources/strings/SetupStrings.h"
+
 #include <cstring>
 
 #include "host/board/DriverStrings.h"
@@ -17,8 +19,7 @@ const EFI_GUID SampleBoard::kDriverFileGuid = {
     0xDA05C0BC, 0xBE72, 0x41BF, {0xA4, 0xE5, 0x7B, 0xE1, 0xA7, 0xC6, 0xB7, 0x82}};
 const EFI_GUID SampleBoard::kMainVolumeGuid = {
     0xC4805D2B, 0xC4D7, 0x44FE, {0xA0, 0xCF, 0x88, 0x8D, 0x8A, 0x7C, 0x00, 0x61}};
-const EFI_GUID SampleBoard::kDriverPackageListGuid = {
-    0x9C417F5B, 0xA2D6, 0x4432, {0x84, 0x7C, 0x06, 0xE3, 0xF0, 0x7F, 0x9F, 0xDA}};
+const EFI_GUID SampleBoard::kDriverPackageListGuid = gSetupStringPackageListGuid;
 
 // The package list header, the driver's string packages, then the END
 // package.

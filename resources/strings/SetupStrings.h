@@ -6,6 +6,10 @@
 
 #include "uefi/Hii.h"
 
+// The GUID of the driver's own package list.
+inline constexpr EFI_GUID gSetupStringPackageListGuid = {
+    0x9C417F5B, 0xA2D6, 0x4432, {0x84, 0x7C, 0x06, 0xE3, 0xF0, 0x7F, 0x9F, 0xDA}};
+
 // The name of each language package's language.
 #define STR_LANGUAGE_NAME ((EFI_STRING_ID)1)
 
