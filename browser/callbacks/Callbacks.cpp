@@ -59,15 +59,18 @@ VOID PopCallbackContext(VOID) { PushCallbackContext(NULL, 0); }
 // created yet.
 EFI_STATUS CreateRefreshEvent(const CONTROL_INFO *Control) { return EFI_SUCCESS; }
 
-// Minimal body until the control callbacks land: RETRIEVE, FORM_OPEN and
-// FORM_CLOSE reach the owning driver's ConfigAccess callback with the
-// question's id and an empty value; nothing is written back.
+// Minimal body until the control callbacks land: RETRIEVE, FORM_OPEN,
+// FORM_CLOSE and the two default actions reach the owning driver's
+// ConfigAccess callback with the question's id and an empty value; nothing
+// is written back.
 EFI_STATUS RunControlCallback(const CONTROL_INFO *Control, UINT16 QuestionId, UINTN Action) {
   EFI_BROWSER_ACTION BrowserAction;
   switch (Action) {
     case ENGINE_ACTION_RETRIEVE: BrowserAction = EFI_BROWSER_ACTION_RETRIEVE; break;
     case ENGINE_ACTION_FORM_OPEN: BrowserAction = EFI_BROWSER_ACTION_FORM_OPEN; break;
     case ENGINE_ACTION_FORM_CLOSE: BrowserAction = EFI_BROWSER_ACTION_FORM_CLOSE; break;
+    case ENGINE_ACTION_DEFAULT_STANDARD: BrowserAction = EFI_BROWSER_ACTION_DEFAULT_STANDARD; break;
+    case ENGINE_ACTION_DEFAULT_MANUFACTURING: BrowserAction = EFI_BROWSER_ACTION_DEFAULT_MANUFACTURING; break;
     default: return EFI_UNSUPPORTED;
   }
   if (Control->HiiHandle == CONTROL_HANDLE_NONE) {

@@ -9,6 +9,8 @@
 #define ENGINE_ACTION_RETRIEVE 2
 #define ENGINE_ACTION_FORM_OPEN 3
 #define ENGINE_ACTION_FORM_CLOSE 4
+#define ENGINE_ACTION_DEFAULT_STANDARD 0x1000
+#define ENGINE_ACTION_DEFAULT_MANUFACTURING 0x1001
 
 // One refresh event per control with a refresh interval: the event and a
 // copy of the control's 64-byte head.

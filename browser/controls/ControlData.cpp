@@ -322,22 +322,6 @@ UINT8 *CloneControlIfr(UINTN Count, CONTROL_INFO *Control) {
   return Control->QuestionOpcode;
 }
 
-// Minimal body until the variable cache lands: a fresh array of every
-// variable as stored now.
-static EFI_STATUS ReadNvramCopy(VARIABLE_CACHE_ENTRY **Cache) {
-  UINTN Count = TableVariableCount();
-  *Cache = (VARIABLE_CACHE_ENTRY *)DxeAllocateZeroPool((Count != 0 ? Count : 1) * sizeof(VARIABLE_CACHE_ENTRY));
-  if (*Cache == NULL) {
-    return EFI_OUT_OF_RESOURCES;
-  }
-  for (UINTN Index = 0; Index < Count; Index++) {
-    UINT64 Size;
-    (*Cache)[Index].Buffer = (UINT8 *)ReadVariableByIndex((UINT32)Index, &Size);
-    (*Cache)[Index].Size = (*Cache)[Index].Buffer != NULL ? Size : 0;
-  }
-  return EFI_SUCCESS;
-}
-
 /**
   Builds a defaults cache: a fresh copy of the stored values with the IFR
   default of every control written over it (manufacturing when Which has

@@ -11,6 +11,10 @@ extern UINT8 RunTimeAddPending;
 extern EFI_GUID *BlobFormsetGuids;
 extern UINTN BlobFormsetGuidCount;
 
+// (Re)builds the formset table and the current tables from the HII
+// database.
+EFI_STATUS BuildFormsetTable(VOID);
+
 // Frees the tables built from HII, puts the blob's lists back and unregisters
 // the package notifications.
 VOID FreeFormsetTables(VOID);

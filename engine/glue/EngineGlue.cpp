@@ -3,6 +3,7 @@
 #include "engine/boot/BootMenu.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/text/ScreenBuffer.h"
+#include "engine/vars/SaveValues.h"
 #include "guid/EngineVariables.h"
 
 EFI_EVENT PostWaitTimer;
@@ -93,8 +94,11 @@ VOID MarkBootMenuUsed(VOID) {
   BootFromBootMenu();
 }
 
-// Minimal body until the defaults load lands.
-VOID RunLoadDefaults(VOID *Object, UINTN Value) {}
+// The default of HOOK_LOAD_DEFAULTS: Object is the defaults cache, Value a
+// confirmation record of the message table or 0.
+VOID RunLoadDefaults(VOID *Object, UINTN Value) {
+  LoadDefaults((VARIABLE_CACHE_ENTRY *)Object, (const MESSAGE_TEXT_RECORD *)Value);
+}
 
 // Minimal body until the disk list handling lands.
 VOID DisableDriveSettingsPreservation(VOID) {}

@@ -1,5 +1,7 @@
 #include "engine/vars/SetupData.h"
 
+#include "EngineRecords.h"
+
 #include "engine/post/PostMessage.h"
 #include "engine/rtl/Rtl.h"
 #include "protocol/FirmwareVolume2.h"
@@ -20,8 +22,47 @@ SETUP_DATA_LIST *BlobPageIdList;
 UINT8 *FirstPageIdInfo;
 UINT8 *BlobFirstPageIdInfo;
 
-// The section buffer that holds the blob (16 bytes of GUID, then the blob).
+// The section buffer that holds the blob (16 bytes of GUID, then the blob)
+// and the blob's size.
 static VOID *mBlobSection;
+static UINTN mBlobSize;
+
+#define FORM_PACKAGE_LENGTH_ROW_SIZE 8
+#define SPECIAL_GUID_RECORD_SIZE 104
+
+// TRUE when a list {count, offsets} at Offset lies inside the blob, with
+// every record offset (from Base) inside it too.
+static BOOLEAN ListInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 Offset, UINTN Base, UINTN RecordSize) {
+  if (Offset > Size || Size - Offset < sizeof(UINT32)) {
+    return FALSE;
+  }
+  UINT32 Count;
+  CopyMem(&Count, Blob + Offset, sizeof(Count));
+  if ((UINT64)Count * sizeof(UINT32) > Size - Offset - sizeof(UINT32)) {
+    return FALSE;
+  }
+  for (UINT32 Index = 0; Index < Count; Index++) {
+    UINT32 Record;
+    CopyMem(&Record, Blob + Offset + sizeof(UINT32) * (1 + (UINTN)Index), sizeof(Record));
+    if ((UINT64)Base + Record + RecordSize > Size) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+// The checks our own build tool's blobs always pass: every offset of the
+// header and of the lists lies inside the section.
+static BOOLEAN BlobIsConsistent(const UINT8 *Blob, UINTN Size) {
+  const SETUP_DATA_HEADER *Header = (const SETUP_DATA_HEADER *)Blob;
+  return Header->SignOnTokenRecordOffset + (UINT64)sizeof(SIGN_ON_TOKEN_RECORD) <= Size &&
+         Header->ControlAreaOffset <= Size && Header->FormPackageLengthTableOffset <= Header->SpecialGuidListOffset &&
+         ListInsideBlob(Blob, Size, Header->PageListOffset, 0, PAGE_INFO_HEAD_SIZE) &&
+         ListInsideBlob(Blob, Size, Header->VariableListOffset, Header->VariableListOffset, sizeof(VARIABLE_INFO)) &&
+         ListInsideBlob(Blob, Size, Header->SpecialGuidListOffset, Header->SpecialGuidListOffset,
+                        SPECIAL_GUID_RECORD_SIZE) &&
+         ListInsideBlob(Blob, Size, Header->PageIdListOffset, Header->PageIdListOffset, sizeof(PAGE_ID_INFO));
+}
 
 /**
   Finds the setup-data blob: the freeform sub-type section of the driver's own
@@ -29,8 +70,10 @@ static VOID *mBlobSection;
   instance after the other; a buffer that holds something else is freed.
 
   @return EFI_SUCCESS with SetupDataBlob set; the status of the loaded-image
-          or firmware-volume lookup; the status of the first failing
-          ReadSection when no section matches.
+          or firmware-volume lookup; EFI_NOT_FOUND when the image's file
+          path is not a firmware-volume file node; the status of the first
+          failing ReadSection when no section matches; EFI_VOLUME_CORRUPTED
+          for a blob whose offsets leave the section.
 **/
 EFI_STATUS LocateSetupDataBlob(EFI_HANDLE ImageHandle) {
   EFI_LOADED_IMAGE_PROTOCOL *LoadedImage;
@@ -44,7 +87,9 @@ EFI_STATUS LocateSetupDataBlob(EFI_HANDLE ImageHandle) {
     return Status;
   }
   const EFI_DEVICE_PATH_PROTOCOL *FileNode = LoadedImage->FilePath;
-  if (FileNode == NULL || DevicePathNodeLength(FileNode) < sizeof(MEDIA_FW_VOL_FILEPATH_DEVICE_PATH)) {
+  if (FileNode == NULL || DevicePathType(FileNode) != MEDIA_DEVICE_PATH ||
+      DevicePathSubType(FileNode) != MEDIA_PIWG_FW_FILE_DP ||
+      DevicePathNodeLength(FileNode) < sizeof(MEDIA_FW_VOL_FILEPATH_DEVICE_PATH)) {
     return EFI_NOT_FOUND;
   }
   EFI_GUID FileName;
@@ -58,7 +103,12 @@ EFI_STATUS LocateSetupDataBlob(EFI_HANDLE ImageHandle) {
                                  &AuthenticationStatus);
     if (!EFI_ERROR(Status) && Size >= sizeof(EFI_GUID) + sizeof(SETUP_DATA_HEADER) &&
         CompareGuid((const EFI_GUID *)Buffer, &gSetupDataBlobGuid)) {
+      if (!BlobIsConsistent((UINT8 *)Buffer + sizeof(EFI_GUID), Size - sizeof(EFI_GUID))) {
+        DxeFreePool(Buffer);
+        return EFI_VOLUME_CORRUPTED;
+      }
       mBlobSection = Buffer;
+      mBlobSize = Size - sizeof(EFI_GUID);
       SetupDataBlob = (UINT8 *)Buffer + sizeof(EFI_GUID);
       return EFI_SUCCESS;
     }
@@ -69,6 +119,13 @@ EFI_STATUS LocateSetupDataBlob(EFI_HANDLE ImageHandle) {
   }
 }
 
+/**
+  Sets the engine's list pointers from the blob's header (each list with the
+  base its offsets are relative to, see SetupData.h) and allocates the POST
+  progress-bar record.
+
+  @return the progress-bar record; NULL when it cannot be allocated.
+**/
 VOID *ParseSetupDataBlob(VOID) {
   const SETUP_DATA_HEADER *Header = (const SETUP_DATA_HEADER *)SetupDataBlob;
   SignOnTokenRecord = (SIGN_ON_TOKEN_RECORD *)(SetupDataBlob + Header->SignOnTokenRecordOffset);
@@ -79,7 +136,7 @@ VOID *ParseSetupDataBlob(VOID) {
   FormPackageLengthTableSize = Header->SpecialGuidListOffset - Header->FormPackageLengthTableOffset;
   SpecialGuidList = (SETUP_DATA_LIST *)(SetupDataBlob + Header->SpecialGuidListOffset);
   PageIdList = BlobPageIdList = (SETUP_DATA_LIST *)(SetupDataBlob + Header->PageIdListOffset);
-  FirstPageIdInfo = BlobFirstPageIdInfo = (UINT8 *)PageIdList + PageIdList->Offset[0];
+  FirstPageIdInfo = BlobFirstPageIdInfo = PageIdList->Count != 0 ? (UINT8 *)PageIdList + PageIdList->Offset[0] : NULL;
   PostProgressBar = (POST_PROGRESS_BAR *)DxeAllocateZeroPool(sizeof(POST_PROGRESS_BAR));
   return PostProgressBar;
 }
@@ -89,5 +146,27 @@ VOID ReleaseSetupDataBlob(VOID) {
   PostProgressBar = NULL;
   DxeFreePool(mBlobSection);
   mBlobSection = NULL;
+  mBlobSize = 0;
   SetupDataBlob = NULL;
+}
+
+/**
+  The form-package length the blob recorded for formset identity PageIdIndex
+  (row k - 1 of FormPackageLengthTable belongs to identity k).
+
+  @return EFI_SUCCESS; EFI_NOT_FOUND for identity 0, without the table, or
+          for a row beyond its end.
+**/
+EFI_STATUS GetBlobFormPackageLength(UINTN PageIdIndex, UINT32 *Length) {
+  if (FormPackageLengthTable == NULL || PageIdIndex == 0 ||
+      PageIdIndex * FORM_PACKAGE_LENGTH_ROW_SIZE > FormPackageLengthTableSize) {
+    return EFI_NOT_FOUND;
+  }
+  CopyMem(Length, FormPackageLengthTable + (PageIdIndex - 1) * FORM_PACKAGE_LENGTH_ROW_SIZE, sizeof(*Length));
+  return EFI_SUCCESS;
+}
+
+BOOLEAN IsBlobFormsetCurrent(UINTN PageIdIndex, UINT32 FormPackageLength) {
+  UINT32 Recorded;
+  return !EFI_ERROR(GetBlobFormPackageLength(PageIdIndex, &Recorded)) && Recorded == FormPackageLength;
 }

@@ -42,6 +42,11 @@ static_assert(offsetof(SETUP_DATA_HEADER, SignOnTokenRecordOffset) == 0x28, "blo
 static_assert(offsetof(SETUP_DATA_HEADER, PageIdListOffset) == 0x40, "blob header layout");
 static_assert(offsetof(SIGN_ON_TOKEN_RECORD, TitleToken) == 8, "sign-on record layout");
 
+// List bases: PageList offsets are relative to the blob's start (a page's
+// control offsets to ControlArea); VariableList, PageIdList and
+// SpecialGuidList offsets to the list's own start.  The PAGE_ID_INFO
+// records also stand as an array from FirstPageIdInfo.
+//
 // Pointers into the blob, valid for the life of the driver.  The "current"
 // lists are replaced while a formset table built from HII is in use; the
 // Blob* pointers keep the blob's own.
@@ -67,6 +72,12 @@ EFI_STATUS LocateSetupDataBlob(EFI_HANDLE ImageHandle);
 VOID *ParseSetupDataBlob(VOID);
 // Frees the section buffer that holds the blob (a failed start-up only).
 VOID ReleaseSetupDataBlob(VOID);
+
+// The form-package length recorded for a formset identity of the blob, and
+// whether a formset's package still has that length (when it does not, the
+// blob's pages of that formset are stale and its IFR is parsed instead).
+EFI_STATUS GetBlobFormPackageLength(UINTN PageIdIndex, UINT32 *Length);
+BOOLEAN IsBlobFormsetCurrent(UINTN PageIdIndex, UINT32 FormPackageLength);
 
 // The page record with that id: EFI_NOT_READY without a page list,
 // EFI_INVALID_PARAMETER for an id not below the list's count.

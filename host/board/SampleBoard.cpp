@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host/board/DefaultsStoreBuilder.h"
 #include "host/board/DriverStrings.h"
 #include "host/board/SampleGuiResources.h"
 #include "host/board/SampleForms.h"
@@ -12,6 +13,8 @@
 #include "uefi/Hii.h"
 #include "host/fv/FirmwareVolumes.h"
 #include "host/image/Images.h"
+#include "host/rt/Variables.h"
+#include "guid/EngineVariables.h"
 
 namespace host {
 
@@ -36,7 +39,7 @@ SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, 
     // the section only marks where it would stand.
     File.Sections.push_back({EFI_SECTION_PE32, std::vector<uint8_t>{'M', 'Z'}, {}, {}});
     if (Options.SetupDataBlob) {
-      FvSection Blob{EFI_SECTION_FREEFORM_SUBTYPE_GUID, BuildEmptySetupDataBlob(), kSetupDataBlobGuid, {}};
+      FvSection Blob{EFI_SECTION_FREEFORM_SUBTYPE_GUID, SampleSetupDataBlob(), kSetupDataBlobGuid, {}};
       File.Sections.push_back(Blob);
     }
     MainVolume_->AddFile(File);
@@ -47,8 +50,23 @@ SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, 
   if (Options.Forms) {
     Forms_ = std::make_shared<SampleForms>(Platform);
   }
+  if (Options.DefaultsStores) {
+    InstallDefaultsStores(Platform);
+  }
   DriverImage_ = Platform.images().LoadDriver(DriverEntry, MainVolume_, kDriverFileGuid,
                                               Options.PackageList ? DriverPackageList() : std::vector<uint8_t>{});
+}
+
+// The platform's defaults images, as its build leaves them in NVRAM (a
+// persisted NVRAM keeps the ones it has).
+void SampleBoard::InstallDefaultsStores(Firmware &Platform) {
+  const UINT32 Attributes = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+  if (!Platform.variables().Has(u"StdDefaults", gDefaultsVariableGuid)) {
+    Platform.variables().Put(u"StdDefaults", gDefaultsVariableGuid, Attributes, SampleStdDefaults());
+  }
+  if (!Platform.variables().Has(u"MfgDefaults", gDefaultsVariableGuid)) {
+    Platform.variables().Put(u"MfgDefaults", gDefaultsVariableGuid, Attributes, SampleMfgDefaults());
+  }
 }
 
 EFI_STATUS SampleBoard::StartDriver() { return Platform_.images().StartDriver(DriverImage_); }

@@ -23,6 +23,7 @@ struct SampleBoardOptions {
   bool DriverFile = true;     // the driver's file in the volume at all
   bool GuiResources = true;   // fonts, the GUI image file and its platform protocol
   bool Forms = true;          // the formsets of the board's drivers
+  bool DefaultsStores = true; // StdDefaults and MfgDefaults in NVRAM
 };
 
 class SampleBoard {
@@ -43,6 +44,7 @@ class SampleBoard {
 
   // The driver's package list as its resource section holds it.
   static std::vector<uint8_t> DriverPackageList();
+  static void InstallDefaultsStores(Firmware &Platform);
 
  private:
   Firmware &Platform_;

@@ -36,6 +36,7 @@ void BrowserTest::TearDown() {
   FreeVariableCacheArray(&gStdDefaultsCache, gVariableCacheCount);
   FreeVariableCacheArray(&gMfgDefaultsCache, gVariableCacheCount);
   gVariableCacheCount = 0;
+  FreeNvramCopy();
   Formsets_.clear();
   Driver_.reset();
   EngineTest::TearDown();

@@ -41,6 +41,7 @@ class ConditionsTest : public BrowserTest {
     Body(B);
     B.Close();
     B.Close();
+    ReserveEngineVariables();
     ParsedFormset &F = Parse(B, nullptr, Strings);
     Finish();
     return F;
@@ -202,6 +203,7 @@ TEST_F(ConditionsTest, FormMapReadExpressionStoresTheValue) {
   B.Close();
   B.Close();
   B.Close();
+  ReserveEngineVariables();
   ParsedFormset &F = Parse(B);
   Finish();
   CONTROL_INFO *Reader = ControlAt(F, Read);

@@ -165,6 +165,7 @@ class ExpressionTest : public BrowserTest {
     }
     B.Close();
     B.Close();
+    ReserveEngineVariables();
     Formset = &Parse(B, nullptr, kStrings);
     Finish();
     UINT8 Value[4] = {0x05, 0x00, 0x01, 0x00};

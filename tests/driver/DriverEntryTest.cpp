@@ -17,6 +17,7 @@
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/SetupData.h"
 #include "engine/vars/VariableCache.h"
+#include "host/board/SetupDataBlobWriter.h"
 #include "host/bs/Events.h"
 #include "host/console/TextConsole.h"
 #include "host/image/Images.h"
@@ -133,9 +134,11 @@ const FailureCase kFailureCases[] = {
      {},
      {},
      [](host::Firmware &Platform) {
-       // The cache array of the sample blob is one 16-byte entry.
-       Platform.pool().FailWhen(
-           [](EFI_MEMORY_TYPE Type, size_t Size, uint64_t) { return Type == EfiBootServicesData && Size == 16; });
+       // The cache arrays of the sample blob: one 16-byte entry per variable.
+       const size_t ArraySize = 16 * host::SampleBlobVariableCount();
+       Platform.pool().FailWhen([ArraySize](EFI_MEMORY_TYPE Type, size_t Size, uint64_t) {
+         return Type == EfiBootServicesData && Size == ArraySize;
+       });
      },
      EFI_OUT_OF_RESOURCES},
     {"PostMessageProtocolCannotBeInstalled",

@@ -1,0 +1,45 @@
+// The legacy device order: LegacyDevOrder groups, one per legacy boot option,
+// each ordering the BBS entries of one device type.  In the variable cache a
+// disabled device stands as DisabledOptionMarker; in NVRAM as its index with
+// 0xFF00 set.
+#pragma once
+
+#include "Uefi.h"
+#include "engine/boot/BootOptions.h"
+#include "protocol/BoardVariableAccess.h"
+#include "protocol/LegacyBios.h"
+
+// A group: u32 BBS device type, u16 length (2 + 2 per index), u16 indexes.
+#define LEGACY_GROUP_HEADER_SIZE 6
+#define LEGACY_INDEX_DISABLED 0xFF00
+
+// The legacy option whose group the legacy order page shows and edits.
+extern BOOT_OPTION_RECORD *CurrentLegacyOption;
+
+// The group at Offset of an order of Size bytes: TRUE with its type and
+// index count when the whole group lies inside the order and its length is
+// at least 2.
+BOOLEAN ReadLegacyGroup(const UINT8 *Order, UINT64 Size, UINT64 Offset, UINT32 *Type, UINT16 *Count);
+// Index Position of the group at Offset (the caller checked the group).
+UINT16 GetLegacyIndex(const UINT8 *Order, UINT64 Offset, UINT64 Position);
+VOID SetLegacyIndex(UINT8 *Order, UINT64 Offset, UINT64 Position, UINT16 Value);
+inline UINT64 LegacyGroupSize(UINT16 Count) { return LEGACY_GROUP_HEADER_SIZE + 2 * (UINT64)Count; }
+
+EFI_STATUS LocateLegacyBios(EFI_LEGACY_BIOS_PROTOCOL **LegacyBios);
+// The BBS table (owned by the compatibility module).
+EFI_STATUS GetBbsTable(BBS_TABLE **Table, UINT16 *Count);
+// TRUE when a node of the path is a USB messaging node.
+BOOLEAN IsUsbDevicePath(const EFI_DEVICE_PATH_PROTOCOL *DevicePath);
+
+// The option number of CurrentLegacyOption (LEGACY_OPTION_NONE when it names
+// no current record), and the record found again by that number.
+#define LEGACY_OPTION_NONE 0x10000U
+UINT32 RememberCurrentLegacyOption(VOID);
+BOOT_OPTION_RECORD *RefindCurrentLegacyOption(UINT32 Remembered);
+
+// Applies a value written at one position of the current group to a copy of
+// the cached LegacyDevOrder; the copy comes back whole with *Offset 0.
+EFI_STATUS EditLegacyGroupOrder(UINT16 NewValue, UINT32 *Offset, UINT32 *Size, UINT8 **Buffer);
+// Rebuilds the cached LegacyDevOrder from the default groups, in BootOrder
+// order (loading defaults).
+VOID ReorderDefaultLegacyDevOrder(VARIABLE_CACHE_ENTRY *Current, const VARIABLE_CACHE_ENTRY *Defaults);

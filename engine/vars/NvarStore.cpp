@@ -1,0 +1,262 @@
+// The NVAR store reader (see NvarStore.h).
+#include "engine/vars/NvarStore.h"
+
+#include "engine/rtl/Rtl.h"
+
+#define NVAR_SIZE_INVALID 0xFFFF
+#define NVAR_OFFSET_SIZE 4
+#define NVAR_OFFSET_NEXT 6
+#define NVAR_OFFSET_FLAGS 9
+#define NVAR_OFFSET_GUID 10
+#define NVAR_NAME_AFTER_INDEX 11
+#define NVAR_NAME_AFTER_GUID 26
+#define NVAR_EXT_MIN_SIZE 3
+
+static UINT16 Read16(const UINT8 *Bytes) { return (UINT16)(Bytes[0] | (Bytes[1] << 8)); }
+static UINT32 Read24(const UINT8 *Bytes) { return (UINT32)Bytes[0] | ((UINT32)Bytes[1] << 8) | ((UINT32)Bytes[2] << 16); }
+
+static UINT16 RecordSize(const UINT8 *Record) { return Read16(Record + NVAR_OFFSET_SIZE); }
+static UINT8 RecordFlags(const UINT8 *Record) { return Record[NVAR_OFFSET_FLAGS]; }
+
+static BOOLEAN IsHeadRecord(const UINT8 *Record) {
+  UINT8 Flags = RecordFlags(Record);
+  return (Flags & NVAR_FLAG_VALID) != 0 && (Flags & NVAR_FLAG_DATA_ONLY) == 0;
+}
+
+// The extended header's size of a valid record (0 without one); FALSE when
+// the record claims one that cannot be there.
+static BOOLEAN ExtendedHeaderSize(const UINT8 *Record, UINTN *ExtSize) {
+  *ExtSize = 0;
+  if ((RecordFlags(Record) & NVAR_FLAG_EXTENDED_HEADER) == 0) {
+    return TRUE;
+  }
+  UINT16 Size = RecordSize(Record);
+  UINT16 Ext = Read16(Record + Size - 2);
+  if (Ext < NVAR_EXT_MIN_SIZE || Ext > Size - NVAR_HEADER_SIZE) {
+    return FALSE;
+  }
+  *ExtSize = Ext;
+  return TRUE;
+}
+
+/**
+  TRUE for a record that lies whole inside the store with a plausible size,
+  whose next link (when it has one) points forward inside the store, and
+  whose checksum holds when its extended header carries one.
+**/
+BOOLEAN IsValidNvarRecord(const UINT8 *Record, const NVAR_STORE_READER *Reader) {
+  if (Record == NULL || Record < Reader->Start || Record > Reader->End ||
+      (UINTN)(Reader->End - Record) < NVAR_HEADER_SIZE) {
+    return FALSE;
+  }
+  UINT32 Signature = (UINT32)Read16(Record) | ((UINT32)Read16(Record + 2) << 16);
+  UINT16 Size = RecordSize(Record);
+  UINT8 Flags = RecordFlags(Record);
+  if (Signature != NVAR_SIGNATURE || Flags == NVAR_FLAGS_UNUSED || Size == NVAR_SIZE_INVALID ||
+      Size <= NVAR_HEADER_SIZE || Size > (UINTN)(Reader->End - Record)) {
+    return FALSE;
+  }
+  UINT32 Next = Read24(Record + NVAR_OFFSET_NEXT);
+  if (Next != NVAR_NEXT_NONE && (Next < Size || Next >= (UINTN)(Reader->End - Record))) {
+    return FALSE;
+  }
+  if ((Flags & NVAR_FLAG_EXTENDED_HEADER) != 0 && (Flags & NVAR_FLAG_VALID) != 0) {
+    UINTN Ext;
+    if (!ExtendedHeaderSize(Record, &Ext)) {
+      return FALSE;
+    }
+    if ((Record[Size - Ext] & NVAR_EXT_FLAG_CHECKSUM) != 0) {
+      UINT8 Sum = (UINT8)(Record[4] + Record[5] + Record[9]);
+      for (UINTN Index = NVAR_OFFSET_GUID; Index < Size; Index++) {
+        Sum = (UINT8)(Sum + Record[Index]);
+      }
+      if (Sum != 0) {
+        return FALSE;
+      }
+    }
+  }
+  return TRUE;
+}
+
+UINT8 *NextNvarVariable(const UINT8 *Record, const NVAR_STORE_READER *Reader) {
+  if (Record == NULL) {
+    return NULL;
+  }
+  const UINT8 *Position = Record;
+  if (IsValidNvarRecord(Position, Reader)) {
+    Position += RecordSize(Position);
+  }
+  while (Position < Reader->End) {
+    if (IsValidNvarRecord(Position, Reader)) {
+      if (IsHeadRecord(Position)) {
+        return (UINT8 *)Position;
+      }
+      Position += RecordSize(Position);
+      continue;
+    }
+    // Skip a damaged record while its size field is plausible.
+    if ((UINTN)(Reader->End - Position) < NVAR_OFFSET_SIZE + 2) {
+      return NULL;
+    }
+    UINT16 Size = RecordSize(Position);
+    if (Size == NVAR_SIZE_INVALID || Size <= NVAR_HEADER_SIZE || Size > (UINTN)(Reader->End - Position)) {
+      return NULL;
+    }
+    Position += Size;
+  }
+  return NULL;
+}
+
+VOID InitNvarStoreReader(NVAR_STORE_READER *Reader, UINT8 *Store, UINTN Size, UINTN Offset) {
+  Reader->Start = Store;
+  Reader->Size = Size;
+  Reader->End = Store + Size;
+  Reader->GuidTableEnd = Size >= sizeof(EFI_GUID) ? Reader->End - sizeof(EFI_GUID) : Store;
+  Reader->First = NULL;
+  if (Store == NULL || Offset >= Size) {
+    Reader->End = Store;
+    return;
+  }
+  UINT8 *Record = Store + Offset;
+  if (IsValidNvarRecord(Record, Reader) && IsHeadRecord(Record)) {
+    Reader->First = Record;
+    return;
+  }
+  Reader->First = NextNvarVariable(Record, Reader);
+  if (Reader->First == NULL && !IsValidNvarRecord(Record, Reader)) {
+    Reader->End = Record;
+  }
+}
+
+UINT8 *FirstNvarVariable(const NVAR_STORE_READER *Reader) { return Reader->First; }
+
+// The name's bytes with its terminator, found within the record before its
+// extended header; FALSE when the name does not end there.
+static BOOLEAN RecordNameLength(const UINT8 *Record, UINTN *Length) {
+  UINTN Ext;
+  if (!ExtendedHeaderSize(Record, &Ext)) {
+    return FALSE;
+  }
+  UINT8 Flags = RecordFlags(Record);
+  UINTN Start = (Flags & NVAR_FLAG_GUID_INLINE) != 0 ? NVAR_NAME_AFTER_GUID : NVAR_NAME_AFTER_INDEX;
+  UINTN Limit = RecordSize(Record) - Ext;
+  UINTN Unit = (Flags & NVAR_FLAG_ASCII_NAME) != 0 ? 1 : 2;
+  for (UINTN Position = Start; Position + Unit <= Limit; Position += Unit) {
+    if (Record[Position] == 0 && (Unit == 1 || Record[Position + 1] == 0)) {
+      *Length = Position + Unit - Start;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// The record's GUID: inline, or from the store's table when the index
+// designates an entry behind the record and inside the store.
+static const UINT8 *RecordGuid(const UINT8 *Record, const NVAR_STORE_READER *Reader) {
+  if ((RecordFlags(Record) & NVAR_FLAG_GUID_INLINE) != 0) {
+    return RecordSize(Record) >= NVAR_NAME_AFTER_GUID ? Record + NVAR_OFFSET_GUID : NULL;
+  }
+  UINTN Index = Record[NVAR_OFFSET_GUID];
+  UINTN Back = sizeof(EFI_GUID) * (Index + 1);
+  if (Back > Reader->Size) {
+    return NULL;
+  }
+  const UINT8 *Guid = Reader->End - Back;
+  return Guid >= Record + RecordSize(Record) ? Guid : NULL;
+}
+
+/**
+  TRUE when a valid head record holds the variable: its name equals Name
+  character by character (an ASCII name byte against the UCS-2 code unit),
+  terminator included and within the record, and its GUID equals Guid.
+**/
+BOOLEAN MatchNvarVariable(const UINT8 *Record, const CHAR16 *Name, const EFI_GUID *Guid, UINTN *NameLength,
+                          const NVAR_STORE_READER *Reader) {
+  if (!IsValidNvarRecord(Record, Reader) || !IsHeadRecord(Record)) {
+    return FALSE;
+  }
+  UINTN Length;
+  if (!RecordNameLength(Record, &Length)) {
+    return FALSE;
+  }
+  UINT8 Flags = RecordFlags(Record);
+  const UINT8 *Stored = Record + ((Flags & NVAR_FLAG_GUID_INLINE) != 0 ? NVAR_NAME_AFTER_GUID : NVAR_NAME_AFTER_INDEX);
+  BOOLEAN Ascii = (Flags & NVAR_FLAG_ASCII_NAME) != 0 ? TRUE : FALSE;
+  UINTN Characters = Ascii ? Length : Length / 2;
+  for (UINTN Index = 0; Index < Characters; Index++) {
+    CHAR16 Char = Ascii ? (CHAR16)Stored[Index] : (CHAR16)Read16(Stored + 2 * Index);
+    if (Char != Name[Index]) {
+      return FALSE;
+    }
+  }
+  const UINT8 *RecordGuidBytes = RecordGuid(Record, Reader);
+  if (RecordGuidBytes == NULL || DxeCompareMem(RecordGuidBytes, Guid, sizeof(EFI_GUID)) != 0) {
+    return FALSE;
+  }
+  *NameLength = Length;
+  return TRUE;
+}
+
+UINT8 *FindNvarVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINTN *NameLength,
+                        const NVAR_STORE_READER *Reader) {
+  for (UINT8 *Record = FirstNvarVariable(Reader); Record != NULL; Record = NextNvarVariable(Record, Reader)) {
+    if (MatchNvarVariable(Record, Name, Guid, NameLength, Reader)) {
+      return Record;
+    }
+  }
+  return NULL;
+}
+
+/**
+  The data of a variable's newest version: the next chain is followed from
+  the head record while the records stay valid, and the last valid one is
+  taken.  Its header (10 bytes for a data-only record, else the GUID and
+  name) and extended header must fit its size.
+**/
+UINT8 *GetNvarData(const UINT8 *Record, UINTN NameLength, UINTN *DataSize, const NVAR_STORE_READER *Reader) {
+  const UINT8 *Newest = Record;
+  while (Read24(Newest + NVAR_OFFSET_NEXT) != NVAR_NEXT_NONE) {
+    const UINT8 *Next = Newest + Read24(Newest + NVAR_OFFSET_NEXT);
+    if (!IsValidNvarRecord(Next, Reader)) {
+      break;
+    }
+    Newest = Next;
+  }
+  UINT8 Flags = RecordFlags(Newest);
+  UINTN Header = NVAR_HEADER_SIZE;
+  if ((Flags & NVAR_FLAG_DATA_ONLY) == 0) {
+    UINTN Length = NameLength;
+    if (Newest != Record && !RecordNameLength(Newest, &Length)) {
+      return NULL;
+    }
+    Header = ((Flags & NVAR_FLAG_GUID_INLINE) != 0 ? NVAR_NAME_AFTER_GUID : NVAR_NAME_AFTER_INDEX) + Length;
+  }
+  UINTN Ext;
+  UINTN Size = RecordSize(Newest);
+  if (!ExtendedHeaderSize(Newest, &Ext) || Header + Ext > Size) {
+    return NULL;
+  }
+  *DataSize = Size - Ext - Header;
+  return (UINT8 *)Newest + Header;
+}
+
+EFI_STATUS GetStoreVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 *Attributes, UINTN *Size, VOID *Buffer,
+                            const NVAR_STORE_READER *Reader) {
+  if (Name == NULL || Guid == NULL || Size == NULL || (Buffer == NULL && *Size != 0)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  UINTN NameLength;
+  UINT8 *Record = FindNvarVariable(Name, Guid, &NameLength, Reader);
+  UINTN DataSize;
+  UINT8 *Data = Record != NULL ? GetNvarData(Record, NameLength, &DataSize, Reader) : NULL;
+  if (Data == NULL) {
+    return EFI_NOT_FOUND;
+  }
+  if (*Size < DataSize) {
+    *Size = DataSize;
+    return EFI_BUFFER_TOO_SMALL;
+  }
+  CopyMem(Buffer, Data, DataSize);
+  *Size = DataSize;
+  return EFI_SUCCESS;
+}
