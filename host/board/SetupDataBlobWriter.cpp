@@ -168,19 +168,22 @@ std::vector<VARIABLE_INFO> EngineVariableRecords() {
   const VARIABLE_INFO Placeholder =
       MakeVariableRecord(EFI_GUID{}, u"", 0, VARIABLE_FLAG_NEVER_WRITTEN | VARIABLE_FLAG_CACHE_ONLY);
   std::vector<VARIABLE_INFO> Records(55, Placeholder);
-  Records[1] = MakeVariableRecord(gEfiGlobalVariableGuid, u"PlatformLang", NvBsRt);
-  Records[2] = MakeVariableRecord(gEfiGlobalVariableGuid, u"Timeout", NvBsRt);
+  // All are UEFI variables (also DynamicPageCount, outside the fixed ranges
+  // the engine keeps by index).
+  const uint32_t Efi = VARIABLE_FLAG_EFI;
+  Records[1] = MakeVariableRecord(gEfiGlobalVariableGuid, u"PlatformLang", NvBsRt, Efi);
+  Records[2] = MakeVariableRecord(gEfiGlobalVariableGuid, u"Timeout", NvBsRt, Efi);
   // The user's defaults; it holds no secrets, and the OS does not see it.
-  Records[3] = MakeVariableRecord(kVariableSnapshotGuid, u"VariableSnapshot", NvBs);
-  Records[5] = MakeVariableRecord(gEngineStoreVariableGuid, u"BRXWIQSetup", NvBs);
-  Records[6] = MakeVariableRecord(gIdeSecDevVariableGuid, u"HddSecurity", Bs);
-  Records[7] = MakeVariableRecord(gEfiGlobalVariableGuid, u"BootOrder", NvBsRt);
-  Records[8] = MakeVariableRecord(gLegacyDevOrderGuid, u"LegacyDevOrder", NvBsRt);
-  Records[11] = MakeVariableRecord(gBootManagerVariableGuid, u"BootManager", Bs);
-  Records[12] = MakeVariableRecord(gBootNowCountVariableGuid, u"BootNowCount", Bs);
-  Records[18] = MakeVariableRecord(gDynamicPageCountVariableGuid, u"DynamicPageCount", Bs);
-  Records[22] = MakeVariableRecord(gDriverManagerVariableGuid, u"DriverManager", Bs);
-  Records[23] = MakeVariableRecord(gEfiGlobalVariableGuid, u"DriverOrder", NvBsRt);
+  Records[3] = MakeVariableRecord(kVariableSnapshotGuid, u"VariableSnapshot", NvBs, Efi);
+  Records[5] = MakeVariableRecord(gEngineStoreVariableGuid, u"BRXWIQSetup", NvBs, Efi);
+  Records[6] = MakeVariableRecord(gIdeSecDevVariableGuid, u"HddSecurity", Bs, Efi);
+  Records[7] = MakeVariableRecord(gEfiGlobalVariableGuid, u"BootOrder", NvBsRt, Efi);
+  Records[8] = MakeVariableRecord(gLegacyDevOrderGuid, u"LegacyDevOrder", NvBsRt, Efi);
+  Records[11] = MakeVariableRecord(gBootManagerVariableGuid, u"BootManager", Bs, Efi);
+  Records[12] = MakeVariableRecord(gBootNowCountVariableGuid, u"BootNowCount", Bs, Efi);
+  Records[18] = MakeVariableRecord(gDynamicPageCountVariableGuid, u"DynamicPageCount", Bs, Efi);
+  Records[22] = MakeVariableRecord(gDriverManagerVariableGuid, u"DriverManager", Bs, Efi);
+  Records[23] = MakeVariableRecord(gEfiGlobalVariableGuid, u"DriverOrder", NvBsRt, Efi);
   return Records;
 }
 

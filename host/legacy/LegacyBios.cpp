@@ -1,0 +1,99 @@
+#include "host/legacy/LegacyBios.h"
+
+
+#include "host/bs/ProtocolDatabase.h"
+#include "host/core/Firmware.h"
+#include "protocol/DevicePath.h"
+
+namespace host {
+
+namespace {
+
+EFI_STATUS EFIAPI LegacyGetBbsInfo(EFI_LEGACY_BIOS_PROTOCOL *This, UINT16 *HddCount, HDD_INFO **HddInfo,
+                                   UINT16 *BbsCount, BBS_TABLE **BbsTable) {
+  return ((LegacyBios::Interface *)This)->Owner->GetBbsInfo(HddCount, HddInfo, BbsCount, BbsTable);
+}
+
+EFI_STATUS EFIAPI LegacyBoot(EFI_LEGACY_BIOS_PROTOCOL *, BBS_BBS_DEVICE_PATH *, UINT32, VOID *) {
+  return EFI_UNSUPPORTED;
+}
+
+// PCI root, PCI device, then Node and the end.
+std::vector<uint8_t> PciPath(uint8_t Device, const std::vector<uint8_t> &Node) {
+  std::vector<uint8_t> Path = {ACPI_DEVICE_PATH, ACPI_DP, 12, 0, 0xD0, 0x41, 0x03, 0x0A, 0, 0, 0, 0,
+                               HARDWARE_DEVICE_PATH, HW_PCI_DP, 6, 0, 0, Device};
+  Path.insert(Path.end(), Node.begin(), Node.end());
+  Path.insert(Path.end(), {END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0});
+  return Path;
+}
+
+}  // namespace
+
+LegacyBios::LegacyBios(Firmware &Platform) : Platform_(Platform) {
+  Interface_.Protocol.LegacyBoot = LegacyBoot;
+  Interface_.Protocol.GetBbsInfo = LegacyGetBbsInfo;
+  Interface_.Owner = this;
+  Platform_.protocols().Install(&Handle_, &gEfiLegacyBiosProtocolGuid, &Interface_);
+}
+
+LegacyBios::~LegacyBios() {
+  if (!Firmware::Exists() || &Firmware::Current() != &Platform_) {
+    return;
+  }
+  for (size_t Index = 0; Index < Handles_.size(); Index++) {
+    if (Handles_[Index] != nullptr) {
+      Platform_.protocols().Uninstall(Handles_[Index], &gEfiDevicePathProtocolGuid, Paths_[Index].data());
+    }
+  }
+  Platform_.protocols().Uninstall(Handle_, &gEfiLegacyBiosProtocolGuid, &Interface_);
+}
+
+uint16_t LegacyBios::AddDevice(uint16_t DeviceType, const std::vector<uint8_t> &DevicePath) {
+  BBS_TABLE Entry{};
+  Entry.BootPriority = BBS_UNPRIORITIZED_ENTRY;
+  Entry.DeviceType = DeviceType;
+  EFI_HANDLE Handle = nullptr;
+  Paths_.push_back(DevicePath);
+  if (!DevicePath.empty()) {
+    Platform_.protocols().Install(&Handle, &gEfiDevicePathProtocolGuid, Paths_.back().data());
+    UINT64 Value = (UINT64)(UINTN)Handle;
+    Entry.IBV1 = (UINT32)Value;
+    Entry.IBV2 = (UINT32)(Value >> 32);
+  }
+  Handles_.push_back(Handle);
+  Table_.push_back(Entry);
+  return (uint16_t)(Table_.size() - 1);
+}
+
+uint16_t LegacyBios::AddEmptyEntry() {
+  BBS_TABLE Entry{};
+  Entry.BootPriority = BBS_IGNORE_ENTRY;
+  Paths_.emplace_back();
+  Handles_.push_back(nullptr);
+  Table_.push_back(Entry);
+  return (uint16_t)(Table_.size() - 1);
+}
+
+EFI_HANDLE LegacyBios::DeviceHandle(uint16_t Index) const { return Index < Handles_.size() ? Handles_[Index] : nullptr; }
+
+std::vector<uint8_t> LegacyBios::UsbDevicePath(uint8_t Port) {
+  return PciPath(0x14, {MESSAGING_DEVICE_PATH, MSG_USB_DP, 6, 0, Port, 0});
+}
+
+std::vector<uint8_t> LegacyBios::SataDevicePath(uint16_t Port) {
+  return PciPath(0x17, {MESSAGING_DEVICE_PATH, MSG_SATA_DP, 10, 0, (uint8_t)Port, (uint8_t)(Port >> 8), 0xFF, 0xFF,
+                        0, 0});
+}
+
+EFI_STATUS LegacyBios::GetBbsInfo(UINT16 *HddCount, HDD_INFO **HddInfo, UINT16 *BbsCount, BBS_TABLE **BbsTable) {
+  if (GetBbsInfoStatus != EFI_SUCCESS) {
+    return GetBbsInfoStatus;
+  }
+  *HddCount = 0;
+  *HddInfo = nullptr;
+  *BbsCount = (UINT16)Table_.size();
+  *BbsTable = Table_.empty() ? nullptr : Table_.data();
+  return EFI_SUCCESS;
+}
+
+}  // namespace host
