@@ -13,6 +13,8 @@
 
 UINT8 *SavedLanguageCopy;
 UINT64 SavedLanguageSize;
+EFI_STATUS StdDefaultsStatus = EFI_NOT_FOUND;
+EFI_STATUS MfgDefaultsStatus = EFI_NOT_FOUND;
 
 VOID FreeDefaultCaches(VOID) {
   FreeVariableCacheArray(&gStdDefaultsCache, gVariableCacheCount);
@@ -63,26 +65,32 @@ VOID ApplyStoreDefault(UINT32 Index, const NVAR_STORE_READER *Reader, VARIABLE_C
 }
 
 // Overlays every variable's entry of Cache with the store image in the
-// variable Name of the defaults namespace.
-static VOID ApplyDefaultsImage(const CHAR16 *Name, VARIABLE_CACHE_ENTRY *Cache) {
+// variable Name of the defaults namespace; answers how the image read (see
+// StdDefaultsStatus).
+static EFI_STATUS ApplyDefaultsImage(const CHAR16 *Name, VARIABLE_CACHE_ENTRY *Cache) {
   UINTN Size = 0;
   UINT8 *Image = (UINT8 *)GetVariableAlloc(Name, &gDefaultsVariableGuid, NULL, &Size);
+  EFI_STATUS Status = EFI_NOT_FOUND;
   if (Image != NULL && Size != 0) {
     NVAR_STORE_READER Reader;
     InitNvarStoreReader(&Reader, Image, Size, 0);
+    Status = CheckNvarStore(&Reader);
     for (UINTN Index = 0; Index < TableVariableCount(); Index++) {
       ApplyStoreDefault((UINT32)Index, &Reader, &Cache[Index]);
     }
   }
   DxeFreePool(Image);
+  return Status;
 }
 
 /**
   Fills both defaults caches in three layers: a copy of every variable as
   stored; the manufacturing and standard default of every control of every
   page (with the page as the engine's current page, which name/value
-  questions need); then the StdDefaults and MfgDefaults images.  The
-  language, boot order and legacy order take no form defaults.
+  questions need); then the StdDefaults and MfgDefaults images (a damaged
+  image gives what it can, and its status in StdDefaultsStatus or
+  MfgDefaultsStatus).  The language, boot order and legacy order take no
+  form defaults.
 
   @return EFI_SUCCESS; EFI_OUT_OF_RESOURCES when the arrays cannot be made.
 **/
@@ -134,8 +142,8 @@ EFI_STATUS FillDefaultCaches(VOID) {
   }
   CurrentPageIndex = SavedPage;
 
-  ApplyDefaultsImage(u"StdDefaults", gStdDefaultsCache);
-  ApplyDefaultsImage(u"MfgDefaults", gMfgDefaultsCache);
+  StdDefaultsStatus = ApplyDefaultsImage(u"StdDefaults", gStdDefaultsCache);
+  MfgDefaultsStatus = ApplyDefaultsImage(u"MfgDefaults", gMfgDefaultsCache);
   return EFI_SUCCESS;
 }
 

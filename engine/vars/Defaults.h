@@ -12,6 +12,11 @@
 // writes it back.
 extern UINT8 *SavedLanguageCopy;
 extern UINT64 SavedLanguageSize;
+// How the last fill read each defaults image: EFI_SUCCESS, EFI_NOT_FOUND
+// (absent or empty), EFI_VOLUME_CORRUPTED (damaged: what could be read was
+// applied, the rest was skipped).
+extern EFI_STATUS StdDefaultsStatus;
+extern EFI_STATUS MfgDefaultsStatus;
 
 // Fills both caches and the default orders, then runs
 // HOOK_DEFAULT_ORDERS_LOADED.

@@ -240,6 +240,26 @@ UINT8 *GetNvarData(const UINT8 *Record, UINTN NameLength, UINTN *DataSize, const
   return (UINT8 *)Newest + Header;
 }
 
+EFI_STATUS CheckNvarStore(const NVAR_STORE_READER *Reader) {
+  if (Reader->First == NULL) {
+    return EFI_VOLUME_CORRUPTED;
+  }
+  const UINT8 *Position = Reader->Start;
+  while (Position < Reader->End && (UINTN)(Reader->End - Position) >= 4 &&
+         Read16(Position) == (UINT16)NVAR_SIGNATURE && Read16(Position + 2) == (UINT16)(NVAR_SIGNATURE >> 16)) {
+    if ((UINTN)(Reader->End - Position) < NVAR_OFFSET_SIZE + 2) {
+      return EFI_VOLUME_CORRUPTED;
+    }
+    UINT16 Size = RecordSize(Position);
+    if (Size == NVAR_SIZE_INVALID || Size <= NVAR_HEADER_SIZE || Size > (UINTN)(Reader->End - Position)) {
+      return EFI_VOLUME_CORRUPTED;
+    }
+    Position += Size;
+  }
+  // Unused space or the GUID table follows the records.
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS GetStoreVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 *Attributes, UINTN *Size, VOID *Buffer,
                             const NVAR_STORE_READER *Reader) {
   if (Name == NULL || Guid == NULL || Size == NULL || (Buffer == NULL && *Size != 0)) {

@@ -47,6 +47,11 @@ UINT8 *FindNvarVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINTN *NameLen
 // The data of the newest valid version of the head record's variable, and
 // its size; NULL when the record's header does not fit it.
 UINT8 *GetNvarData(const UINT8 *Record, UINTN NameLength, UINTN *DataSize, const NVAR_STORE_READER *Reader);
+// EFI_VOLUME_CORRUPTED when the store holds no variable at all or a record
+// that cannot be stepped over (a size past the store's end or below a
+// header's); EFI_SUCCESS otherwise.  The readable part of a damaged store
+// still serves its variables.
+EFI_STATUS CheckNvarStore(const NVAR_STORE_READER *Reader);
 // GetVariable over the store: EFI_BUFFER_TOO_SMALL with the size needed,
 // EFI_NOT_FOUND, EFI_INVALID_PARAMETER, or EFI_SUCCESS with the data copied.
 EFI_STATUS GetStoreVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 *Attributes, UINTN *Size, VOID *Buffer,

@@ -54,7 +54,9 @@ namespace {
 TRAIL_HOOK(ValueChanged)
 TRAIL_HOOK(DefaultOrdersLoaded)
 TRAIL_HOOK(ChangesDiscarded)
-TRAIL_HOOK(DefaultsLoaded)
+VOID TrailDefaultsLoaded(VOID) {
+  gTrail.push_back(ResetRequiredFlag ? "hook:DefaultsLoaded(reset)" : "hook:DefaultsLoaded");
+}
 TRAIL_HOOK(SnapshotRestored)
 TRAIL_HOOK(BootOptionsSaved)
 
@@ -123,7 +125,7 @@ void VarsTest::SetUp() {
   DisabledOptionMarker = DisabledDriverMarker = 0xFFFF;
 }
 
-void VarsTest::TearDown() {
+void VarsTest::ReleaseSession() {
   FreeFormsetTables();
   ReleaseExpressionStacks();
   FreeVariableCacheArray(&gVariableCache, gVariableCacheCount);
@@ -133,7 +135,12 @@ void VarsTest::TearDown() {
   FreeRecords(&gBootOptions);
   FreeRecords(&gDriverOptions);
   FreeLanguageTable();
+  FreeGlyphWidthTable();
   ReleaseSetupDataBlob();
+}
+
+void VarsTest::TearDown() {
+  ReleaseSession();
   for (EFI_EVENT Listener : Listeners_) {
     Bs()->CloseEvent(Listener);
   }
@@ -173,6 +180,16 @@ host::ConfigAccessDriver &VarsTest::Driver() {
 }
 
 void VarsTest::ParseFormset(const host::IfrBuilder &Builder) {
+  std::vector<uint8_t> Package = Builder.FormPackage();
+  std::map<EFI_STRING_ID, std::u16string> Strings = {{1, u"Test"}, {2, u"Name"}};
+  std::vector<uint8_t> List = host::IfrBuilder::PackageList(
+      TestGuid((uint8_t)(0x40 + Formsets_.size())), {Package, host::IfrBuilder::StringPackage("en-US", Strings)});
+  EFI_HII_HANDLE Handle = Driver().Publish(List);
+  ASSERT_NE(Handle, nullptr);
+  ParsePublished(Handle, Package);
+}
+
+void VarsTest::ParsePublished(EFI_HII_HANDLE HiiHandle, const std::vector<uint8_t> &FormPackage) {
   // The blob's variables and identities first, as the formset table copies
   // them, so that the fixed indexes stay where they are.
   for (UINTN Index = 0; Index < TableVariableCount(); Index++) {
@@ -181,14 +198,10 @@ void VarsTest::ParseFormset(const host::IfrBuilder &Builder) {
   for (UINTN Index = 0; PageIdList != nullptr && Index < PageIdList->Count; Index++) {
     ASSERT_EQ(AddPageIdRecord(TablePageIdInfo(Index)), EFI_SUCCESS);
   }
-  auto Package = std::make_unique<std::vector<uint8_t>>(Builder.FormPackage());
-  std::map<EFI_STRING_ID, std::u16string> Strings = {{1, u"Test"}, {2, u"Name"}};
-  std::vector<uint8_t> List = host::IfrBuilder::PackageList(
-      TestGuid((uint8_t)(0x40 + Formsets_.size())), {*Package, host::IfrBuilder::StringPackage("en-US", Strings)});
+  auto Package = std::make_unique<std::vector<uint8_t>>(FormPackage);
   auto Info = std::make_unique<FORMSET_INFO>();
   Info->FormPackage = Package->data();
-  Info->HiiHandle = Driver().Publish(List);
-  ASSERT_NE(Info->HiiHandle, nullptr);
+  Info->HiiHandle = HiiHandle;
   ASSERT_EQ(ParseFormPackage(Info.get()), EFI_SUCCESS);
   ASSERT_EQ(FinishPageIdList(), EFI_SUCCESS);
   ASSERT_EQ(FinishVariableList(), EFI_SUCCESS);
@@ -266,7 +279,9 @@ void VarsTest::SetCached(UINT32 Index, const std::vector<uint8_t> &Bytes) {
   VARIABLE_CACHE_ENTRY *Entry = &gVariableCache[Index];
   DxeFreePool(Entry->Buffer);
   Entry->Buffer = (UINT8 *)DxeAllocatePool(Bytes.size() + 1);
-  std::memcpy(Entry->Buffer, Bytes.data(), Bytes.size());
+  if (!Bytes.empty()) {
+    std::memcpy(Entry->Buffer, Bytes.data(), Bytes.size());
+  }
   Entry->Size = Bytes.size();
 }
 

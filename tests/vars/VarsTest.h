@@ -34,6 +34,8 @@ class VarsTest : public EngineTest {
   // Publishes a formset and parses it on top of the current lists (the
   // blob's variables first), then makes the result current.
   void ParseFormset(const host::IfrBuilder &Builder);
+  // The same for a form package already published under HiiHandle.
+  void ParsePublished(EFI_HII_HANDLE HiiHandle, const std::vector<uint8_t> &FormPackage);
   host::ConfigAccessDriver &Driver();
   // The HII handle of the last formset parsed.
   EFI_HII_HANDLE LastHandle() const;
@@ -59,6 +61,10 @@ class VarsTest : public EngineTest {
   std::vector<uint8_t> Cached(UINT32 Index);
   std::vector<uint8_t> CachedIn(const VARIABLE_CACHE_ENTRY *Cache, UINT32 Index);
   void SetCached(UINT32 Index, const std::vector<uint8_t> &Bytes);
+
+  // Frees the engine's tables, caches, records and blob pointers (TearDown
+  // does it too; a test calls it before it power-cycles the platform).
+  void ReleaseSession();
 
   // Puts the named events of the save, discard and defaults into gTrail.
   void WatchEvents();
