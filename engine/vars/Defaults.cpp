@@ -40,15 +40,19 @@ VOID ApplyStoreDefault(UINT32 Index, const NVAR_STORE_READER *Reader, VARIABLE_C
   if (Variable == NULL || Variable->Name[0] == 0) {
     return;
   }
-  UINTN Size = 0;
-  if (GetStoreVariable(Variable->Name, &Variable->Guid, NULL, &Size, NULL, Reader) != EFI_BUFFER_TOO_SMALL) {
+  // One look-up gives the size and the bytes.
+  UINTN NameLength;
+  UINTN Size;
+  UINT8 *Record = FindNvarVariable(Variable->Name, &Variable->Guid, &NameLength, Reader);
+  const UINT8 *Stored = Record != NULL ? GetNvarData(Record, NameLength, &Size, Reader) : NULL;
+  if (Stored == NULL || Size == 0) {
     return;
   }
   UINT8 *Data = (UINT8 *)DxeAllocatePool(Size);
-  if (Data == NULL || EFI_ERROR(GetStoreVariable(Variable->Name, &Variable->Guid, NULL, &Size, Data, Reader))) {
-    DxeFreePool(Data);
+  if (Data == NULL) {
     return;
   }
+  CopyMem(Data, Stored, Size);
   if (Index == VARIABLE_INDEX_ENGINE_STORE) {
     for (UINTN Byte = 0; Byte < Size && Byte < ENGINE_STORE_PASSWORD_BYTES; Byte++) {
       Data[Byte] = (Entry->Buffer != NULL && Byte < Entry->Size) ? Entry->Buffer[Byte] : 0;

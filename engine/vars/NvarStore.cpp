@@ -165,6 +165,40 @@ static const UINT8 *RecordGuid(const UINT8 *Record, const NVAR_STORE_READER *Rea
   return Guid >= Record + RecordSize(Record) ? Guid : NULL;
 }
 
+// The match of a record already known to be a valid head record: the name
+// compared in one pass that never leaves the record (before its extended
+// header), then the GUID.
+static BOOLEAN MatchHeadRecord(const UINT8 *Record, const CHAR16 *Name, const EFI_GUID *Guid, UINTN *NameLength,
+                               const NVAR_STORE_READER *Reader) {
+  UINTN Ext;
+  if (!ExtendedHeaderSize(Record, &Ext)) {
+    return FALSE;
+  }
+  UINT8 Flags = RecordFlags(Record);
+  UINTN Start = (Flags & NVAR_FLAG_GUID_INLINE) != 0 ? NVAR_NAME_AFTER_GUID : NVAR_NAME_AFTER_INDEX;
+  UINTN Limit = RecordSize(Record) - Ext;
+  UINTN Unit = (Flags & NVAR_FLAG_ASCII_NAME) != 0 ? 1 : 2;
+  UINTN Position = Start;
+  for (UINTN Index = 0;; Index++, Position += Unit) {
+    if (Position + Unit > Limit) {
+      return FALSE;
+    }
+    CHAR16 Char = Unit == 1 ? (CHAR16)Record[Position] : (CHAR16)Read16(Record + Position);
+    if (Char != Name[Index]) {
+      return FALSE;
+    }
+    if (Char == 0) {
+      break;
+    }
+  }
+  const UINT8 *RecordGuidBytes = RecordGuid(Record, Reader);
+  if (RecordGuidBytes == NULL || DxeCompareMem(RecordGuidBytes, Guid, sizeof(EFI_GUID)) != 0) {
+    return FALSE;
+  }
+  *NameLength = Position + Unit - Start;
+  return TRUE;
+}
+
 /**
   TRUE when a valid head record holds the variable: its name equals Name
   character by character (an ASCII name byte against the UCS-2 code unit),
@@ -175,32 +209,14 @@ BOOLEAN MatchNvarVariable(const UINT8 *Record, const CHAR16 *Name, const EFI_GUI
   if (!IsValidNvarRecord(Record, Reader) || !IsHeadRecord(Record)) {
     return FALSE;
   }
-  UINTN Length;
-  if (!RecordNameLength(Record, &Length)) {
-    return FALSE;
-  }
-  UINT8 Flags = RecordFlags(Record);
-  const UINT8 *Stored = Record + ((Flags & NVAR_FLAG_GUID_INLINE) != 0 ? NVAR_NAME_AFTER_GUID : NVAR_NAME_AFTER_INDEX);
-  BOOLEAN Ascii = (Flags & NVAR_FLAG_ASCII_NAME) != 0 ? TRUE : FALSE;
-  UINTN Characters = Ascii ? Length : Length / 2;
-  for (UINTN Index = 0; Index < Characters; Index++) {
-    CHAR16 Char = Ascii ? (CHAR16)Stored[Index] : (CHAR16)Read16(Stored + 2 * Index);
-    if (Char != Name[Index]) {
-      return FALSE;
-    }
-  }
-  const UINT8 *RecordGuidBytes = RecordGuid(Record, Reader);
-  if (RecordGuidBytes == NULL || DxeCompareMem(RecordGuidBytes, Guid, sizeof(EFI_GUID)) != 0) {
-    return FALSE;
-  }
-  *NameLength = Length;
-  return TRUE;
+  return MatchHeadRecord(Record, Name, Guid, NameLength, Reader);
 }
 
 UINT8 *FindNvarVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINTN *NameLength,
                         const NVAR_STORE_READER *Reader) {
+  // First and Next answer valid head records only.
   for (UINT8 *Record = FirstNvarVariable(Reader); Record != NULL; Record = NextNvarVariable(Record, Reader)) {
-    if (MatchNvarVariable(Record, Name, Guid, NameLength, Reader)) {
+    if (MatchHeadRecord(Record, Name, Guid, NameLength, Reader)) {
       return Record;
     }
   }

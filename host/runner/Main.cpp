@@ -8,12 +8,14 @@
 #include <sys/stat.h>
 
 #include "engine/core/Entry.h"
+#include "engine/vars/VariableCache.h"
 #include "host/board/SampleBoard.h"
 #include "host/board/StandardPlatform.h"
 #include "host/bs/ProtocolDatabase.h"
 #include "host/console/TextConsole.h"
 #include "host/core/Firmware.h"
 #include "host/image/Images.h"
+#include "host/rt/Variables.h"
 #include "host/statuscode/StatusCodes.h"
 #include "protocol/FormBrowser2.h"
 #include "protocol/LogoStatus.h"
@@ -160,5 +162,9 @@ int main(int argc, char **argv) {
       std::printf("setup-run: the handshake returned 0x%llx\n", (unsigned long long)Status);
     }
   }
+  std::printf("setup-run: the variable cache holds %llu variables\n", (unsigned long long)gVariableCacheCount);
+  // Powering off keeps the non-volatile variables as a reset does: what this
+  // run saved is there in the next.
+  Platform.variables().Save();
   return 0;
 }
