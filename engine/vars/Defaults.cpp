@@ -87,6 +87,11 @@ static EFI_STATUS ApplyDefaultsImage(const CHAR16 *Name, VARIABLE_CACHE_ENTRY *C
   return Status;
 }
 
+static VOID WriteFormDefaults(CONTROL_INFO *Control, VOID *Context) {
+  UINT32 Offset;
+  WriteControlFormDefaults(Control, &Offset);
+}
+
 /**
   Fills both defaults caches in three layers: a copy of every variable as
   stored; the manufacturing and standard default of every control of every
@@ -124,27 +129,7 @@ EFI_STATUS FillDefaultCaches(VOID) {
     Manufacturing->Size = Standard->Size;
   }
 
-  UINT32 SavedPage = CurrentPageIndex;
-  for (UINTN PageId = 0; PageId < TablePageCount(); PageId++) {
-    PAGE_INFO *Page = TablePage(PageId);
-    if (Page == NULL || Page->HiiHandle == NULL || Page->HiiHandle == PAGE_HANDLE_KEPT_SLOT) {
-      continue;
-    }
-    CurrentPageIndex = (UINT32)PageId;
-    for (UINT32 Index = 0; Index < Page->ControlCount; Index++) {
-      CONTROL_INFO *Control = TablePageControl(Page, Index);
-      UINT32 Variable = Control->VariableIndex;
-      if (Variable == VARIABLE_INDEX_LANGUAGE || Variable == VARIABLE_INDEX_BOOT_ORDER ||
-          Variable == VARIABLE_INDEX_LEGACY_DEV_ORDER || Control->ValueWidth == 0 ||
-          Control->QuestionOpcode == NULL) {
-        continue;
-      }
-      UINT32 Offset = IfrGetVarOffset(Control->QuestionOpcode);
-      AccessCacheValue(TRUE, gMfgDefaultsCache, Variable, Offset, Control->ValueWidth, ControlMfgDefault(Control));
-      AccessCacheValue(TRUE, gStdDefaultsCache, Variable, Offset, Control->ValueWidth, ControlStdDefault(Control));
-    }
-  }
-  CurrentPageIndex = SavedPage;
+  VisitLiveControls(WriteFormDefaults, NULL);
 
   StdDefaultsStatus = ApplyDefaultsImage(u"StdDefaults", gStdDefaultsCache);
   MfgDefaultsStatus = ApplyDefaultsImage(u"MfgDefaults", gMfgDefaultsCache);

@@ -23,6 +23,16 @@ static BOOLEAN IsHeadRecord(const UINT8 *Record) {
   return (Flags & NVAR_FLAG_VALID) != 0 && (Flags & NVAR_FLAG_DATA_ONLY) == 0;
 }
 
+// The size field of the record at Position when the record can be stepped
+// over: not 0xFFFF, more than a header, inside the store; 0 otherwise.
+static UINT16 PlausibleSize(const UINT8 *Position, const NVAR_STORE_READER *Reader) {
+  if (Position > Reader->End || (UINTN)(Reader->End - Position) < NVAR_OFFSET_SIZE + 2) {
+    return 0;
+  }
+  UINT16 Size = RecordSize(Position);
+  return (Size == NVAR_SIZE_INVALID || Size <= NVAR_HEADER_SIZE || Size > (UINTN)(Reader->End - Position)) ? 0 : Size;
+}
+
 // The extended header's size of a valid record (0 without one); FALSE when
 // the record claims one that cannot be there.
 static BOOLEAN ExtendedHeaderSize(const UINT8 *Record, UINTN *ExtSize) {
@@ -50,10 +60,9 @@ BOOLEAN IsValidNvarRecord(const UINT8 *Record, const NVAR_STORE_READER *Reader) 
     return FALSE;
   }
   UINT32 Signature = (UINT32)Read16(Record) | ((UINT32)Read16(Record + 2) << 16);
-  UINT16 Size = RecordSize(Record);
+  UINT16 Size = PlausibleSize(Record, Reader);
   UINT8 Flags = RecordFlags(Record);
-  if (Signature != NVAR_SIGNATURE || Flags == NVAR_FLAGS_UNUSED || Size == NVAR_SIZE_INVALID ||
-      Size <= NVAR_HEADER_SIZE || Size > (UINTN)(Reader->End - Record)) {
+  if (Signature != NVAR_SIGNATURE || Flags == NVAR_FLAGS_UNUSED || Size == 0) {
     return FALSE;
   }
   UINT32 Next = Read24(Record + NVAR_OFFSET_NEXT);
@@ -95,11 +104,8 @@ UINT8 *NextNvarVariable(const UINT8 *Record, const NVAR_STORE_READER *Reader) {
       continue;
     }
     // Skip a damaged record while its size field is plausible.
-    if ((UINTN)(Reader->End - Position) < NVAR_OFFSET_SIZE + 2) {
-      return NULL;
-    }
-    UINT16 Size = RecordSize(Position);
-    if (Size == NVAR_SIZE_INVALID || Size <= NVAR_HEADER_SIZE || Size > (UINTN)(Reader->End - Position)) {
+    UINT16 Size = PlausibleSize(Position, Reader);
+    if (Size == 0) {
       return NULL;
     }
     Position += Size;
@@ -130,19 +136,34 @@ VOID InitNvarStoreReader(NVAR_STORE_READER *Reader, UINT8 *Store, UINTN Size, UI
 
 UINT8 *FirstNvarVariable(const NVAR_STORE_READER *Reader) { return Reader->First; }
 
-// The name's bytes with its terminator, found within the record before its
-// extended header; FALSE when the name does not end there.
-static BOOLEAN RecordNameLength(const UINT8 *Record, UINTN *Length) {
+// A head record's name area: where the name starts, where the data ends
+// (before the extended header) and the size of a name character; FALSE when
+// the extended header cannot be there.
+static BOOLEAN NameArea(const UINT8 *Record, UINTN *Start, UINTN *Limit, UINTN *Unit) {
   UINTN Ext;
   if (!ExtendedHeaderSize(Record, &Ext)) {
     return FALSE;
   }
   UINT8 Flags = RecordFlags(Record);
-  UINTN Start = (Flags & NVAR_FLAG_GUID_INLINE) != 0 ? NVAR_NAME_AFTER_GUID : NVAR_NAME_AFTER_INDEX;
-  UINTN Limit = RecordSize(Record) - Ext;
-  UINTN Unit = (Flags & NVAR_FLAG_ASCII_NAME) != 0 ? 1 : 2;
+  *Start = (Flags & NVAR_FLAG_GUID_INLINE) != 0 ? NVAR_NAME_AFTER_GUID : NVAR_NAME_AFTER_INDEX;
+  *Limit = RecordSize(Record) - Ext;
+  *Unit = (Flags & NVAR_FLAG_ASCII_NAME) != 0 ? 1 : 2;
+  return TRUE;
+}
+
+static CHAR16 NameChar(const UINT8 *Record, UINTN Position, UINTN Unit) {
+  return Unit == 1 ? (CHAR16)Record[Position] : (CHAR16)Read16(Record + Position);
+}
+
+// The name's bytes with its terminator, found within the record before its
+// extended header; FALSE when the name does not end there.
+static BOOLEAN RecordNameLength(const UINT8 *Record, UINTN *Length) {
+  UINTN Start, Limit, Unit;
+  if (!NameArea(Record, &Start, &Limit, &Unit)) {
+    return FALSE;
+  }
   for (UINTN Position = Start; Position + Unit <= Limit; Position += Unit) {
-    if (Record[Position] == 0 && (Unit == 1 || Record[Position + 1] == 0)) {
+    if (NameChar(Record, Position, Unit) == 0) {
       *Length = Position + Unit - Start;
       return TRUE;
     }
@@ -170,20 +191,16 @@ static const UINT8 *RecordGuid(const UINT8 *Record, const NVAR_STORE_READER *Rea
 // header), then the GUID.
 static BOOLEAN MatchHeadRecord(const UINT8 *Record, const CHAR16 *Name, const EFI_GUID *Guid, UINTN *NameLength,
                                const NVAR_STORE_READER *Reader) {
-  UINTN Ext;
-  if (!ExtendedHeaderSize(Record, &Ext)) {
+  UINTN Start, Limit, Unit;
+  if (!NameArea(Record, &Start, &Limit, &Unit)) {
     return FALSE;
   }
-  UINT8 Flags = RecordFlags(Record);
-  UINTN Start = (Flags & NVAR_FLAG_GUID_INLINE) != 0 ? NVAR_NAME_AFTER_GUID : NVAR_NAME_AFTER_INDEX;
-  UINTN Limit = RecordSize(Record) - Ext;
-  UINTN Unit = (Flags & NVAR_FLAG_ASCII_NAME) != 0 ? 1 : 2;
   UINTN Position = Start;
   for (UINTN Index = 0;; Index++, Position += Unit) {
     if (Position + Unit > Limit) {
       return FALSE;
     }
-    CHAR16 Char = Unit == 1 ? (CHAR16)Record[Position] : (CHAR16)Read16(Record + Position);
+    CHAR16 Char = NameChar(Record, Position, Unit);
     if (Char != Name[Index]) {
       return FALSE;
     }
@@ -263,11 +280,8 @@ EFI_STATUS CheckNvarStore(const NVAR_STORE_READER *Reader) {
   const UINT8 *Position = Reader->Start;
   while (Position < Reader->End && (UINTN)(Reader->End - Position) >= 4 &&
          Read16(Position) == (UINT16)NVAR_SIGNATURE && Read16(Position + 2) == (UINT16)(NVAR_SIGNATURE >> 16)) {
-    if ((UINTN)(Reader->End - Position) < NVAR_OFFSET_SIZE + 2) {
-      return EFI_VOLUME_CORRUPTED;
-    }
-    UINT16 Size = RecordSize(Position);
-    if (Size == NVAR_SIZE_INVALID || Size <= NVAR_HEADER_SIZE || Size > (UINTN)(Reader->End - Position)) {
+    UINT16 Size = PlausibleSize(Position, Reader);
+    if (Size == 0) {
       return EFI_VOLUME_CORRUPTED;
     }
     Position += Size;

@@ -397,6 +397,53 @@ static BOOLEAN IsDefaultsSkipped(UINT32 Index) {
 }
 
 /**
+  The default of one control from the defaults cache (the visitor of
+  LoadDefaults): a driver's DEFAULT_STANDARD callback answers first for an
+  interactive question; skipped are question 0x3812, defaults made by an
+  expression, the variables defaults never touch, the engine store's
+  passwords, and a default that the cache does not hold whole.
+**/
+static VOID LoadControlDefault(CONTROL_INFO *Control, VOID *Context) {
+  VARIABLE_CACHE_ENTRY *Defaults = (VARIABLE_CACHE_ENTRY *)Context;
+  if ((Control->Flags & CONTROL_FLAG_INTERACTIVE) != 0) {
+    if (Control->QuestionId == LOAD_DEFAULTS_SKIPPED_QUESTION ||
+        RunControlCallback(Control, Control->QuestionId, ENGINE_ACTION_DEFAULT_STANDARD) != EFI_UNSUPPORTED) {
+      return;
+    }
+  }
+  if ((Control->Flags & CONTROL_FLAG_DEFAULT_EXPRESSION) != 0 || Control->QuestionOpcode == NULL) {
+    return;
+  }
+  UINT32 Variable = Control->VariableIndex;
+  if (Variable >= gVariableCacheCount || Defaults[Variable].Size == 0 || IsDefaultsSkipped(Variable)) {
+    return;
+  }
+  UINT32 Width = Control->ControlType == CONTROL_TYPE_ORDERED_LIST ? Control->ValueWidth
+                                                                    : IfrGetStorageWidth(Control->QuestionOpcode);
+  UINT32 Offset = IfrGetVarOffset(Control->QuestionOpcode);
+  if (Width == 0 || Offset == 0xFFFF || (UINT64)Offset + Width > Defaults[Variable].Size) {
+    return;
+  }
+  if (Variable == VARIABLE_INDEX_ENGINE_STORE && Offset < ENGINE_STORE_PASSWORD_BYTES) {
+    return;
+  }
+  VARIABLE_CACHE_ENTRY *Entry = &gVariableCache[Variable];
+  if (Variable == VARIABLE_INDEX_BOOT_ORDER || Variable == VARIABLE_INDEX_DRIVER_ORDER) {
+    UINT8 *Copy = Defaults[Variable].Buffer != NULL ? (UINT8 *)DxeAllocatePool((UINTN)Defaults[Variable].Size) : NULL;
+    if (Copy != NULL) {
+      CopyMem(Copy, Defaults[Variable].Buffer, (UINTN)Defaults[Variable].Size);
+      DxeFreePool(Entry->Buffer);
+      Entry->Buffer = Copy;
+      Entry->Size = Defaults[Variable].Size;
+    }
+  } else if (Variable == VARIABLE_INDEX_LEGACY_DEV_ORDER) {
+    ReorderDefaultLegacyDevOrder(Entry, &Defaults[Variable]);
+  } else if (Defaults[Variable].Buffer != NULL) {
+    AccessCacheValue(TRUE, gVariableCache, Variable, Offset, Width, Defaults[Variable].Buffer + Offset);
+  }
+}
+
+/**
   Loads defaults from a defaults cache: for every control of every page, a
   driver's DEFAULT_STANDARD callback takes precedence; otherwise the
   control's bytes are copied from Defaults (the whole entry for the boot
@@ -421,56 +468,7 @@ EFI_STATUS LoadDefaults(VARIABLE_CACHE_ENTRY *Defaults, const MESSAGE_TEXT_RECOR
   }
   InCallbackFlag = 1;
   UINT32 Remembered = RememberCurrentLegacyOption();
-  UINT32 SavedPage = CurrentPageIndex;
-  for (UINTN PageId = 0; PageId < TablePageCount(); PageId++) {
-    PAGE_INFO *Page = TablePage(PageId);
-    if (Page == NULL || Page->HiiHandle == NULL || Page->HiiHandle == PAGE_HANDLE_KEPT_SLOT) {
-      continue;
-    }
-    CurrentPageIndex = (UINT32)PageId;
-    for (UINT32 Index = 0; Index < Page->ControlCount; Index++) {
-      CONTROL_INFO *Control = TablePageControl(Page, Index);
-      if ((Control->Flags & CONTROL_FLAG_INTERACTIVE) != 0) {
-        if (Control->QuestionId == LOAD_DEFAULTS_SKIPPED_QUESTION ||
-            RunControlCallback(Control, Control->QuestionId, ENGINE_ACTION_DEFAULT_STANDARD) != EFI_UNSUPPORTED) {
-          continue;
-        }
-      }
-      if ((Control->Flags & CONTROL_FLAG_DEFAULT_EXPRESSION) != 0 || Control->QuestionOpcode == NULL) {
-        continue;
-      }
-      UINT32 Variable = Control->VariableIndex;
-      if (Variable >= gVariableCacheCount || Defaults[Variable].Size == 0 || IsDefaultsSkipped(Variable)) {
-        continue;
-      }
-      UINT32 Width = Control->ControlType == CONTROL_TYPE_ORDERED_LIST ? Control->ValueWidth
-                                                                        : IfrGetStorageWidth(Control->QuestionOpcode);
-      UINT32 Offset = IfrGetVarOffset(Control->QuestionOpcode);
-      if (Width == 0 || Offset == 0xFFFF || (UINT64)Offset + Width > Defaults[Variable].Size) {
-        continue;
-      }
-      if (Variable == VARIABLE_INDEX_ENGINE_STORE && Offset < ENGINE_STORE_PASSWORD_BYTES) {
-        continue;
-      }
-      VARIABLE_CACHE_ENTRY *Entry = &gVariableCache[Variable];
-      if (Variable == VARIABLE_INDEX_BOOT_ORDER || Variable == VARIABLE_INDEX_DRIVER_ORDER) {
-        UINT8 *Copy = (UINT8 *)DxeAllocatePool((UINTN)Defaults[Variable].Size);
-        if (Copy != NULL && Defaults[Variable].Buffer != NULL) {
-          CopyMem(Copy, Defaults[Variable].Buffer, (UINTN)Defaults[Variable].Size);
-          DxeFreePool(Entry->Buffer);
-          Entry->Buffer = Copy;
-          Entry->Size = Defaults[Variable].Size;
-        } else {
-          DxeFreePool(Copy);
-        }
-      } else if (Variable == VARIABLE_INDEX_LEGACY_DEV_ORDER) {
-        ReorderDefaultLegacyDevOrder(Entry, &Defaults[Variable]);
-      } else if (Defaults[Variable].Buffer != NULL) {
-        AccessCacheValue(TRUE, gVariableCache, Variable, Offset, Width, Defaults[Variable].Buffer + Offset);
-      }
-    }
-  }
-  CurrentPageIndex = SavedPage;
+  VisitLiveControls(LoadControlDefault, Defaults);
   SignalNamedEvent(&gLoadDefaultsEventGuid);
   InCallbackFlag = 0;
   RestoreLegacyOption(Remembered);

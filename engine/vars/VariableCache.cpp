@@ -372,6 +372,33 @@ VARIABLE_INFO *FindVariableF017(UINT32 *Index) {
   return NULL;
 }
 
+BOOLEAN WriteControlFormDefaults(CONTROL_INFO *Control, UINT32 *Offset) {
+  UINT32 Variable = Control->VariableIndex;
+  if (Variable == VARIABLE_INDEX_LANGUAGE || Variable == VARIABLE_INDEX_BOOT_ORDER ||
+      Variable == VARIABLE_INDEX_LEGACY_DEV_ORDER || Control->ValueWidth == 0 || Control->QuestionOpcode == NULL) {
+    return FALSE;
+  }
+  *Offset = IfrGetVarOffset(Control->QuestionOpcode);
+  AccessCacheValue(TRUE, gMfgDefaultsCache, Variable, *Offset, Control->ValueWidth, ControlMfgDefault(Control));
+  AccessCacheValue(TRUE, gStdDefaultsCache, Variable, *Offset, Control->ValueWidth, ControlStdDefault(Control));
+  return TRUE;
+}
+
+VOID VisitLiveControls(LIVE_CONTROL_VISITOR Visit, VOID *Context) {
+  UINT32 SavedPage = CurrentPageIndex;
+  for (UINTN PageId = 0; PageId < TablePageCount(); PageId++) {
+    PAGE_INFO *Page = TablePage(PageId);
+    if (Page == NULL || Page->HiiHandle == NULL || Page->HiiHandle == PAGE_HANDLE_KEPT_SLOT) {
+      continue;
+    }
+    CurrentPageIndex = (UINT32)PageId;
+    for (UINT32 Index = 0; Index < Page->ControlCount; Index++) {
+      Visit(TablePageControl(Page, Index), Context);
+    }
+  }
+  CurrentPageIndex = SavedPage;
+}
+
 /**
   Writes the form defaults of a page's controls into the defaults caches: the
   manufacturing default into gMfgDefaultsCache, the standard default into
@@ -386,13 +413,10 @@ VOID ApplyAddedPageDefaults(PAGE_INFO *Page, UINTN PreviousCount) {
   for (UINT32 Index = 0; Index < Page->ControlCount; Index++) {
     CONTROL_INFO *Control = TablePageControl(Page, Index);
     UINT32 Variable = Control->VariableIndex;
-    if (Variable == VARIABLE_INDEX_LANGUAGE || Variable == VARIABLE_INDEX_BOOT_ORDER ||
-        Variable == VARIABLE_INDEX_LEGACY_DEV_ORDER || Control->ValueWidth == 0 || Control->QuestionOpcode == NULL) {
+    UINT32 Offset;
+    if (!WriteControlFormDefaults(Control, &Offset)) {
       continue;
     }
-    UINT32 Offset = IfrGetVarOffset(Control->QuestionOpcode);
-    AccessCacheValue(TRUE, gMfgDefaultsCache, Variable, Offset, Control->ValueWidth, ControlMfgDefault(Control));
-    AccessCacheValue(TRUE, gStdDefaultsCache, Variable, Offset, Control->ValueWidth, ControlStdDefault(Control));
     BOOLEAN Empty;
     if (mNewVariableEmpty != NULL) {
       Empty = Variable >= mNewVariableFirst && Variable < gVariableCacheCount &&

@@ -75,6 +75,15 @@ VARIABLE_INFO *FindVariableF017(UINT32 *Index);
 // defaults of the formset's pages.
 EFI_STATUS GrowVariableCache(EFI_HII_HANDLE HiiHandle, UINTN PreviousCount);
 VOID ApplyAddedPageDefaults(PAGE_INFO *Page, UINTN PreviousCount);
+// Writes a control's manufacturing and standard defaults into the two
+// defaults caches at its question's offset; FALSE (nothing written) for a
+// control without defaults or question, and for the language and the two
+// orders, which take none.  *Offset receives the question's offset.
+BOOLEAN WriteControlFormDefaults(CONTROL_INFO *Control, UINT32 *Offset);
+// Runs Visit for every control of every page with a live handle, each page
+// the engine's current page while its controls are visited.
+typedef VOID (*LIVE_CONTROL_VISITOR)(CONTROL_INFO *Control, VOID *Context);
+VOID VisitLiveControls(LIVE_CONTROL_VISITOR Visit, VOID *Context);
 // The set-up of forms and caches for a setup session started by the
 // handshake.
 EFI_STATUS PrepareSetupTables(VOID);

@@ -9,8 +9,6 @@
 
 #include "browser/expr/Expression.h"
 #include "browser/formset/Formset.h"
-#include "browser/parser/IfrParser.h"
-#include "browser/parser/ParserLists.h"
 #include "browser/records/Tables.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
@@ -27,6 +25,7 @@
 #include "host/bs/Pool.h"
 #include "host/core/Firmware.h"
 #include "host/rt/Variables.h"
+#include "support/FormsetTables.h"
 
 namespace {
 
@@ -80,21 +79,9 @@ struct Bench {
   void UseSampleBoard() {
     UseBlob(host::SampleSetupDataBlob());
     Fw->variables().Put(u"StdDefaults", gDefaultsVariableGuid, 3, host::SampleStdDefaults());
-    for (UINTN Index = 0; Index < TableVariableCount(); Index++) {
-      AddVariableRecord(TableVariable(Index));
-    }
-    for (UINTN Index = 0; Index < PageIdList->Count; Index++) {
-      AddPageIdRecord(TablePageIdInfo(Index));
-    }
     const host::SampleFormset *Main = Forms->Find("main");
     Package = Main->FormPackage;
-    FORMSET_INFO Info{};
-    Info.FormPackage = Package.data();
-    Info.HiiHandle = Main->HiiHandle;
-    ParseFormPackage(&Info);
-    FinishPageIdList();
-    FinishVariableList();
-    FinishPageList();
+    testing_support::ParseOnCurrentTables(Main->HiiHandle, Package.data());
   }
   // 300 variables: the engine's 55 and EFI variables of 32 bytes, each also
   // in the StdDefaults image.

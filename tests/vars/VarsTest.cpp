@@ -4,8 +4,6 @@
 
 #include "browser/expr/Expression.h"
 #include "browser/formset/Formset.h"
-#include "browser/parser/IfrParser.h"
-#include "browser/parser/ParserLists.h"
 #include "browser/records/Tables.h"
 #include "engine/boot/LegacyOrder.h"
 #include "engine/core/EngineState.h"
@@ -18,6 +16,7 @@
 #include "engine/vars/SetupData.h"
 #include "engine/vars/VariableCache.h"
 #include "host/rt/Variables.h"
+#include "support/FormsetTables.h"
 
 namespace testing_support {
 
@@ -190,22 +189,11 @@ void VarsTest::ParseFormset(const host::IfrBuilder &Builder) {
 }
 
 void VarsTest::ParsePublished(EFI_HII_HANDLE HiiHandle, const std::vector<uint8_t> &FormPackage) {
-  // The blob's variables and identities first, as the formset table copies
-  // them, so that the fixed indexes stay where they are.
-  for (UINTN Index = 0; Index < TableVariableCount(); Index++) {
-    ASSERT_EQ(AddVariableRecord(TableVariable(Index)), EFI_SUCCESS);
-  }
-  for (UINTN Index = 0; PageIdList != nullptr && Index < PageIdList->Count; Index++) {
-    ASSERT_EQ(AddPageIdRecord(TablePageIdInfo(Index)), EFI_SUCCESS);
-  }
   auto Package = std::make_unique<std::vector<uint8_t>>(FormPackage);
+  ASSERT_EQ(ParseOnCurrentTables(HiiHandle, Package->data()), EFI_SUCCESS);
   auto Info = std::make_unique<FORMSET_INFO>();
   Info->FormPackage = Package->data();
   Info->HiiHandle = HiiHandle;
-  ASSERT_EQ(ParseFormPackage(Info.get()), EFI_SUCCESS);
-  ASSERT_EQ(FinishPageIdList(), EFI_SUCCESS);
-  ASSERT_EQ(FinishVariableList(), EFI_SUCCESS);
-  ASSERT_EQ(FinishPageList(), EFI_SUCCESS);
   Packages_.push_back(std::move(Package));
   Formsets_.push_back(std::move(Info));
 }
