@@ -3,6 +3,8 @@
 // the order-list slots.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "browser/records/Tables.h"
 #include "engine/boot/BootOptions.h"
 #include "engine/helpers/EngineHelpers.h"
@@ -65,6 +67,22 @@ TEST_F(VariableAccessTest, RawAccessReadsZerosPastTheEndAndGrowsOnWrite) {
   }
   UINT8 Byte;
   EXPECT_EQ(AccessCacheValue(FALSE, gVariableCache, (UINT32)TableVariableCount(), 0, 1, &Byte), EFI_INVALID_PARAMETER);
+}
+
+TEST_F(VariableAccessTest, ValuesOfEveryWidthReadBackAndPastTheEndReadAsZero) {
+  for (UINT32 Width : {1u, 2u, 4u, 8u}) {
+    const UINT64 Value = 0x8877665544332211ULL;
+    ASSERT_EQ(SetVariableValue(Table_, 6, Width, &Value), EFI_SUCCESS) << Width;
+    UINT64 Read = ~0ULL;
+    ASSERT_EQ(GetVariableValue(Table_, 6, Width, &Read, FALSE), EFI_SUCCESS) << Width;
+    EXPECT_EQ(std::memcmp(&Read, &Value, Width), 0) << Width;
+    EXPECT_EQ(gVariableCache[Table_].Size, Width > 2 ? 6u + Width : 8u) << Width;
+    ASSERT_EQ(GetVariableValue(Table_, 20, Width, &Read, FALSE), EFI_SUCCESS) << Width;
+    EXPECT_EQ(std::memcmp(&Read, "\0\0\0\0\0\0\0\0", Width), 0) << Width;
+  }
+  // The standard defaults are read when asked for; without them nothing is.
+  UINT8 Byte;
+  EXPECT_EQ(GetVariableValue(Table_, 0, 1, &Byte, TRUE), EFI_INVALID_PARAMETER);
 }
 
 TEST_F(VariableAccessTest, EachVariableIsReadAndWrittenThroughItsOwnStore) {
