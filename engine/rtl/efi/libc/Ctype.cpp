@@ -1,6 +1,6 @@
 // Character classes of the C locale: ASCII only; EOF and bytes above 127
 // belong to no class.
-#include <ctype.h>
+#include "include/ctype.h"
 
 extern "C" int isdigit(int Character) { return Character >= '0' && Character <= '9'; }
 extern "C" int isupper(int Character) { return Character >= 'A' && Character <= 'Z'; }

@@ -1,7 +1,7 @@
 // The compiler's helpers for 128-bit division (cairo's wide integers use
 // the compiler's 128-bit type).  Shift-and-subtract, with the 64-bit
 // instruction whenever the operands allow.
-#include <_libc.h>
+#include "include/_libc.h"
 
 typedef unsigned __int128 UINT128;
 typedef __int128 INT128;

@@ -1,6 +1,6 @@
 // The C locale, the only one there is.
-#include <locale.h>
-#include <string.h>
+#include "include/locale.h"
+#include "include/string.h"
 
 extern "C" char *setlocale(int Category, const char *Locale) {
   if (Category < LC_ALL || Category > LC_TIME) {

@@ -1,8 +1,8 @@
 // The exact math functions: rounding to integers, absolute value, the
 // remainder, scaling by powers of two, splitting, and the square root (the
 // SSE instruction, correctly rounded).
-#include <errno.h>
-#include <math.h>
+#include "include/errno.h"
+#include "include/math.h"
 
 #include "MathPrivate.h"
 

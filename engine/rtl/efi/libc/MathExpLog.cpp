@@ -8,8 +8,8 @@
 // first two series terms in double-double so that the result is good to
 // about 2^-68: pow needs that margin, since an error of d in y ln x becomes
 // a relative error of d in the result, and |y ln x| reaches 745.
-#include <errno.h>
-#include <math.h>
+#include "include/errno.h"
+#include "include/math.h"
 
 #include "MathPrivate.h"
 

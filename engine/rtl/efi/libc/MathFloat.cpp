@@ -2,7 +2,7 @@
 // results are within about half an ulp of double, so the float result is
 // the correctly rounded one except where the exact value lies within about
 // 2^-29 ulp of a float rounding boundary.
-#include <math.h>
+#include "include/math.h"
 
 #define RTL_FLOAT_OF_1(Name) \
   extern "C" float Name##f(float X) { return (float)Name((double)X); }

@@ -9,8 +9,8 @@
 // 1/x, then around the nearest of 0, 1/4, 1/2, 3/4, 1 by
 // atan x = atan c + atan((x - c) / (1 + c x)), leaving |v| <= 0.13 for a
 // series to v^21.
-#include <errno.h>
-#include <math.h>
+#include "include/errno.h"
+#include "include/math.h"
 
 #include "MathPrivate.h"
 

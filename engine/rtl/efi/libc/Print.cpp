@@ -8,8 +8,8 @@
 // only consumes its argument); an unknown conversion is copied as it stands.
 #include <stdarg.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <string.h>
+#include "include/stdio.h"
+#include "include/string.h"
 
 #include "BigNumber.h"
 #include "LibcPrivate.h"

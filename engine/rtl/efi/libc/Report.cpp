@@ -2,8 +2,8 @@
 // abort, exit and failed assertions.  The image cannot end itself from
 // inside a call, so abort reports the stop and waits for the platform's
 // watchdog or a reset.
-#include <assert.h>
-#include <stdlib.h>
+#include "include/assert.h"
+#include "include/stdlib.h"
 
 #include "LibcPrivate.h"
 #include "engine/rtl/Rtl.h"

@@ -1,7 +1,7 @@
 // setjmp and longjmp for the Microsoft x64 calling convention (the buffer
 // layout is in setjmp.h).  Naked functions: the compiler must not touch the
 // registers they save and restore.
-#include <setjmp.h>
+#include "include/setjmp.h"
 #include <stddef.h>
 
 static_assert(offsetof(__rtl_jmp_buf_record, Registers) == 0, "setjmp buffer layout");

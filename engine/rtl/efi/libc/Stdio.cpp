@@ -2,9 +2,9 @@
 // libraries: opening fails with ENOENT, and the three standard streams are
 // all there is.  What is written to stdout or stderr goes, a line at a
 // time, to the status-code protocol as debug text; stdin is at its end.
-#include <errno.h>
-#include <stdio.h>
-#include <string.h>
+#include "include/errno.h"
+#include "include/stdio.h"
+#include "include/string.h"
 
 #include "LibcPrivate.h"
 #include "protocol/StatusCode.h"

@@ -1,9 +1,9 @@
 // Integer conversions, integer arithmetic, sorting and searching, the
 // environment and the pseudo-random sequence.
-#include <ctype.h>
-#include <errno.h>
+#include "include/ctype.h"
+#include "include/errno.h"
 #include <limits.h>
-#include <stdlib.h>
+#include "include/stdlib.h"
 
 extern "C" {
 int errno = 0;

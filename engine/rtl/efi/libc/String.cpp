@@ -1,8 +1,8 @@
 // Byte-string functions of the C locale.
-#include <errno.h>
-#include <stdlib.h>
-#include <string.h>
-#include <strings.h>
+#include "include/errno.h"
+#include "include/stdlib.h"
+#include "include/string.h"
+#include "include/strings.h"
 
 extern "C" void *memchr(const void *Buffer, int Value, size_t Length) {
   const unsigned char *Byte = (const unsigned char *)Buffer;

@@ -5,10 +5,10 @@
 // Anything else starts from an estimate a few units off and is corrected by
 // comparing the decimal value exactly, in big integers, with the halfway
 // points next to the candidate.
-#include <ctype.h>
-#include <errno.h>
-#include <math.h>
-#include <stdlib.h>
+#include "include/ctype.h"
+#include "include/errno.h"
+#include "include/math.h"
+#include "include/stdlib.h"
 
 #include "BigNumber.h"
 #include "MathPrivate.h"

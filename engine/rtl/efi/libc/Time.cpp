@@ -1,6 +1,6 @@
 // Calendar time from the platform's real-time clock.
-#include <errno.h>
-#include <time.h>
+#include "include/errno.h"
+#include "include/time.h"
 
 #include "engine/rtl/Rtl.h"
 
