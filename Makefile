@@ -37,7 +37,10 @@ efi-probe: efi
 bench: bootstrap
 	@cmake -S . -B build/bench $(CMAKE_HOST) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build/bench -j $(JOBS) --target setup_benchmarks
-	@build/bench/tests/setup_benchmarks
+	@# One process per benchmark: the driver's globals belong to one platform.
+	@for b in $$(build/bench/tests/setup_benchmarks --benchmark_list_tests); do \
+	  build/bench/tests/setup_benchmarks --benchmark_filter="^$$b\$$" 2>&1 | grep -E "^BM_" || exit 1; \
+	done
 
 clean:
 	rm -rf build out
