@@ -10,56 +10,18 @@
 
 UINT32 CurrentPageIndex;
 
-// The opcodes that carry a question header.
-static bool IsQuestion(UINT8 Opcode) {
-  switch (Opcode) {
-    case EFI_IFR_ONE_OF_OP:
-    case EFI_IFR_CHECKBOX_OP:
-    case EFI_IFR_NUMERIC_OP:
-    case EFI_IFR_PASSWORD_OP:
-    case EFI_IFR_ACTION_OP:
-    case EFI_IFR_RESET_BUTTON_OP:
-    case EFI_IFR_REF_OP:
-    case EFI_IFR_DATE_OP:
-    case EFI_IFR_TIME_OP:
-    case EFI_IFR_STRING_OP:
-    case EFI_IFR_ORDERED_LIST_OP:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A u16 field, or 0 when the opcode is too short to hold it.
-static UINT16 Field16(const UINT8 *Opcode, UINTN Offset) {
-  return IfrLength(Opcode) >= Offset + 2 ? IfrRead16(Opcode + Offset) : 0;
-}
-
-// A field of Size bytes (1, 2, 4 or 8), or 0 when it lies past the opcode.
-static UINT64 FieldOfSize(const UINT8 *Opcode, UINTN Offset, UINTN Size) {
-  if (IfrLength(Opcode) < Offset + Size) {
-    return 0;
-  }
-  switch (Size) {
-    case 1: return Opcode[Offset];
-    case 2: return IfrRead16(Opcode + Offset);
-    case 4: return IfrRead32(Opcode + Offset);
-    default: return IfrRead64(Opcode + Offset);
-  }
-}
-
 UINT16 IfrGetHelpToken(const UINT8 *Opcode) {
-  if (Opcode == NULL || (!IsQuestion(Opcode[0]) && Opcode[0] != EFI_IFR_TEXT_OP)) {
+  if (Opcode == NULL || (!IfrIsQuestionOpcode(Opcode[0]) && Opcode[0] != EFI_IFR_TEXT_OP)) {
     return 0;
   }
-  return Field16(Opcode, IFR_QUESTION_HELP);
+  return IfrField16(Opcode, IFR_QUESTION_HELP);
 }
 
 UINT16 IfrGetPromptToken(const UINT8 *Opcode) {
-  if (Opcode == NULL || !IsQuestion(Opcode[0])) {
+  if (Opcode == NULL || !IfrIsQuestionOpcode(Opcode[0])) {
     return 0;
   }
-  return Field16(Opcode, IFR_QUESTION_PROMPT);
+  return IfrField16(Opcode, IFR_QUESTION_PROMPT);
 }
 
 UINT16 IfrGetTitleToken(const UINT8 *Opcode) {
@@ -67,9 +29,9 @@ UINT16 IfrGetTitleToken(const UINT8 *Opcode) {
     return 0;
   }
   switch (Opcode[0]) {
-    case EFI_IFR_FORM_OP: return Field16(Opcode, 4);
-    case EFI_IFR_SUBTITLE_OP: return Field16(Opcode, 2);
-    case EFI_IFR_FORM_SET_OP: return Field16(Opcode, 18);
+    case EFI_IFR_FORM_OP: return IfrField16(Opcode, 4);
+    case EFI_IFR_SUBTITLE_OP: return IfrField16(Opcode, 2);
+    case EFI_IFR_FORM_SET_OP: return IfrField16(Opcode, 18);
     default: return 0;
   }
 }
@@ -81,7 +43,7 @@ static UINT64 NumericField(const UINT8 *Opcode, UINTN Which) {
     return 0;
   }
   UINTN Size = (UINTN)1 << (Opcode[13] & EFI_IFR_NUMERIC_SIZE);
-  return FieldOfSize(Opcode, 14 + Which * Size, Size);
+  return IfrFieldOfSize(Opcode, 14 + Which * Size, Size);
 }
 
 UINT64 IfrGetMinimum(const UINT8 *Opcode) {
@@ -90,8 +52,8 @@ UINT64 IfrGetMinimum(const UINT8 *Opcode) {
   }
   switch (Opcode[0]) {
     case EFI_IFR_NUMERIC_OP: return NumericField(Opcode, 0);
-    case EFI_IFR_PASSWORD_OP: return Field16(Opcode, 13);
-    case EFI_IFR_STRING_OP: return FieldOfSize(Opcode, 13, 1);
+    case EFI_IFR_PASSWORD_OP: return IfrField16(Opcode, 13);
+    case EFI_IFR_STRING_OP: return IfrFieldOfSize(Opcode, 13, 1);
     default: return 0;
   }
 }
@@ -102,8 +64,8 @@ UINT64 IfrGetMaximum(const UINT8 *Opcode) {
   }
   switch (Opcode[0]) {
     case EFI_IFR_NUMERIC_OP: return NumericField(Opcode, 1);
-    case EFI_IFR_PASSWORD_OP: return Field16(Opcode, 15);
-    case EFI_IFR_STRING_OP: return FieldOfSize(Opcode, 14, 1);
+    case EFI_IFR_PASSWORD_OP: return IfrField16(Opcode, 15);
+    case EFI_IFR_STRING_OP: return IfrFieldOfSize(Opcode, 14, 1);
     default: return 0;
   }
 }
@@ -121,8 +83,8 @@ UINT32 IfrGetStorageWidth(const UINT8 *Opcode) {
     case EFI_IFR_NUMERIC_OP:
       return IfrLength(Opcode) >= 14 ? (UINT32)1 << (Opcode[13] & EFI_IFR_NUMERIC_SIZE) : 0;
     case EFI_IFR_CHECKBOX_OP: return 1;
-    case EFI_IFR_PASSWORD_OP: return (UINT32)Field16(Opcode, 15) * 2;
-    case EFI_IFR_STRING_OP: return (UINT32)FieldOfSize(Opcode, 14, 1) * 2;
+    case EFI_IFR_PASSWORD_OP: return (UINT32)IfrField16(Opcode, 15) * 2;
+    case EFI_IFR_STRING_OP: return (UINT32)IfrFieldOfSize(Opcode, 14, 1) * 2;
     case EFI_IFR_DATE_OP: return 4;
     case EFI_IFR_TIME_OP: return 3;
     default: return 0;
@@ -135,7 +97,7 @@ UINT32 IfrGetStorageWidth(const UINT8 *Opcode) {
   VarStoreInfo is a name token.  A RESET_BUTTON has no varstore fields.
 **/
 UINT16 IfrGetVarOffset(const UINT8 *Opcode) {
-  if (Opcode == NULL || !IsQuestion(Opcode[0]) || Opcode[0] == EFI_IFR_RESET_BUTTON_OP ||
+  if (Opcode == NULL || !IfrIsQuestionOpcode(Opcode[0]) || Opcode[0] == EFI_IFR_RESET_BUTTON_OP ||
       IfrLength(Opcode) < IFR_QUESTION_HEADER_END) {
     return 0;
   }
@@ -177,10 +139,10 @@ static EFI_STATUS ReserveOption(UINT16 **Tokens, UINT64 **Values, UINTN Count, U
 
 static UINT64 OptionValue(const UINT8 *Option) {
   switch (Option[5]) {
-    case EFI_IFR_TYPE_NUM_SIZE_16: return FieldOfSize(Option, 6, 2);
-    case EFI_IFR_TYPE_NUM_SIZE_32: return FieldOfSize(Option, 6, 4);
-    case EFI_IFR_TYPE_NUM_SIZE_64: return FieldOfSize(Option, 6, 8);
-    default: return FieldOfSize(Option, 6, 1);
+    case EFI_IFR_TYPE_NUM_SIZE_16: return IfrFieldOfSize(Option, 6, 2);
+    case EFI_IFR_TYPE_NUM_SIZE_32: return IfrFieldOfSize(Option, 6, 4);
+    case EFI_IFR_TYPE_NUM_SIZE_64: return IfrFieldOfSize(Option, 6, 8);
+    default: return IfrFieldOfSize(Option, 6, 1);
   }
 }
 

@@ -112,30 +112,6 @@ static bool ControlTypeOf(UINT8 Opcode, UINT16 *Type) {
   return false;
 }
 
-// Question opcodes: their QuestionId is at offset 6 and their Help at 4.
-static bool HasQuestionHeader(UINT8 Opcode) {
-  switch (Opcode) {
-    case EFI_IFR_ONE_OF_OP:
-    case EFI_IFR_CHECKBOX_OP:
-    case EFI_IFR_NUMERIC_OP:
-    case EFI_IFR_PASSWORD_OP:
-    case EFI_IFR_ACTION_OP:
-    case EFI_IFR_RESET_BUTTON_OP:
-    case EFI_IFR_REF_OP:
-    case EFI_IFR_DATE_OP:
-    case EFI_IFR_TIME_OP:
-    case EFI_IFR_STRING_OP:
-    case EFI_IFR_ORDERED_LIST_OP:
-      return true;
-    default:
-      return false;
-  }
-}
-
-static UINT16 Field16(const UINT8 *Opcode, UINTN Offset) {
-  return IfrLength(Opcode) >= Offset + 2 ? IfrRead16(Opcode + Offset) : 0;
-}
-
 // ---- Values and defaults ------------------------------------------------------------------------
 
 VOID ReadIfrValue(UINT8 Type, const UINT8 *Value, UINTN Available, UINT16 *Width, UINT8 *Out, const UINT8 *Owner) {
@@ -505,17 +481,17 @@ static EFI_STATUS MakeControlRecord(EFI_HII_HANDLE HiiHandle, UINT8 *Opcode, UIN
   Head.ControlType = Type;
   Head.DestinationPage = CONTROL_NO_DESTINATION;
   Head.PageId = NextWorkingPageId();
-  if (HasQuestionHeader(Code)) {
-    Head.QuestionId = Field16(Opcode, IFR_QUESTION_ID);
-    Head.HelpToken = Field16(Opcode, IFR_QUESTION_HELP);
-    Head.PromptToken = Field16(Opcode, IFR_QUESTION_PROMPT);
+  if (IfrIsQuestionOpcode(Code)) {
+    Head.QuestionId = IfrField16(Opcode, IFR_QUESTION_ID);
+    Head.HelpToken = IfrField16(Opcode, IFR_QUESTION_HELP);
+    Head.PromptToken = IfrField16(Opcode, IFR_QUESTION_PROMPT);
   } else if (Code == EFI_IFR_RULE_OP) {
     Head.QuestionId = IfrLength(Opcode) >= 3 ? Opcode[2] : 0;
   } else if (Code == EFI_IFR_TEXT_OP) {
-    Head.HelpToken = Field16(Opcode, IFR_QUESTION_HELP);
-    Head.PromptToken = Field16(Opcode, IFR_QUESTION_PROMPT);
+    Head.HelpToken = IfrField16(Opcode, IFR_QUESTION_HELP);
+    Head.PromptToken = IfrField16(Opcode, IFR_QUESTION_PROMPT);
   } else if (Code == EFI_IFR_SUBTITLE_OP) {
-    Head.PromptToken = Field16(Opcode, IFR_QUESTION_PROMPT);
+    Head.PromptToken = IfrField16(Opcode, IFR_QUESTION_PROMPT);
   }
   if (Code == EFI_IFR_REF_OP) {
     UINT16 FormId;

@@ -195,3 +195,46 @@ inline UINT32 IfrRead32(const UINT8 *Bytes) {
 inline UINT64 IfrRead64(const UINT8 *Bytes) {
   return (UINT64)IfrRead32(Bytes) | ((UINT64)IfrRead32(Bytes + 4) << 32);
 }
+
+// A u16 field, or 0 when the opcode is too short to hold it.
+inline UINT16 IfrField16(const UINT8 *Opcode, UINTN Offset) {
+  return IfrLength(Opcode) >= Offset + 2 ? IfrRead16(Opcode + Offset) : 0;
+}
+
+// A field of Size bytes (1, 2, 4 or 8), or 0 when it lies past the opcode.
+inline UINT64 IfrFieldOfSize(const UINT8 *Opcode, UINTN Offset, UINTN Size) {
+  if (IfrLength(Opcode) < Offset + Size) {
+    return 0;
+  }
+  switch (Size) {
+    case 1:
+      return Opcode[Offset];
+    case 2:
+      return IfrRead16(Opcode + Offset);
+    case 4:
+      return IfrRead32(Opcode + Offset);
+    default:
+      return IfrRead64(Opcode + Offset);
+  }
+}
+
+// The question opcodes: they carry a question header (Help at offset 4,
+// QuestionId at 6).
+inline bool IfrIsQuestionOpcode(UINT8 Opcode) {
+  switch (Opcode) {
+    case EFI_IFR_ONE_OF_OP:
+    case EFI_IFR_CHECKBOX_OP:
+    case EFI_IFR_NUMERIC_OP:
+    case EFI_IFR_PASSWORD_OP:
+    case EFI_IFR_ACTION_OP:
+    case EFI_IFR_RESET_BUTTON_OP:
+    case EFI_IFR_REF_OP:
+    case EFI_IFR_DATE_OP:
+    case EFI_IFR_TIME_OP:
+    case EFI_IFR_STRING_OP:
+    case EFI_IFR_ORDERED_LIST_OP:
+      return true;
+    default:
+      return false;
+  }
+}
