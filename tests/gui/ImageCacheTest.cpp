@@ -301,7 +301,7 @@ TEST_F(ImageCacheTest, HostileBmpHeadersAreRefused) {
   }
 }
 
-TEST_F(ImageCacheTest, JpegIsRefusedUntilItsDecoderLands) {
+TEST_F(ImageCacheTest, AJpegHeaderWithoutTablesIsRefused) {
   const uint8_t Jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0};
   EXPECT_EQ(DecodeImageBytes(Jpeg, sizeof(Jpeg)), nullptr);
 }

@@ -1,0 +1,88 @@
+// The baseline JPEG core shared by the toolkit's JPEG decoder and the BLT
+// converter: one SOF0 frame of 8-bit samples, three interleaved components
+// (Y, Cb, Cr) in one scan, luminance sampled 1x1 or 2x2 and chrominance 1x1,
+// two quantisation tables and four Huffman tables.
+//
+// The input is outside data.  Every segment, table and count is checked
+// against the segment and the file before it is read, and the entropy-coded
+// data is read only up to the end of the file: a scan that ends before its
+// last MCU fails.
+#pragma once
+
+#include "Uefi.h"
+
+// Pictures whose padded size reaches this many pixels are refused.
+#define JPEG_MAX_PIXELS 0x40000000ULL
+
+// One Huffman table in canonical form: the number of codes of each length
+// (1 to 16) and the symbols in code order.  The smallest and largest code of
+// each length and the index of its first symbol are derived from them.
+#define JPEG_HUFFMAN_MAX_SYMBOLS 256
+struct JPEG_HUFFMAN_TABLE {
+  UINT16 Count[17];
+  UINT8 Symbols[JPEG_HUFFMAN_MAX_SYMBOLS];
+  INT32 MinCode[17];
+  INT32 MaxCode[17];  // -1: no code of that length
+  UINT16 FirstSymbol[17];
+};
+
+// Huffman table slots, by class and id: 0x00, 0x01, 0x10, 0x11.
+#define JPEG_DC_LUMA 0
+#define JPEG_DC_CHROMA 1
+#define JPEG_AC_LUMA 2
+#define JPEG_AC_CHROMA 3
+
+// What parsing found: the frame, the tables and where the scan starts.
+struct JPEG_IMAGE {
+  const UINT8 *Data;
+  UINTN Size;
+  UINT16 Width;
+  UINT16 Height;
+  UINT8 Sampling[3];  // horizontal << 4 | vertical, per component
+  UINT8 Quant[2][64];  // luminance and chrominance, zigzag order
+  JPEG_HUFFMAN_TABLE Huffman[4];
+  UINTN ScanOffset;  // first byte of entropy-coded data
+  UINT16 RestartInterval;  // MCUs between restart markers (0: none)
+};
+
+// The picture's size rounded up to whole MCUs of 16 pixels.
+inline UINT32 JpegPaddedSide(UINT32 Side) { return (Side + 15) & ~15U; }
+
+// The toolkit decoder's parse: a byte scan for markers over the whole file.
+// Needs a JFIF APP0 header; refuses restart intervals.
+//
+// @return EFI_SUCCESS with *Image filled; EFI_UNSUPPORTED for anything but a
+//         complete three-component baseline JPEG.
+EFI_STATUS JpegParseByteScan(const UINT8 *Data, UINTN Size, JPEG_IMAGE *Image);
+
+// The converter's parse: segment by segment from SOI, each where the
+// previous one's length ends.  Needs no JFIF header; accepts restart
+// intervals (the decode then restarts its predictors at each marker).
+//
+// @return EFI_SUCCESS with *Image filled; EFI_UNSUPPORTED otherwise.
+EFI_STATUS JpegParseSegments(const UINT8 *Data, UINTN Size, JPEG_IMAGE *Image);
+
+// Where the decoded pixels go: rows of RowWidth pixels, Height rows, each
+// pixel BytesPerPixel bytes with red, green and blue at the given indexes;
+// other bytes of a pixel are not written.
+struct JPEG_OUTPUT {
+  UINT8 *Base;
+  UINT32 RowWidth;
+  UINT32 Height;
+  UINT8 BytesPerPixel;
+  UINT8 Red;
+  UINT8 Green;
+  UINT8 Blue;
+};
+
+// Decodes the scan into Output; pixels at or beyond the output's width and
+// height are skipped.  With a restart interval, every interval's end drops
+// the padding bits of its last byte and resets the DC predictors.  Sampling other than 4:4:4 or 4:2:0 leaves the output
+// untouched and counts as decoded.
+//
+// @return EFI_SUCCESS; EFI_UNSUPPORTED when a code cannot be decoded or the
+//         data ends before the last MCU.
+EFI_STATUS JpegDecodeScan(const JPEG_IMAGE *Image, const JPEG_OUTPUT *Output);
+
+// The signed value of Count extra bits (T.81 EXTEND).
+INT32 JpegExtend(UINT32 Bits, UINT32 Count);

@@ -1,0 +1,197 @@
+// JPEG files made at test time with the system's libjpeg, which also serves
+// as the reference decoder the core is compared with; and helpers that
+// rewrite a file's segments to build the variants the parsers must accept
+// or refuse.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// The firmware types define INT32 already; the library's header is told so.
+#define XMD_H
+#include <jpeglib.h>
+
+namespace image_tests {
+
+struct JpegOptions {
+  int Quality = 90;
+  bool Subsampled = true;  // 4:2:0, else 4:4:4
+  int RestartRows = 0;     // restart interval in MCU rows (0: none)
+  bool Grey = false;       // one component
+  bool Progressive = false;
+};
+
+// A test picture: smooth gradients with a few sharp edges, RGB bytes.
+inline std::vector<uint8_t> TestPicture(int Width, int Height) {
+  std::vector<uint8_t> Rgb((size_t)Width * Height * 3);
+  for (int Y = 0; Y < Height; Y++) {
+    for (int X = 0; X < Width; X++) {
+      uint8_t *P = &Rgb[((size_t)Y * Width + X) * 3];
+      P[0] = (uint8_t)(X * 255 / (Width > 1 ? Width - 1 : 1));
+      P[1] = (uint8_t)(Y * 255 / (Height > 1 ? Height - 1 : 1));
+      P[2] = ((X / 8 + Y / 8) % 2) != 0 ? 200 : 40;
+    }
+  }
+  return Rgb;
+}
+
+inline std::vector<uint8_t> EncodeJpeg(int Width, int Height, const std::vector<uint8_t> &Rgb,
+                                       const JpegOptions &Options = {}) {
+  jpeg_compress_struct Info;
+  jpeg_error_mgr Error;
+  Info.err = jpeg_std_error(&Error);
+  jpeg_create_compress(&Info);
+  unsigned char *Buffer = nullptr;
+  unsigned long Size = 0;
+  jpeg_mem_dest(&Info, &Buffer, &Size);
+  Info.image_width = (JDIMENSION)Width;
+  Info.image_height = (JDIMENSION)Height;
+  Info.input_components = 3;
+  Info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&Info);
+  if (Options.Grey) {
+    jpeg_set_colorspace(&Info, JCS_GRAYSCALE);
+  }
+  jpeg_set_quality(&Info, Options.Quality, TRUE);
+  if (!Options.Grey) {
+    Info.comp_info[0].h_samp_factor = Options.Subsampled ? 2 : 1;
+    Info.comp_info[0].v_samp_factor = Options.Subsampled ? 2 : 1;
+    Info.comp_info[1].h_samp_factor = Info.comp_info[1].v_samp_factor = 1;
+    Info.comp_info[2].h_samp_factor = Info.comp_info[2].v_samp_factor = 1;
+  }
+  Info.restart_in_rows = Options.RestartRows;
+  Info.optimize_coding = FALSE;
+  if (Options.Progressive) {
+    jpeg_simple_progression(&Info);
+  }
+  jpeg_start_compress(&Info, TRUE);
+  while (Info.next_scanline < Info.image_height) {
+    JSAMPROW Row = (JSAMPROW)&Rgb[(size_t)Info.next_scanline * Width * 3];
+    jpeg_write_scanlines(&Info, &Row, 1);
+  }
+  jpeg_finish_compress(&Info);
+  std::vector<uint8_t> Out(Buffer, Buffer + Size);
+  jpeg_destroy_compress(&Info);
+  std::free(Buffer);
+  return Out;
+}
+
+// The reference decode: RGB bytes, chroma replicated (no smoothing), the
+// accurate integer DCT.
+inline std::vector<uint8_t> ReferenceDecode(const std::vector<uint8_t> &File, int *Width, int *Height) {
+  jpeg_decompress_struct Info;
+  jpeg_error_mgr Error;
+  Info.err = jpeg_std_error(&Error);
+  jpeg_create_decompress(&Info);
+  jpeg_mem_src(&Info, File.data(), (unsigned long)File.size());
+  jpeg_read_header(&Info, TRUE);
+  Info.out_color_space = JCS_RGB;
+  Info.do_fancy_upsampling = FALSE;
+  Info.dct_method = JDCT_ISLOW;
+  jpeg_start_decompress(&Info);
+  *Width = (int)Info.output_width;
+  *Height = (int)Info.output_height;
+  std::vector<uint8_t> Rgb((size_t)*Width * *Height * 3);
+  while (Info.output_scanline < Info.output_height) {
+    JSAMPROW Row = &Rgb[(size_t)Info.output_scanline * *Width * 3];
+    jpeg_read_scanlines(&Info, &Row, 1);
+  }
+  jpeg_finish_decompress(&Info);
+  jpeg_destroy_decompress(&Info);
+  return Rgb;
+}
+
+// One marker segment of a file: its marker byte and its bytes (FF, marker,
+// length and body); the SOS segment also holds the rest of the file.
+struct JpegSegment {
+  uint8_t Marker;
+  std::vector<uint8_t> Bytes;
+};
+
+// Splits a file made by EncodeJpeg into SOI and its segments.
+inline std::vector<JpegSegment> SplitJpeg(const std::vector<uint8_t> &File) {
+  std::vector<JpegSegment> Segments;
+  Segments.push_back({0xD8, {0xFF, 0xD8}});
+  size_t Position = 2;
+  while (Position + 4 <= File.size()) {
+    uint8_t Marker = File[Position + 1];
+    if (Marker == 0xDA) {
+      Segments.push_back({Marker, std::vector<uint8_t>(File.begin() + (std::ptrdiff_t)Position, File.end())});
+      break;
+    }
+    size_t Length = ((size_t)File[Position + 2] << 8) | File[Position + 3];
+    Segments.push_back({Marker, std::vector<uint8_t>(File.begin() + (std::ptrdiff_t)Position,
+                                                     File.begin() + (std::ptrdiff_t)(Position + 2 + Length))});
+    Position += 2 + Length;
+  }
+  return Segments;
+}
+
+inline std::vector<uint8_t> JoinJpeg(const std::vector<JpegSegment> &Segments) {
+  std::vector<uint8_t> File;
+  for (const JpegSegment &Segment : Segments) {
+    File.insert(File.end(), Segment.Bytes.begin(), Segment.Bytes.end());
+  }
+  return File;
+}
+
+// Every segment of one marker merged into the first of them (one DQT with
+// both tables, one DHT with all four).
+inline std::vector<JpegSegment> MergeSegments(std::vector<JpegSegment> Segments, uint8_t Marker) {
+  std::vector<JpegSegment> Out;
+  int First = -1;
+  for (JpegSegment &Segment : Segments) {
+    if (Segment.Marker != Marker) {
+      Out.push_back(Segment);
+      continue;
+    }
+    if (First < 0) {
+      First = (int)Out.size();
+      Out.push_back(Segment);
+      continue;
+    }
+    std::vector<uint8_t> &Into = Out[(size_t)First].Bytes;
+    Into.insert(Into.end(), Segment.Bytes.begin() + 4, Segment.Bytes.end());
+    size_t Length = Into.size() - 2;
+    Into[2] = (uint8_t)(Length >> 8);
+    Into[3] = (uint8_t)Length;
+  }
+  return Out;
+}
+
+inline std::vector<JpegSegment> WithoutSegments(std::vector<JpegSegment> Segments, uint8_t Marker, int Count = -1) {
+  std::vector<JpegSegment> Out;
+  for (JpegSegment &Segment : Segments) {
+    if (Segment.Marker == Marker && Count != 0) {
+      Count--;
+      continue;
+    }
+    Out.push_back(Segment);
+  }
+  return Out;
+}
+
+// The body (after the length) of the first segment of Marker.
+inline std::vector<uint8_t> SegmentBody(const std::vector<JpegSegment> &Segments, uint8_t Marker) {
+  for (const JpegSegment &Segment : Segments) {
+    if (Segment.Marker == Marker) {
+      return std::vector<uint8_t>(Segment.Bytes.begin() + 4, Segment.Bytes.end());
+    }
+  }
+  return {};
+}
+
+// A segment of Marker with Body, inserted after SOI.
+inline std::vector<JpegSegment> WithSegment(std::vector<JpegSegment> Segments, uint8_t Marker,
+                                            const std::vector<uint8_t> &Body) {
+  JpegSegment Segment{Marker, {0xFF, Marker, (uint8_t)((Body.size() + 2) >> 8), (uint8_t)(Body.size() + 2)}};
+  Segment.Bytes.insert(Segment.Bytes.end(), Body.begin(), Body.end());
+  Segments.insert(Segments.begin() + 1, Segment);
+  return Segments;
+}
+
+}  // namespace image_tests
