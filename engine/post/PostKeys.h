@@ -5,6 +5,7 @@
 #include "Uefi.h"
 #include "engine/hooks/Hooks.h"
 #include "protocol/KeyCodeInput.h"
+#include "protocol/PostBoardProtocols.h"
 
 // Navigation actions made of a key or a pointer event.
 enum NAVIGATION_ACTION : UINT32 {
@@ -43,8 +44,6 @@ struct POST_HOT_KEY_STATE_PROTOCOL {
 
 inline constexpr EFI_GUID gPostHotKeyStateProtocolGuid = {
     0x42544F90, 0xB0C2, 0x42F2, {0x88, 0x4D, 0x27, 0x69, 0xAE, 0x65, 0x99, 0xC5}};
-inline constexpr EFI_GUID gPasswordCheckStateProtocolGuid = {
-    0x0302CB4F, 0xAF05, 0x4A16, {0x99, 0xA9, 0x31, 0xAD, 0xCF, 0x87, 0x08, 0x90}};
 
 // Outcome of the polls besides EnterSetupRequest and BootFlowValue: the
 // Boot#### number a hot key chose (all ones: none).

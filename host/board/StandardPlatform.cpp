@@ -28,6 +28,12 @@ void InstallStandardPlatform(Firmware &Platform, const StandardPlatformOptions &
   if (Options.ConsoleControl) {
     Platform.console().Control().Install();
   }
+  if (Options.GraphicsOutput) {
+    GraphicsOutputDevice &Display = Platform.console().Graphics();
+    Display.SetEdid(GraphicsOutputDevice::MakeEdid(1920, 1080));
+    Display.Install();
+    Platform.console().Control().SetGraphicsPresent(true);
+  }
   if (Options.DevicePathToText) {
     InstallDevicePathToText(Platform);
   }

@@ -12,6 +12,7 @@ struct StandardPlatformOptions {
   bool TextConsole = true;
   bool KeyInput = true;        // ConIn with the key-code input
   bool ConsoleControl = true;
+  bool GraphicsOutput = false;  // the display's graphics output with its EDID
   unsigned Hii = 31;  // HiiDatabase::kAll
   bool Hobs = true;
   bool DevicePathToText = true;

@@ -5,6 +5,7 @@
 
 #include "host/bs/Clock.h"
 #include "host/bs/Events.h"
+#include "host/bs/Faults.h"
 #include "host/bs/ProtocolDatabase.h"
 #include "host/console/TextConsole.h"
 #include "host/core/Firmware.h"
@@ -58,8 +59,14 @@ EFI_STATUS EFIAPI CodeReset(KEY_CODE_INPUT_PROTOCOL *This, BOOLEAN Extended) {
   KeyInput *In = InputOf(This, Keyboard().KeyCode());
   return In == nullptr ? EFI_INVALID_PARAMETER : In->Reset();
 }
+// The key-code read can be made to fail ("KeyCodeReadKey") without taking a
+// key, as a device error would.
 EFI_STATUS EFIAPI CodeRead(KEY_CODE_INPUT_PROTOCOL *This, KEY_CODE_RECORD *Key) {
   KeyInput *In = InputOf(This, Keyboard().KeyCode());
+  EFI_STATUS Status;
+  if (In != nullptr && Firmware::Current().faults().Check("KeyCodeReadKey", &Status)) {
+    return Status;
+  }
   return In == nullptr || Key == nullptr ? EFI_INVALID_PARAMETER : In->ReadKeyCode(Key);
 }
 EFI_STATUS EFIAPI CodeSetState(KEY_CODE_INPUT_PROTOCOL *This, EFI_KEY_TOGGLE_STATE *State) {

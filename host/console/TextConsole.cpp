@@ -109,7 +109,7 @@ struct TextConsole::Impl {
 };
 
 TextConsole::TextConsole(Firmware &Platform)
-    : P_(new Impl), Platform_(Platform), Out_{}, Mode_{}, Input_(Platform), Control_(Platform) {
+    : P_(new Impl), Platform_(Platform), Out_{}, Mode_{}, Input_(Platform), Control_(Platform), Graphics_(Platform) {
   Out_.Reset = OutReset;
   Out_.OutputString = OutOutputString;
   Out_.TestString = OutTestString;

@@ -1,7 +1,7 @@
 // The text console: a simple text output over a grid of cells with modes,
 // cursor and attributes, and a record of the calls it received; with it the
-// keyboard (console input) and console control.  Later the graphics output
-// joins it.
+// keyboard (console input), console control and the display's graphics
+// output.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "Uefi.h"
 #include "host/console/ConsoleControl.h"
+#include "host/console/GraphicsOutput.h"
 #include "host/console/KeyInput.h"
 #include "protocol/SimpleTextOut.h"
 
@@ -45,6 +46,8 @@ class TextConsole {
   // own (InstallStandardPlatform installs both).
   KeyInput &Input() { return Input_; }
   ConsoleControlDevice &Control() { return Control_; }
+  // The display's graphics output (installed by the board when it has one).
+  GraphicsOutputDevice &Graphics() { return Graphics_; }
 
   // Modes before InstallOutput: mode 0 must be 80 x 25.  By default mode 0
   // is 80 x 25, mode 1 80 x 50 marked invalid, mode 2 100 x 31.
@@ -93,6 +96,7 @@ class TextConsole {
   size_t CharsWritten_ = 0;
   KeyInput Input_;
   ConsoleControlDevice Control_;
+  GraphicsOutputDevice Graphics_;
 };
 
 }  // namespace host
