@@ -122,3 +122,17 @@ EFI_STATUS BuildLanguageTable(VOID) {
   DxeFreePool(Codes);
   return Status;
 }
+
+VOID FreeBootOptionArray(BOOT_OPTION_ARRAY *Array) {
+  for (UINT64 Index = 0; Array->Records != NULL && Index < Array->Count; Index++) {
+    BOOT_OPTION_RECORD *Record = &Array->Records[Index];
+    DxeFreePool(Record->Description);
+    DxeFreePool(Record->FilePath);
+    DxeFreePool(Record->OptionalData);
+    DxeFreePool(Record->LegacyDevices);
+  }
+  DxeFreePool(Array->Records);
+  Array->Records = NULL;
+  Array->Count = 0;
+  Array->Capacity = 0;
+}

@@ -45,6 +45,34 @@ struct BOOT_OPTION_ARRAY {
 extern BOOT_OPTION_ARRAY gBootOptions;
 extern BOOT_OPTION_ARRAY gDriverOptions;
 
+// Frees every record's data and the array; the array is left empty.
+VOID FreeBootOptionArray(BOOT_OPTION_ARRAY *Array);
+// Builds the boot option records from NVRAM and loads the hot keys.
+EFI_STATUS LoadBootOptions(VOID);
+
+// One Key#### hot key: the key to match (the OR of the option's keys) and
+// the Boot#### it starts.
+struct KEY_OPTION_RECORD {
+  UINT16 ScanCode;
+  UINT16 UnicodeChar;
+  UINT32 ShiftState;  // EFI_KEY_STATE form, EFI_SHIFT_STATE_VALID set
+  UINT16 BootOption;
+  UINT32 BootOptionCrc;
+};
+struct KEY_OPTION_ARRAY {
+  KEY_OPTION_RECORD *Records;
+  UINT64 Count;
+  UINT64 Capacity;
+};
+extern KEY_OPTION_ARRAY gKeyOptions;
+// The hot-key list afresh from every Key#### variable; publishes hot-key
+// support in BootOptionSupport.
+EFI_STATUS LoadKeyOptions(VOID);
+// Appends the hot key of one Key#### variable when its Boot#### still has
+// the CRC it records.
+VOID LoadKeyOption(const CHAR16 *Name);
+VOID FreeKeyOptions(VOID);
+
 // The option numbers that stand for "Disabled" in the cached BootOrder (and
 // LegacyDevOrder) and DriverOrder: the highest numbers no record uses.
 extern UINT16 DisabledOptionMarker;

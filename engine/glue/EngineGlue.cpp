@@ -1,7 +1,17 @@
 #include "engine/glue/EngineGlue.h"
 
 #include "engine/boot/BootMenu.h"
+#include "engine/boot/BootOptions.h"
+#include "engine/core/EngineState.h"
+#include "engine/hii/HiiStrings.h"
+#include "engine/password/Password.h"
+#include "engine/post/PostScreen.h"
 #include "engine/rtl/Rtl.h"
+#include "engine/vars/VariableCache.h"
+#include "protocol/DevicePath.h"
+#include "protocol/EdidActive.h"
+#include "protocol/GraphicsOutput.h"
+#include "resources/strings/SetupStrings.h"
 #include "engine/text/ScreenBuffer.h"
 #include "engine/vars/SaveValues.h"
 #include "guid/EngineVariables.h"
@@ -63,8 +73,144 @@ EFI_STATUS HandleOsIndications(VOID) {
 // Minimal body until the disk-security handling lands.
 BOOLEAN WatchHddSecurityInit(VOID) { return FALSE; }
 
-// Minimal body until the EDID mode choice lands.
-VOID SelectVideoModeFromEdid(VOID) {}
+// The preferred timing's size from an active EDID, when it marks one.
+static BOOLEAN EdidPreferredSize(const EFI_EDID_ACTIVE_PROTOCOL *Edid, UINT32 *Width, UINT32 *Height) {
+  if (Edid == NULL || Edid->Edid == NULL || Edid->SizeOfEdid < 62 || (Edid->Edid[24] & 0x02) == 0) {
+    return FALSE;
+  }
+  const UINT8 *E = Edid->Edid;
+  *Width = (UINT32)(E[58] >> 4) * 256 + E[56];
+  *Height = (UINT32)(E[61] >> 4) * 256 + E[59];
+  return *Width != 0 && *Height != 0;
+}
+
+/**
+  Before a boot: the video mode of the display.  On the first handle with
+  graphics output and a device path, a display with an active EDID is
+  followed only when the quiet-boot byte is 2: the mode of exactly its
+  preferred timing, else the last mode of that aspect ratio, else
+  1024 x 768; without an EDID, 1024 x 768.  A mode found is set and the
+  screen cleared.
+**/
+VOID SelectVideoModeFromEdid(VOID) {
+  UINTN Count = 0;
+  EFI_HANDLE *Handles = NULL;
+  if (EFI_ERROR(gBS->LocateHandleBuffer(ByProtocol, &gEfiGraphicsOutputProtocolGuid, NULL, &Count, &Handles))) {
+    return;
+  }
+  EFI_HANDLE Display = NULL;
+  for (UINTN Index = 0; Index < Count && Display == NULL; Index++) {
+    VOID *Path = NULL;
+    if (!EFI_ERROR(gBS->HandleProtocol(Handles[Index], &gEfiDevicePathProtocolGuid, &Path))) {
+      Display = Handles[Index];
+    }
+  }
+  DxeFreePool(Handles);
+  EFI_GRAPHICS_OUTPUT_PROTOCOL *Gop = NULL;
+  if (Display == NULL || EFI_ERROR(gBS->HandleProtocol(Display, &gEfiGraphicsOutputProtocolGuid, (VOID **)&Gop)) ||
+      Gop == NULL || Gop->Mode == NULL) {
+    return;
+  }
+  BOOLEAN Wanted = FALSE;
+  UINT32 Width = 0;
+  UINT32 Height = 0;
+  EFI_EDID_ACTIVE_PROTOCOL *Edid = NULL;
+  if (!EFI_ERROR(gBS->HandleProtocol(Display, &gEfiEdidActiveProtocolGuid, (VOID **)&Edid))) {
+    UINTN StoreSize = 0;
+    UINT8 *Store = (UINT8 *)GetEngineStore(&StoreSize);
+    BOOLEAN QuietLogo = Store != NULL && StoreSize >= ENGINE_STORE_SIZE && Store[ENGINE_STORE_PASSWORD_BYTES] == 2;
+    DxeFreePool(Store);
+    if (!QuietLogo) {
+      return;
+    }
+    Wanted = EdidPreferredSize(Edid, &Width, &Height);
+  }
+  INT64 Exact = -1;
+  INT64 Aspect = -1;
+  INT64 Standard = -1;
+  for (UINT32 Mode = 0; Mode < Gop->Mode->MaxMode; Mode++) {
+    UINTN InfoSize = 0;
+    EFI_GRAPHICS_OUTPUT_MODE_INFORMATION *Info = NULL;
+    if (EFI_ERROR(Gop->QueryMode(Gop, Mode, &InfoSize, &Info)) || Info == NULL) {
+      continue;
+    }
+    UINT32 W = Info->HorizontalResolution;
+    UINT32 H = Info->VerticalResolution;
+    DxeFreePool(Info);
+    if (Wanted && W == Width && H == Height) {
+      Exact = Mode;
+    }
+    if (Wanted && (UINT64)Width * H == (UINT64)Height * W) {
+      Aspect = Mode;
+    }
+    if (W == 1024 && H == 768) {
+      Standard = Mode;
+    }
+  }
+  INT64 Chosen = Wanted ? (Exact >= 0 ? Exact : (Aspect >= 0 ? Aspect : Standard)) : Standard;
+  if (Chosen >= 0) {
+    Gop->SetMode(Gop, (UINT32)Chosen);
+    ClearGraphicsScreen();
+  }
+}
+
+// TRUE when a sign-on template would take a pointer from its arguments:
+// only numbers are passed to it.
+static BOOLEAN TakesPointer(const CHAR16 *Template) {
+  for (const CHAR16 *Char = Template; *Char != 0; Char++) {
+    if (*Char != u'%') {
+      continue;
+    }
+    Char++;
+    while (*Char == u'-' || *Char == u'+' || *Char == u' ' || *Char == u'0' || *Char == u',' || *Char == u'l' ||
+           (*Char >= u'0' && *Char <= u'9')) {
+      Char++;
+    }
+    if (*Char == 0) {
+      return FALSE;
+    }
+    if (*Char == u's' || *Char == u'S' || *Char == u'a' || *Char == u'g' || *Char == u't' || *Char == u'r') {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// Own string Token in Language formatted with the numbers and stored back.
+static BOOLEAN FormatOwnString(EFI_STRING_ID Token, const CHAR16 *Language, BOOLEAN WithVersion) {
+  CHAR16 *Template = GetHiiString(EngineHiiHandle, Token, Language);
+  if (Template == NULL) {
+    return FALSE;
+  }
+  if (!TakesPointer(Template)) {
+    CHAR16 Text[160];
+    if (WithVersion) {
+      UnicodeSPrint(Text, sizeof(Text), Template, (UINT64)ENGINE_VERSION_MAJOR, (UINT64)ENGINE_VERSION_MINOR,
+                    (UINT64)ENGINE_VERSION_BUILD, (UINT64)ENGINE_BUILD_YEAR);
+    } else {
+      UnicodeSPrint(Text, sizeof(Text), Template, (UINT64)ENGINE_BUILD_YEAR);
+    }
+    SetHiiString(EngineHiiHandle, Token, Language, Text);
+  }
+  DxeFreePool(Template);
+  return TRUE;
+}
+
+/**
+  The sign-on strings: for every language of the language table, own
+  string 11 formatted with the engine version and the build year, then own
+  string 10 with the year, each stored back in that language.  A string
+  that cannot be read ends the loop.  A template that would read a text
+  from its arguments is left as it is.
+**/
+VOID FormatSignOnStrings(VOID) {
+  for (UINTN Index = 0; SupportedLanguageTable != NULL && Index < SupportedLanguageCount; Index++) {
+    const CHAR16 *Language = SupportedLanguageTable[Index].UnicodeCode;
+    if (!FormatOwnString(STR_SIGN_ON_VERSION, Language, TRUE) || !FormatOwnString(STR_SIGN_ON_TITLE, Language, FALSE)) {
+      return;
+    }
+  }
+}
 
 VOID DeleteLastBootVariable(VOID) {
   gRT->SetVariable(u"LastBoot", &gLastBootVariableGuid, EFI_VARIABLE_NON_VOLATILE, 0, NULL);

@@ -22,6 +22,14 @@ VOID ApplyPageFixups(VOID);
 EFI_STATUS ReadFvRawSection(const EFI_GUID *FileGuid, VOID **Buffer, UINTN *Size, UINTN HandleCount,
                             EFI_HANDLE *Handles);
 
+// Puts the engine version (2, 0x17, 0x1246) and the build year into own
+// strings 11 and 10 in every language of the language table.
+VOID FormatSignOnStrings(VOID);
+#define ENGINE_VERSION_MAJOR 2
+#define ENGINE_VERSION_MINOR 0x17
+#define ENGINE_VERSION_BUILD 0x1246
+#define ENGINE_BUILD_YEAR 0x2023
+
 // The boot-wait timer that the boot loop and the setup entry close.
 extern EFI_EVENT PostWaitTimer;
 // The engine colour set.

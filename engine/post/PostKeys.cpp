@@ -1,7 +1,13 @@
 #include "engine/post/PostKeys.h"
 
+#include "engine/boot/BootOptions.h"
 #include "engine/core/EngineState.h"
+#include "engine/helpers/EngineHelpers.h"
+#include "engine/hii/HiiStrings.h"
+#include "engine/post/PostMessage.h"
+#include "engine/post/PostScreen.h"
 #include "engine/rtl/Rtl.h"
+#include "resources/strings/SetupStrings.h"
 
 UINT64 KeyOptionBootNumber = ~0ULL;
 BOOLEAN BootMenuMessageShown;
@@ -112,11 +118,125 @@ UINT64 PointerEventToAction(VOID *Event) {
   }
 }
 
-// Minimal body until the key poll lands: reads no key.
-VOID PollPostKeys(VOID *Object, UINTN Value) {}
+// One record from the key-code input; FALSE on an error and for an empty
+// exposed-state record (a bare shift or toggle key), which counts as no key.
+static BOOLEAN ReadPostKey(KEY_CODE_INPUT_PROTOCOL *KeyCode, KEY_CODE_RECORD *Record) {
+  if (EFI_ERROR(KeyCode->ReadKey(KeyCode, Record))) {
+    return FALSE;
+  }
+  return (Record->Key.KeyState.KeyToggleState & EFI_KEY_STATE_EXPOSED) == 0 || Record->Key.Key.ScanCode != SCAN_NULL ||
+         Record->Key.Key.UnicodeChar != CHAR_NULL;
+}
 
-// Minimal body until the POST screen start lands: starts no polling.
-VOID StartPostScreen(VOID) {}
+// The first hot key whose key and shift state the key meets.
+static const KEY_OPTION_RECORD *FindHotKey(const EFI_KEY_DATA *Key) {
+  for (UINT64 Index = 0; gKeyOptions.Records != NULL && Index < gKeyOptions.Count; Index++) {
+    const KEY_OPTION_RECORD *Record = &gKeyOptions.Records[Index];
+    if (Record->UnicodeChar == Key->Key.UnicodeChar && Record->ScanCode == Key->Key.ScanCode &&
+        MatchKeyShiftState(Key->KeyState.KeyShiftState, Record->ShiftState)) {
+      return Record;
+    }
+  }
+  return NULL;
+}
+
+/**
+  Acts on one POST key: Delete, F2 or "." without a modifier request setup;
+  F8 without a modifier selects the boot menu (its message shown once); a
+  Key#### hot key selects its boot option; Tab (any modifier) leaves the
+  quiet-boot logo for the text POST screen.
+**/
+static VOID DecidePostKey(const EFI_KEY_DATA *Key) {
+  CHAR16 Char = Key->Key.UnicodeChar;
+  UINT16 Scan = Key->Key.ScanCode;
+  BOOLEAN Plain = MatchKeyShiftState(Key->KeyState.KeyShiftState, 0);
+  if (Char == CHAR_NULL && (Scan == SCAN_DELETE || Scan == SCAN_F2) && Plain) {
+    EnterSetupRequest = 1;
+    return;
+  }
+  if (Char == u'.' && Scan == SCAN_NULL && Plain) {
+    EnterSetupRequest = 1;
+    return;
+  }
+  if (Char == CHAR_NULL && Scan == SCAN_F8 && Plain) {
+    if (!BootMenuMessageShown) {
+      CHAR16 *Message = GetHiiString(EngineHiiHandle, STR_ENTERING_BOOT_MENU, NULL);
+      if (Message != NULL) {
+        gPostMessageProtocol.DisplayMessage(Message);
+        DxeFreePool(Message);
+      }
+      BootMenuMessageShown = TRUE;
+    }
+    BootFlowValue = BOOT_FLOW_BOOT_MENU;
+    return;
+  }
+  const KEY_OPTION_RECORD *HotKey = FindHotKey(Key);
+  if (HotKey != NULL) {
+    BootFlowValue = BOOT_FLOW_KEY_OPTION;
+    KeyOptionBootNumber = HotKey->BootOption;
+    return;
+  }
+  if (Char == CHAR_TAB && Scan == SCAN_NULL && QuietBootActive) {
+    QuietBootActive = 0;
+    ClearGraphicsScreen();
+    ClearBgrtDisplayedStatus();
+    LeaveQuietBootHook();
+    SetupTextPostScreen();
+  }
+}
+
+/**
+  The POST key poll: reads the first key from the key-code input on the
+  system table's console-input handle, drops the keys typed behind it and
+  acts on the first.  Nothing is read once setup was requested or a boot
+  choice made, or without console input.  Both arguments are ignored.
+**/
+VOID PollPostKeys(VOID *Object, UINTN Value) {
+  if (gST->ConIn == NULL || EnterSetupRequest != 0 || BootFlowValue != 0) {
+    return;
+  }
+  KEY_CODE_INPUT_PROTOCOL *KeyCode = NULL;
+  if (EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, &gKeyCodeInputProtocolGuid, (VOID **)&KeyCode)) ||
+      KeyCode == NULL) {
+    return;
+  }
+  KEY_CODE_RECORD First;
+  while (ReadPostKey(KeyCode, &First)) {
+    KEY_CODE_RECORD Dropped;
+    while (ReadPostKey(KeyCode, &Dropped)) {
+    }
+    DecidePostKey(&First.Key);
+  }
+}
+
+// The key timer's notification: its event and context go to the hook.
+static VOID EFIAPI OnPostKeyTimer(EFI_EVENT Event, VOID *Context) { PollPostKeysHook(Event, (UINTN)Context); }
+
+/**
+  Starts the POST key handling once the consoles are ready: the hot keys,
+  the security-check hook with the logo screen saved around it (put back
+  when a prompt was shown, else freed), and the periodic key timer, created
+  once and signalled at once so that the first poll runs now.
+**/
+VOID StartPostScreen(VOID) {
+  LoadKeyOptions();
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Saved = NULL;
+  UINTN Width = 0;
+  UINTN Height = 0;
+  if ((ConsoleReadyMask & CONSOLE_READY_GRAPHICS_OUTPUT) != 0) {
+    Saved = SaveGraphicsScreen(&Width, &Height);
+  }
+  if (RunPostSecurityChecks()) {
+    RestoreGraphicsScreen(Saved, Width, Height);
+  } else {
+    DxeFreePool(Saved);
+  }
+  if (PostKeyTimer == NULL &&
+      !EFI_ERROR(CreateTimerEvent(&PostKeyTimer, OnPostKeyTimer, NULL, TimerPeriodic, POST_KEY_TIMER_PERIOD,
+                                  TPL_CALLBACK))) {
+    gBS->SignalEvent(PostKeyTimer);
+  }
+}
 
 EFI_STATUS EFIAPI QueryPostHotKeys(UINT8 *SetupRequested, UINT32 *BootFlow) {
   PollPostKeysHook(NULL, 0);

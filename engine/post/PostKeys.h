@@ -35,6 +35,13 @@ enum NAVIGATION_ACTION : UINT32 {
   NavSpace = 24,
 };
 
+// The key timer's period: 0.5 s in 100 ns units.
+#define POST_KEY_TIMER_PERIOD 5000000ULL
+
+// Boot-flow values the keys choose.
+#define BOOT_FLOW_BOOT_MENU 6    // F8
+#define BOOT_FLOW_KEY_OPTION 10  // a Key#### hot key
+
 // PostHotKeyStateProtocol: the POST keys for other drivers.
 struct POST_HOT_KEY_STATE_PROTOCOL {
   EFI_STATUS(EFIAPI *QueryPostHotKeys)(UINT8 *SetupRequested, UINT32 *BootFlow);
@@ -55,7 +62,11 @@ extern VOID *PasswordCheckState;
 UINT32 PostKeyToAction(HOOK_KEY_RECORD KeyData);
 BOOLEAN MatchKeyShiftState(UINT32 Actual, UINT32 Wanted);
 UINT64 PointerEventToAction(VOID *Event);
+// The POST key poll (HOOK_POLL_POST_KEYS): Delete, F2 or "." request setup,
+// F8 the boot menu, a Key#### hot key its option; Tab leaves the logo.
 VOID PollPostKeys(VOID *Object, UINTN Value);
+// The hot keys, the security-check hook and the periodic key timer, once the
+// consoles are ready.
 VOID StartPostScreen(VOID);
 
 EFI_STATUS EFIAPI QueryPostHotKeys(UINT8 *SetupRequested, UINT32 *BootFlow);

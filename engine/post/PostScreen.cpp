@@ -1,16 +1,23 @@
+// The POST screen as the consoles arrive, the text console's size, the
+// text POST screen and the whole-screen helpers.
 #include "engine/post/PostScreen.h"
 
+#include "engine/boot/BootOptions.h"
 #include "engine/core/EngineState.h"
+#include "engine/glue/EngineGlue.h"
+#include "engine/hooks/Hooks.h"
+#include "engine/password/Password.h"
 #include "engine/post/PostKeys.h"
+#include "engine/post/PostMessage.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/text/ScreenBuffer.h"
+#include "engine/vars/VariableCache.h"
 #include "protocol/DevicePath.h"
+#include "protocol/FirmwareVolume2.h"
 #include "protocol/SimpleTextIn.h"
 #include "protocol/SimpleTextOut.h"
 
 EFI_GRAPHICS_OUTPUT_PROTOCOL *GraphicsOutput;
-VOID *BgrtTable;
-UINTN BgrtTableKey;
 EFI_CONSOLE_CONTROL_PROTOCOL *ConsoleControl;
 
 static BOOLEAN mPostScreenStarted;
@@ -25,6 +32,7 @@ static CONSOLE_NOTIFY_RECORD ConsoleNotifyList[] = {
     {NULL, NULL, CONSOLE_READY_TEXT_OUTPUT, &gEfiSimpleTextOutProtocolGuid, FALSE, NULL, NULL, NULL},
     {NULL, NULL, CONSOLE_READY_POINTER, &gPointerDeviceProtocolGuid, FALSE, NULL, NULL, NULL},
 };
+#define CONSOLE_CONTROL_RECORD 1
 
 /**
   Creates one notify event per console protocol and one for the graphics
@@ -83,7 +91,12 @@ VOID UnregisterConsoleNotifications(VOID) {
   A console protocol arrived: takes its first registered handle (one with a
   device path when the record needs one), keeps the interface, records the
   console as ready and, once graphics output, console control and text output
-  are all there, sets the POST screen up and starts it.
+  are all there, sets the POST screen up and, with a console input, starts
+  it.  Arrivals from setup entry on are ignored.
+
+  The key input is read on the system table's console-input handle, so the
+  system table is left as it is (it is not rewritten with the output
+  handle).
 **/
 VOID EFIAPI OnConsoleProtocolInstalled(EFI_EVENT Event, VOID *Context) {
   CONSOLE_NOTIFY_RECORD *Record = (CONSOLE_NOTIFY_RECORD *)Context;
@@ -118,10 +131,8 @@ VOID EFIAPI OnConsoleProtocolInstalled(EFI_EVENT Event, VOID *Context) {
   if ((ConsoleReadyMask & Record->ReadyBit) != 0) {
     return;
   }
-  if (Record->ReadyBit == CONSOLE_READY_TEXT_INPUT) {
-    if (gST->ConIn == NULL) {
-      return;
-    }
+  if (Record->ReadyBit == CONSOLE_READY_TEXT_INPUT && gST->ConIn == NULL) {
+    return;
   }
   ConsoleReadyMask |= Record->ReadyBit;
 
@@ -140,8 +151,11 @@ VOID EFIAPI OnConsoleProtocolInstalled(EFI_EVENT Event, VOID *Context) {
 
 VOID EFIAPI OnGraphicsOutputInstalled(EFI_EVENT Event, VOID *Context) { RelocateGraphicsOutput(); }
 
-// Takes the graphics output of a handle that also has a device path (a real
-// display, not a splitter).
+/**
+  Takes the graphics output of a handle that also has a device path (a real
+  display, not a virtual splitter): each handle's own interface, the last
+  such handle winning.  NULL when there is none.
+**/
 VOID RelocateGraphicsOutput(VOID) {
   GraphicsOutput = NULL;
   UINTN Count = 0;
@@ -152,7 +166,7 @@ VOID RelocateGraphicsOutput(VOID) {
   for (UINTN Index = 0; Index < Count; Index++) {
     VOID *DevicePath;
     if (!EFI_ERROR(gBS->HandleProtocol(Handles[Index], &gEfiDevicePathProtocolGuid, &DevicePath))) {
-      if (EFI_ERROR(gBS->LocateProtocol(&gEfiGraphicsOutputProtocolGuid, NULL, (VOID **)&GraphicsOutput))) {
+      if (EFI_ERROR(gBS->HandleProtocol(Handles[Index], &gEfiGraphicsOutputProtocolGuid, (VOID **)&GraphicsOutput))) {
         GraphicsOutput = NULL;
       }
     }
@@ -160,31 +174,153 @@ VOID RelocateGraphicsOutput(VOID) {
   gBS->FreePool(Handles);
 }
 
-// Minimal body until the POST screen set-up lands: keeps the console control
-// interface, which marks the screen as set up, and, with no logo screen to
-// show, sets the text POST screen up.
-VOID InitPostScreen(VOID) {
-  ConsoleControl = (EFI_CONSOLE_CONTROL_PROTOCOL *)ConsoleNotifyList[1].Interface;
-  if (gST->ConOut == NULL) {
-    return;
-  }
-  // The text screen takes a smaller console's size.
-  UINTN Columns = 80;
-  UINTN Rows = 24;
+// The current text mode's size; 80 x 24 when it cannot be queried.
+static VOID QueryCurrentTextMode(UINTN *Columns, UINTN *Rows) {
   if (gST->ConOut->Mode == NULL ||
-      EFI_ERROR(gST->ConOut->QueryMode(gST->ConOut, (UINTN)gST->ConOut->Mode->Mode, &Columns, &Rows))) {
-    Columns = 80;
-    Rows = 24;
+      EFI_ERROR(gST->ConOut->QueryMode(gST->ConOut, (UINTN)gST->ConOut->Mode->Mode, Columns, Rows))) {
+    *Columns = 80;
+    *Rows = 24;
   }
-  if (TextScreenColumns > Columns && TextScreenRows > Rows) {
-    ReflowTextScreen(Columns);
-    TextScreenColumns = Columns;
-    TextScreenRows = Rows;
+}
+
+/**
+  Sets the POST screen up: the console control interface (which marks the
+  screen as set up), the language table, the quiet-boot byte of the engine
+  store, the text console's size, and then the quiet-boot logo screen
+  (HOOK_DRAW_POST_SCREEN and a progress step) or the text POST screen.
+**/
+VOID InitPostScreen(VOID) {
+  ConsoleControl = (EFI_CONSOLE_CONTROL_PROTOCOL *)ConsoleNotifyList[CONSOLE_CONTROL_RECORD].Interface;
+  BuildLanguageTable();
+  UINTN StoreSize = 0;
+  UINT8 *Store = (UINT8 *)GetEngineStore(&StoreSize);
+  QuietBootActive = (Store != NULL && StoreSize >= ENGINE_STORE_SIZE) ? Store[ENGINE_STORE_PASSWORD_BYTES] : 0;
+  DxeFreePool(Store);
+
+  if (gST->ConOut != NULL) {
+    UINTN Columns;
+    UINTN Rows;
+    QueryCurrentTextMode(&Columns, &Rows);
+    if (TextScreenColumns > Columns && TextScreenRows > Rows) {
+      ReflowTextScreen(Columns);
+      TextScreenColumns = Columns;
+      TextScreenRows = Rows;
+    } else if (TextScreenColumns < Columns && TextScreenRows < Rows && !QuietBootActive) {
+      SetTextModeForScreenSize();
+    }
   }
-  if (!QuietBootActive || GraphicsOutput == NULL) {
+
+  if ((ConsoleReadyMask & CONSOLE_READY_GRAPHICS_OUTPUT) != 0 && QuietBootActive) {
+    PostState = POST_STATE_LOGO_SCREEN;
+    if (ConsoleControl != NULL) {
+      ConsoleControl->SetMode(ConsoleControl, EfiConsoleControlScreenGraphics);
+    }
+    DrawPostScreenHook();
+    if (PostProgressBar != NULL) {
+      PostProgressBar->Shown = 1;
+      if (PostProgressBar->Initialized) {
+        DrawPostProgressStep();
+      }
+    }
+  }
+  if (gST->ConOut != NULL && (!QuietBootActive || GraphicsOutput == NULL)) {
     ClearGraphicsScreen();
     ClearBgrtDisplayedStatus();
     SetupTextPostScreen();
+  }
+  PostScreenReadyHook();
+}
+
+/**
+  The text POST screen: text mode (a larger mode than the engine's size is
+  replaced by the engine's), a cleared console, the small POST logo drawn
+  at the top left of the text area (cells of 8 x 19 pixels) and the POST
+  message area placed below the rows the logo covers.  From the boot menu
+  state on only the text mode is set.
+**/
+VOID SetupTextPostScreen(VOID) {
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *Out = gST->ConOut;
+  if (Out == NULL) {
+    return;
+  }
+  UINT64 OldState = PostState;
+  if (PostState <= POST_STATE_SETUP_SCREEN) {
+    PostState = POST_STATE_TEXT_SCREEN;
+  }
+  if (ConsoleControl != NULL) {
+    ConsoleControl->SetMode(ConsoleControl, EfiConsoleControlScreenText);
+  }
+  UINTN Columns;
+  UINTN Rows;
+  QueryCurrentTextMode(&Columns, &Rows);
+  if (Columns > TextScreenColumns && Rows > TextScreenRows) {
+    SetTextModeForScreenSize();
+  }
+  Out->EnableCursor(Out, FALSE);
+  Out->SetAttribute(Out, EFI_LIGHTGRAY);
+  Out->ClearScreen(Out);
+  if (PostState >= POST_STATE_BOOT_MENU) {
+    ClearBgrtDisplayedStatus();
+    return;
+  }
+
+  UINTN LogoRows = 0;
+  UINTN ScreenWidth;
+  UINTN ScreenHeight;
+  if (GraphicsOutput != NULL && !EFI_ERROR(GetGraphicsResolution(&ScreenWidth, &ScreenHeight))) {
+    UINTN Count = 0;
+    EFI_HANDLE *Handles = NULL;
+    VOID *Logo = NULL;
+    UINTN LogoSize = 0;
+    if (!EFI_ERROR(gBS->LocateHandleBuffer(ByProtocol, &gEfiFirmwareVolume2ProtocolGuid, NULL, &Count, &Handles)) &&
+        !EFI_ERROR(ReadFvRawSection(&gSmallPostLogoFileGuid, &Logo, &LogoSize, Count, Handles))) {
+      // Signed: a screen narrower than the text area puts the logo at 0.
+      INT64 X = ((INT64)ScreenWidth - (INT64)(TextScreenColumns * TEXT_CELL_WIDTH)) / 2;
+      INT64 Y = ((INT64)ScreenHeight - (INT64)(TextScreenRows * TEXT_CELL_HEIGHT)) / 2;
+      UINTN DrawnWidth = 0;
+      UINTN DrawnHeight = 0;
+      DrawPostImage(Logo, LogoSize, 0, X < 0 ? 0 : (UINTN)X, Y < 0 ? 0 : (UINTN)Y, FALSE, &DrawnWidth,
+                    &DrawnHeight);
+      DxeFreePool(Logo);
+      ClearBgrtDisplayedStatus();
+      LogoRows = (DrawnHeight + TEXT_CELL_HEIGHT - 1) / TEXT_CELL_HEIGHT;
+    }
+  }
+  if (OldState == POST_STATE_BOOTING) {
+    PostState = POST_STATE_BOOTING;
+  }
+  Out->ClearScreen(Out);
+  Out->EnableCursor(Out, FALSE);
+  PlacePostMessageArea(LogoRows);
+  GraphicsReinitHook();
+}
+
+/**
+  Resets the console output and sets the first text mode of exactly the
+  engine's columns and rows; when none matches or SetMode fails, the engine
+  takes 80 x 24 and mode 0.
+**/
+VOID SetTextModeForScreenSize(VOID) {
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *Out = gST->ConOut;
+  if (Out == NULL) {
+    return;
+  }
+  Out->Reset(Out, FALSE);
+  EFI_STATUS Status = EFI_NOT_FOUND;
+  INT32 MaxMode = Out->Mode != NULL ? Out->Mode->MaxMode : 0;
+  for (INT32 Mode = 0; Mode < MaxMode; Mode++) {
+    UINTN Columns;
+    UINTN Rows;
+    if (!EFI_ERROR(Out->QueryMode(Out, (UINTN)Mode, &Columns, &Rows)) && Columns == TextScreenColumns &&
+        Rows == TextScreenRows) {
+      Status = Out->SetMode(Out, (UINTN)Mode);
+      break;
+    }
+  }
+  if (EFI_ERROR(Status)) {
+    TextScreenColumns = 80;
+    TextScreenRows = 24;
+    Out->SetMode(Out, 0);
   }
 }
 
@@ -195,6 +331,37 @@ EFI_STATUS GetGraphicsResolution(UINTN *Width, UINTN *Height) {
   *Width = GraphicsOutput->Mode->Info->HorizontalResolution;
   *Height = GraphicsOutput->Mode->Info->VerticalResolution;
   return EFI_SUCCESS;
+}
+
+static UINT64 Distance(UINTN A, UINTN B) { return A > B ? A - B : B - A; }
+
+/**
+  Among the modes whose QueryMode succeeds, sets the one nearest to
+  Width x Height by the sum of the absolute differences; on equal
+  distances the later mode wins.  Each mode's information is freed.
+**/
+EFI_STATUS SetNearestGraphicsMode(UINTN Width, UINTN Height) {
+  if (GraphicsOutput == NULL || GraphicsOutput->Mode == NULL) {
+    return EFI_UNSUPPORTED;
+  }
+  BOOLEAN Found = FALSE;
+  UINT32 Best = 0;
+  UINT64 BestDistance = 0;
+  for (UINT32 Mode = 0; Mode < GraphicsOutput->Mode->MaxMode; Mode++) {
+    UINTN InfoSize = 0;
+    EFI_GRAPHICS_OUTPUT_MODE_INFORMATION *Info = NULL;
+    if (EFI_ERROR(GraphicsOutput->QueryMode(GraphicsOutput, Mode, &InfoSize, &Info)) || Info == NULL) {
+      continue;
+    }
+    UINT64 D = Distance(Width, Info->HorizontalResolution) + Distance(Height, Info->VerticalResolution);
+    DxeFreePool(Info);
+    if (!Found || D <= BestDistance) {
+      Found = TRUE;
+      Best = Mode;
+      BestDistance = D;
+    }
+  }
+  return Found ? GraphicsOutput->SetMode(GraphicsOutput, Best) : EFI_UNSUPPORTED;
 }
 
 VOID ClearGraphicsScreen(VOID) {
@@ -216,80 +383,63 @@ VOID FillGraphicsRect(UINTN X, UINTN Y, UINTN Width, UINTN Height, UINT32 *Colou
 }
 
 /**
-  Places an image on the screen by its placement code and blits it.  Halves
-  are signed; a negative origin moves the source origin instead, and the
-  size is cut at the screen's right and bottom edges.
+  Saves the whole logo screen before a password prompt covers it: only
+  while the quiet-boot logo is shown and the graphics output with its
+  resolution is there.  The caller frees the copy (RestoreGraphicsScreen
+  does).
 **/
-VOID BlitPostImage(EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Blt, UINT32 Placement, UINTN Width, UINTN Height, UINTN X, UINTN Y,
-                   UINTN SourceWidth) {
-  UINTN ScreenWidth;
-  UINTN ScreenHeight;
-  if (Blt == NULL || EFI_ERROR(GetGraphicsResolution(&ScreenWidth, &ScreenHeight))) {
-    return;
+EFI_GRAPHICS_OUTPUT_BLT_PIXEL *SaveGraphicsScreen(UINTN *Width, UINTN *Height) {
+  RelocateGraphicsOutput();
+  UINTN W;
+  UINTN H;
+  if (!QuietBootActive || EFI_ERROR(GetGraphicsResolution(&W, &H)) || W == 0 || H == 0) {
+    return NULL;
   }
-  INT64 W = (INT64)ScreenWidth;
-  INT64 H = (INT64)ScreenHeight;
-  INT64 ImageWidth = (INT64)Width;
-  INT64 ImageHeight = (INT64)Height;
-  INT64 Left = (INT64)X;
-  INT64 Top = (INT64)Y;
-  switch (Placement) {
-    case 1: Left = (W - ImageWidth) / 2; break;
-    case 2: Left = W - ImageWidth - (INT64)X; break;
-    case 3: Left = W - ImageWidth - (INT64)X; Top = (H - ImageHeight) / 2; break;
-    case 4: Left = W - ImageWidth - (INT64)X; Top = H - ImageHeight - (INT64)Y; break;
-    case 5: Left = (W - ImageWidth) / 2; Top = H - ImageHeight - (INT64)Y; break;
-    case 6: Top = H - ImageHeight - (INT64)Y; break;
-    case 7: Top = (H - ImageHeight) / 2; break;
-    case 8:
-      Left = (W - ImageWidth) / 2;
-      if (ImageWidth * 10 > W * 4 || ImageHeight * 10 > H * 4) {
-        Top = (H - ImageHeight) / 2;
-      } else {
-        Top = H * 382 / 1000 - ImageHeight / 2;
-      }
-      break;
-    default: break;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Copy =
+      (EFI_GRAPHICS_OUTPUT_BLT_PIXEL *)DxeAllocatePool(W * H * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL));
+  if (Copy == NULL) {
+    return NULL;
   }
-  INT64 SourceX = Left < 0 ? -Left : 0;
-  INT64 SourceY = Top < 0 ? -Top : 0;
-  Left = Left < 0 ? 0 : Left;
-  Top = Top < 0 ? 0 : Top;
-  INT64 DrawWidth = ImageWidth - SourceX;
-  INT64 DrawHeight = ImageHeight - SourceY;
-  if (Left + DrawWidth > W) {
-    DrawWidth = W - Left;
+  if (EFI_ERROR(GraphicsOutput->Blt(GraphicsOutput, Copy, EfiBltVideoToBltBuffer, 0, 0, 0, 0, W, H, 0))) {
+    DxeFreePool(Copy);
+    return NULL;
   }
-  if (Top + DrawHeight > H) {
-    DrawHeight = H - Top;
-  }
-  if (DrawWidth <= 0 || DrawHeight <= 0) {
-    return;
-  }
-  GraphicsOutput->Blt(GraphicsOutput, Blt, EfiBltBufferToVideo, (UINTN)SourceX, (UINTN)SourceY, (UINTN)Left,
-                      (UINTN)Top, (UINTN)DrawWidth, (UINTN)DrawHeight,
-                      SourceWidth * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL));
+  *Width = W;
+  *Height = H;
+  return Copy;
 }
 
-// Minimal body until the POST screen over graphics output lands: the text
-// screen without the small logo (the message area goes to the top).
-VOID SetupTextPostScreen(VOID) {
-  if (gST->ConOut == NULL) {
-    return;
+/**
+  Puts a saved logo screen back: graphics mode, the copy's resolution when
+  the mode changed meanwhile, and the copy blitted whole.  Then, with a copy
+  or without one, when the logo screen is no longer shown (quiet boot left,
+  or no graphics output), the text POST screen is set up afresh: the
+  previous text buffer cleared so that the next flush rewrites every cell,
+  the graphics screen black and the boot graphics table's status cleared.
+  The copy is freed.
+**/
+VOID RestoreGraphicsScreen(EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Buffer, UINTN Width, UINTN Height) {
+  if (Buffer != NULL) {
+    if (ConsoleControl != NULL) {
+      ConsoleControl->SetMode(ConsoleControl, EfiConsoleControlScreenGraphics);
+    }
+    UINTN CurrentWidth;
+    UINTN CurrentHeight;
+    if (!EFI_ERROR(GetGraphicsResolution(&CurrentWidth, &CurrentHeight)) &&
+        (CurrentWidth != Width || CurrentHeight != Height)) {
+      SetNearestGraphicsMode(Width, Height);
+    }
+    if (GraphicsOutput != NULL) {
+      GraphicsOutput->Blt(GraphicsOutput, Buffer, EfiBltBufferToVideo, 0, 0, 0, 0, Width, Height, 0);
+    }
   }
-  if (ConsoleControl != NULL) {
-    ConsoleControl->SetMode(ConsoleControl, EfiConsoleControlScreenText);
+  if (gST->ConOut != NULL && (!QuietBootActive || GraphicsOutput == NULL)) {
+    if (PreviousScreen != NULL) {
+      ZeroMem(PreviousScreen, sizeof(SCREEN_BUFFER));
+    }
+    ClearGraphicsScreen();
+    ClearBgrtDisplayedStatus();
+    SetupTextPostScreen();
   }
-  gST->ConOut->EnableCursor(gST->ConOut, FALSE);
-  gST->ConOut->SetAttribute(gST->ConOut, EFI_LIGHTGRAY);
-  gST->ConOut->ClearScreen(gST->ConOut);
-  PlacePostMessageArea(0);
-}
-
-// Minimal body until the boot graphics table lands: no table is kept yet.
-VOID ClearBgrtDisplayedStatus(VOID) {}
-
-EFI_STATUS EFIAPI ClearLogoDisplayedStatus(VOID) {
-  ClearBgrtDisplayedStatus();
-  return EFI_SUCCESS;
+  DxeFreePool(Buffer);
 }

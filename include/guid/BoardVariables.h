@@ -13,3 +13,8 @@ inline constexpr EFI_GUID gEnterJxUpdateGuid = {
 // SecureErase: a non-zero first byte opens SSD Secure Erase.
 inline constexpr EFI_GUID gSecureEraseGuid = {
     0x97FF3BFE, 0x6AB4, 0x47A6, {0xB6, 0x64, 0xE1, 0x59, 0x6C, 0x18, 0x1E, 0x78}};
+// Setup: the platform's own setup store (674 bytes); the handshake reads
+// its bytes 38, 539, 540 and 661, the POST hooks byte 667.
+inline constexpr EFI_GUID gSetupVariableGuid = {
+    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
+#define SETUP_VARIABLE_SIZE 674
