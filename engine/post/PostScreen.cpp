@@ -36,8 +36,10 @@ static CONSOLE_NOTIFY_RECORD ConsoleNotifyList[] = {
 
 /**
   Creates one notify event per console protocol and one for the graphics
-  output, registers each for its protocol and signals it once, so that
-  consoles already present are taken at once.
+  output, registers each for its protocol and signals it once.  A
+  registration reports only consoles installed after it, so consoles that
+  were there before the driver started are left to the handshake, which
+  sets the POST screen up itself when this never did.
 
   @return the status of the graphics-output event's creation or registration;
           on a failure every event made here is closed again.

@@ -124,14 +124,19 @@ void KeyInput::Install() {
     std::fprintf(stderr, "host: the keyboard's arrival timer could not be made\n");
     std::abort();
   }
-  EFI_STATUS Status = Platform_.protocols().InstallMultiple(&Handle_, {{&gEfiSimpleTextInProtocolGuid, &TextIn_},
-                                                                       {&gEfiSimpleTextInputExProtocolGuid, &TextInEx_},
-                                                                       {&gKeyCodeInputProtocolGuid, &KeyCode_}});
+  // The system table names the console input before its simple text input
+  // arrives, as the console splitter has it, so that listeners for that
+  // protocol find the console input in place.
+  EFI_STATUS Status = Platform_.protocols().InstallMultiple(
+      &Handle_, {{&gEfiSimpleTextInputExProtocolGuid, &TextInEx_}, {&gKeyCodeInputProtocolGuid, &KeyCode_}});
+  if (!EFI_ERROR(Status)) {
+    Platform_.tables().SetConsoleIn(Handle_, &TextIn_);
+    Status = Platform_.protocols().Install(&Handle_, &gEfiSimpleTextInProtocolGuid, &TextIn_);
+  }
   if (EFI_ERROR(Status)) {
     std::fprintf(stderr, "host: the keyboard could not be installed (%llx)\n", (unsigned long long)Status);
     std::abort();
   }
-  Platform_.tables().SetConsoleIn(Handle_, &TextIn_);
   ArmArrival();
 }
 

@@ -146,16 +146,21 @@ void TextConsole::InstallOutput() {
   if (OutHandle_ != nullptr) {
     return;
   }
+  // The system table names the console output before its protocol arrives,
+  // as the console splitter has it, so that listeners for the protocol find
+  // the console output in place.
   EFI_HANDLE Handle = nullptr;
-  EFI_STATUS Status = Platform_.protocols().InstallMultiple(
-      &Handle, {{&gEfiSimpleTextOutProtocolGuid, &Out_}, {&gEfiDevicePathProtocolGuid, &P_->Path}});
+  EFI_STATUS Status = Platform_.protocols().Install(&Handle, &gEfiDevicePathProtocolGuid, &P_->Path);
+  if (!EFI_ERROR(Status)) {
+    OutHandle_ = Handle;
+    Platform_.tables().SetConsoleOut(OutHandle_, &Out_);
+    Platform_.tables().SetStandardError(OutHandle_, &Out_);
+    Status = Platform_.protocols().Install(&Handle, &gEfiSimpleTextOutProtocolGuid, &Out_);
+  }
   if (EFI_ERROR(Status)) {
     std::fprintf(stderr, "host: the text console could not be installed (%llx)\n", (unsigned long long)Status);
     std::abort();
   }
-  OutHandle_ = Handle;
-  Platform_.tables().SetConsoleOut(OutHandle_, &Out_);
-  Platform_.tables().SetStandardError(OutHandle_, &Out_);
 }
 
 // Takes the output out of the system table and the protocol database.
