@@ -39,7 +39,9 @@ file(WRITE ${HII_RESOURCE_SCRIPT} "1 HII \"HiiPackageList.bin\"\n")
 add_custom_command(
   OUTPUT ${HII_RESOURCE}
   COMMAND ${PACKAGE_TOOL} ${HII_PACKAGE_LIST}
-  COMMAND ${LLVM_RC} /nologo /fo ${HII_RESOURCE} ${HII_RESOURCE_SCRIPT}
+  # Relative names: on a Unix host llvm-rc reads an absolute path such as
+  # /c... as one of its own switches.
+  COMMAND ${LLVM_RC} /nologo /fo HiiResource.res HiiResource.rc
   DEPENDS ${PACKAGE_TOOL}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Writing the driver's HII resource")
