@@ -1,8 +1,9 @@
 // Loading the boot option records from NVRAM.
 //
 // Minimal body until the boot-option loading lands: the records of the
-// Boot#### options that BootOrder names, in its order, with their legacy
-// groups taken in turn from the stored LegacyDevOrder, and the hot keys.
+// Boot#### options that BootOrder names, in its order, and BootNext's,
+// with their legacy groups taken in turn from the stored LegacyDevOrder,
+// and the hot keys.
 // No name enumeration, Driver#### options, size suffixes, order
 // normalisation or count variables yet.
 #include "engine/boot/BootOptions.h"
@@ -86,6 +87,20 @@ EFI_STATUS LoadBootOptions(VOID) {
     }
   }
   DxeFreePool(Order);
+  // BootNext may name an option outside the order.
+  UINTN NextSize = 0;
+  UINT16 *Next = (UINT16 *)GetVariableAlloc(u"BootNext", &gEfiGlobalVariableGuid, NULL, &NextSize);
+  if (Next != NULL && NextSize == sizeof(UINT16) && FindBootOption(*Next) == NULL) {
+    CHAR16 Name[9];
+    UnicodeSPrint(Name, sizeof(Name), u"Boot%04X", (UINT64)*Next);
+    UINTN Size = 0;
+    UINT8 *Data = (UINT8 *)GetVariableAlloc(Name, &gEfiGlobalVariableGuid, NULL, &Size);
+    if (Data != NULL) {
+      AppendBootOption(*Next, Data, Size);
+      DxeFreePool(Data);
+    }
+  }
+  DxeFreePool(Next);
 
   // Legacy options take the stored groups one after the other.
   UINTN LegacySize = 0;

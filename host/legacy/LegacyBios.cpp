@@ -14,8 +14,15 @@ EFI_STATUS EFIAPI LegacyGetBbsInfo(EFI_LEGACY_BIOS_PROTOCOL *This, UINT16 *HddCo
   return ((LegacyBios::Interface *)This)->Owner->GetBbsInfo(HddCount, HddInfo, BbsCount, BbsTable);
 }
 
-EFI_STATUS EFIAPI LegacyBoot(EFI_LEGACY_BIOS_PROTOCOL *, BBS_BBS_DEVICE_PATH *, UINT32, VOID *) {
-  return EFI_UNSUPPORTED;
+EFI_STATUS EFIAPI LegacyBoot(EFI_LEGACY_BIOS_PROTOCOL *This, BBS_BBS_DEVICE_PATH *BootOption, UINT32, VOID *) {
+  LegacyBios *Owner = ((LegacyBios::Interface *)This)->Owner;
+  std::vector<uint8_t> Path;
+  if (BootOption != nullptr) {
+    const uint8_t *Bytes = (const uint8_t *)BootOption;
+    Path.assign(Bytes, Bytes + (Bytes[2] | Bytes[3] << 8));
+  }
+  Owner->BootRequests.push_back(Path);
+  return Owner->LegacyBootStatus;
 }
 
 // PCI root, PCI device, then Node and the end.

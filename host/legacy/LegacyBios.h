@@ -33,6 +33,10 @@ class LegacyBios {
   static std::vector<uint8_t> SataDevicePath(uint16_t Port);
 
   EFI_STATUS GetBbsInfoStatus = EFI_SUCCESS;
+  // LegacyBoot answers this and records the BBS path it was given (empty
+  // for none): no legacy operating system starts in the host.
+  EFI_STATUS LegacyBootStatus = EFI_UNSUPPORTED;
+  std::vector<std::vector<uint8_t>> BootRequests;
   EFI_STATUS GetBbsInfo(UINT16 *HddCount, HDD_INFO **HddInfo, UINT16 *BbsCount, BBS_TABLE **BbsTable);
 
   struct Interface {
