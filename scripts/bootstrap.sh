@@ -11,7 +11,7 @@ packages=(
   clang lld cmake ninja-build make pkg-config
   libgtest-dev googletest libbenchmark-dev
   libcairo2-dev libpixman-1-dev libfreetype-dev libpng-dev zlib1g-dev
-  lzma-dev uthash-dev libsdl2-dev
+  lzma-dev uthash-dev libsdl2-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-droid-fallback libjpeg-turbo-progs
 )
 [ "${1:-}" = efi ] && packages+=(dpkg-dev llvm)
