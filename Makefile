@@ -39,7 +39,9 @@ bench: bootstrap
 	@cmake --build build/bench -j $(JOBS) --target setup_benchmarks
 	@# One process per benchmark: the driver's globals belong to one platform.
 	@for b in $$(build/bench/tests/setup_benchmarks --benchmark_list_tests); do \
-	  build/bench/tests/setup_benchmarks --benchmark_filter="^$$b\$$" 2>&1 | grep -E "^BM_" || exit 1; \
+	  out="$$(build/bench/tests/setup_benchmarks --benchmark_filter="^$$b\$$" 2>&1)" || { echo "$$out"; exit 1; }; \
+	  echo "$$out" | grep -E "^BM_"; \
+	  if echo "$$out" | grep -q "ERROR OCCURRED"; then echo "bench: $$b failed"; exit 1; fi; \
 	done
 
 clean:
