@@ -144,13 +144,18 @@ std::vector<uint8_t> NvarStoreBuilder::Build(size_t Size) const {
 
 namespace {
 
-std::vector<uint8_t> SampleDefaults(uint8_t Mode, uint16_t FanLevel) {
-  // The main formset's "Setup" store: mode at 0, turbo at 1, fan level at 2.
+// The main formset's "Setup" store: mode at 0, turbo at 1, fan level at 2.
+std::vector<uint8_t> SampleSetupStore(uint8_t Mode, uint16_t FanLevel) {
   std::vector<uint8_t> Setup(64, 0);
   Setup[0] = Mode;
   Setup[1] = 1;
   Setup[2] = (uint8_t)FanLevel;
   Setup[3] = (uint8_t)(FanLevel >> 8);
+  return Setup;
+}
+
+std::vector<uint8_t> SampleDefaults(uint8_t Mode, uint16_t FanLevel) {
+  std::vector<uint8_t> Setup = SampleSetupStore(Mode, FanLevel);
   NvarStoreBuilder Store;
   Store.Add(u"Setup", SampleForms::kSetupStoreGuid, Setup, NvarOptions{true, false, true});
   Store.Add(u"SampleEfi", SampleForms::kEfiStoreGuid, {7, 0, 0, 0});
@@ -160,6 +165,7 @@ std::vector<uint8_t> SampleDefaults(uint8_t Mode, uint16_t FanLevel) {
 }  // namespace
 
 std::vector<uint8_t> SampleStdDefaults() { return SampleDefaults(1, 50); }
+std::vector<uint8_t> SampleStdSetupStore() { return SampleSetupStore(1, 50); }
 std::vector<uint8_t> SampleMfgDefaults() { return SampleDefaults(2, 60); }
 
 }  // namespace host

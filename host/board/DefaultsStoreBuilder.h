@@ -55,5 +55,7 @@ class NvarStoreBuilder {
 // "Setup" store and the SampleEfi variable of the board's main formset.
 std::vector<uint8_t> SampleStdDefaults();
 std::vector<uint8_t> SampleMfgDefaults();
+// The "Setup" store as StdDefaults holds it.
+std::vector<uint8_t> SampleStdSetupStore();
 
 }  // namespace host
