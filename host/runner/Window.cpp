@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/console/GraphicsOutput.h"
 #include "host/console/KeyInput.h"
@@ -85,8 +86,17 @@ std::unique_ptr<Window> Window::Open(host::GraphicsOutputDevice &Display, host::
     *Why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
+  // Only a desktop's display: never a window nobody sees.
+  bool OnWayland = Wayland != nullptr && *Wayland != 0;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, OnWayland ? "wayland,x11" : "x11");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *Why = std::string("SDL cannot start: ") + SDL_GetError();
+    return nullptr;
+  }
+  const char *Driver = SDL_GetCurrentVideoDriver();
+  if (Driver == nullptr || (std::strcmp(Driver, "x11") != 0 && std::strcmp(Driver, "wayland") != 0)) {
+    *Why = std::string("SDL found no desktop display (video driver ") + (Driver != nullptr ? Driver : "none") + ")";
+    SDL_Quit();
     return nullptr;
   }
   std::unique_ptr<Window> Made(new Window(Display, Keyboard));
