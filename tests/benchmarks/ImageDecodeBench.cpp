@@ -408,40 +408,6 @@ void BM_JpegToBlt(benchmark::State &State) {
 }
 BENCHMARK(BM_JpegToBlt)->Arg(420)->Arg(444)->Unit(benchmark::kMillisecond);
 
-// The toolkit's path: the decoder factory picks the JFIF decoder for a
-// memory stream, which decodes into a new bitmap.
-void BM_JfifDecoder(benchmark::State &State) {
-  const std::vector<uint8_t> &File = JpegFile(State.range(0));
-  DecodeBench Bench;
-  static bool Checked[2] = {false, false};
-  bool &Done = Checked[State.range(0) == 420 ? 0 : 1];
-  if (!Done) {
-    CGfxBitmap *Bitmap = DecodeImageBytes(File.data(), File.size());
-    if (FailIf(State, Bitmap == NULL || Bitmap->Width() != kWidth || Bitmap->Height() != kHeight,
-               "the JFIF decoder refused the picture")) {
-      if (Bitmap != NULL) Bitmap->Release();
-      return;
-    }
-    double Mean = MeanDifference(LibjpegReplicated(State.range(0)),
-                                 [&](int X, int Y) { return (uint32_t)Bitmap->GetPixel(X, Y); });
-    Bitmap->Release();
-    if (FailIf(State, Mean >= kJpegMeanTolerance,
-               "the JFIF decoder differs from libjpeg: mean channel difference " + Figure(Mean))) {
-      return;
-    }
-    Done = true;
-  }
-  double Library = LibjpegTime(State.range(0));
-  LoopClock Clock;
-  for (auto _ : State) {
-    CGfxBitmap *Bitmap = DecodeImageBytes(File.data(), File.size());
-    benchmark::DoNotOptimize(Bitmap);
-    if (Bitmap != NULL) Bitmap->Release();
-  }
-  ReportDecode(State, File.size(), Clock.SecondsPerIteration(State), Library);
-}
-BENCHMARK(BM_JfifDecoder)->Arg(420)->Arg(444)->Unit(benchmark::kMillisecond);
-
 // ConvertBmpToGopBlt with a buffer of its own, freed each time.  A BMP is
 // lossless: the check asks for the picture exactly.
 void BM_BmpToBlt(benchmark::State &State) {
@@ -483,27 +449,31 @@ void BM_BmpToBlt(benchmark::State &State) {
 }
 BENCHMARK(BM_BmpToBlt)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 
-// The toolkit's BMP decoder through the decoder factory.
-void BM_BmpDecoder(benchmark::State &State) {
-  const std::vector<uint8_t> &File = BmpFile(State.range(0));
+// The toolkit's path: the decoder factory picks the decoder for a memory
+// stream, which decodes into a new bitmap.  Once per process its picture is
+// compared with Reference (mean channel difference below Tolerance); then
+// it is timed against the library's time for the same file.
+void BenchToolkitDecode(benchmark::State &State, const std::vector<uint8_t> &File, bool *Checked,
+                        const std::vector<uint8_t> &Reference, double Tolerance, double (*LibraryTime)(int64_t),
+                        const char *What) {
   DecodeBench Bench;
-  static bool Checked[2] = {false, false};
-  bool &Done = Checked[State.range(0) == 24 ? 0 : 1];
-  if (!Done) {
+  if (!*Checked) {
     CGfxBitmap *Bitmap = DecodeImageBytes(File.data(), File.size());
     if (FailIf(State, Bitmap == NULL || Bitmap->Width() != kWidth || Bitmap->Height() != kHeight,
-               "the BMP decoder refused the picture")) {
+               std::string("the ") + What + " decoder refused the picture")) {
       if (Bitmap != NULL) Bitmap->Release();
       return;
     }
-    double Mean = MeanDifference(Inputs().Rgb, [&](int X, int Y) { return (uint32_t)Bitmap->GetPixel(X, Y); });
+    double Mean = MeanDifference(Reference, [&](int X, int Y) { return (uint32_t)Bitmap->GetPixel(X, Y); });
     Bitmap->Release();
-    if (FailIf(State, Mean != 0, "the BMP decoder changed the picture: mean channel difference " + Figure(Mean))) {
+    if (FailIf(State, Mean >= Tolerance,
+               std::string("the ") + What + " decoder differs from the reference: mean channel difference " +
+                   Figure(Mean))) {
       return;
     }
-    Done = true;
+    *Checked = true;
   }
-  double Library = SdlTime(State.range(0));
+  double Library = LibraryTime(State.range(0));
   LoopClock Clock;
   for (auto _ : State) {
     CGfxBitmap *Bitmap = DecodeImageBytes(File.data(), File.size());
@@ -511,6 +481,20 @@ void BM_BmpDecoder(benchmark::State &State) {
     if (Bitmap != NULL) Bitmap->Release();
   }
   ReportDecode(State, File.size(), Clock.SecondsPerIteration(State), Library);
+}
+
+void BM_JfifDecoder(benchmark::State &State) {
+  static bool Checked[2] = {false, false};
+  BenchToolkitDecode(State, JpegFile(State.range(0)), &Checked[State.range(0) == 420 ? 0 : 1],
+                     LibjpegReplicated(State.range(0)), kJpegMeanTolerance, LibjpegTime, "JFIF");
+}
+BENCHMARK(BM_JfifDecoder)->Arg(420)->Arg(444)->Unit(benchmark::kMillisecond);
+
+// A BMP is lossless: the check asks for the picture exactly.
+void BM_BmpDecoder(benchmark::State &State) {
+  static bool Checked[2] = {false, false};
+  BenchToolkitDecode(State, BmpFile(State.range(0)), &Checked[State.range(0) == 24 ? 0 : 1], Inputs().Rgb,
+                     1e-9, SdlTime, "BMP");
 }
 BENCHMARK(BM_BmpDecoder)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 
