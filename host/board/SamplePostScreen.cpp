@@ -12,6 +12,7 @@
 #include "host/board/DefaultsStoreBuilder.h"
 #include "host/core/Firmware.h"
 #include "host/fv/FirmwareVolumes.h"
+#include "host/gui/BmpFiles.h"
 #include "host/rt/Variables.h"
 
 namespace host {
@@ -153,27 +154,7 @@ using Scene = std::function<int(float X, float Y, Rgb *Colour)>;
 // whose four corners lie on one shape takes the colour at its centre; a
 // pixel on an edge is the mean of 4 x 4 samples.
 std::vector<uint8_t> RenderBmp(uint32_t Width, uint32_t Height, const Scene &Draw) {
-  const uint32_t Stride = (Width * 3 + 3) & ~3u;
-  std::vector<uint8_t> Bmp(54 + (size_t)Stride * Height, 0);
-  auto Put16 = [&](size_t At, uint32_t Value) {
-    Bmp[At] = (uint8_t)Value;
-    Bmp[At + 1] = (uint8_t)(Value >> 8);
-  };
-  auto Put32 = [&](size_t At, uint32_t Value) {
-    Put16(At, Value & 0xFFFF);
-    Put16(At + 2, Value >> 16);
-  };
-  Bmp[0] = 'B';
-  Bmp[1] = 'M';
-  Put32(2, (uint32_t)Bmp.size());
-  Put32(10, 54);
-  Put32(14, 40);
-  Put32(18, Width);
-  Put32(22, Height);
-  Put16(26, 1);
-  Put16(28, 24);
-  Put32(34, Stride * Height);
-
+  std::vector<uint32_t> Pixels((size_t)Width * Height, 0);
   std::vector<int> Corners((size_t)(Width + 1) * (Height + 1));
   for (uint32_t Y = 0; Y <= Height; Y++) {
     for (uint32_t X = 0; X <= Width; X++) {
@@ -183,7 +164,6 @@ std::vector<uint8_t> RenderBmp(uint32_t Width, uint32_t Height, const Scene &Dra
   }
   constexpr int kSamples = 4;
   for (uint32_t Y = 0; Y < Height; Y++) {
-    uint8_t *Row = &Bmp[54 + (size_t)(Height - 1 - Y) * Stride];
     for (uint32_t X = 0; X < Width; X++) {
       const int *Top = &Corners[(size_t)Y * (Width + 1) + X];
       const int *Bottom = Top + Width + 1;
@@ -204,12 +184,11 @@ std::vector<uint8_t> RenderBmp(uint32_t Width, uint32_t Height, const Scene &Dra
           }
         }
       }
-      Row[X * 3] = (uint8_t)std::lround(std::min(Pixel.B, 255.0f));
-      Row[X * 3 + 1] = (uint8_t)std::lround(std::min(Pixel.G, 255.0f));
-      Row[X * 3 + 2] = (uint8_t)std::lround(std::min(Pixel.R, 255.0f));
+      auto Channel = [](float Value) { return (uint32_t)std::lround(std::min(Value, 255.0f)); };
+      Pixels[(size_t)Y * Width + X] = Channel(Pixel.R) << 16 | Channel(Pixel.G) << 8 | Channel(Pixel.B);
     }
   }
-  return Bmp;
+  return EncodeBmp(Width, Height, Pixels.data());
 }
 
 void PutRawFile(FirmwareVolume &Volume, const EFI_GUID &Name, const std::vector<uint8_t> &Bytes) {

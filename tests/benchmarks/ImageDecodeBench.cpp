@@ -26,6 +26,7 @@
 #include "gui/image/BltConvert.h"
 #include "gui/image/ImageCache.h"
 #include "host/core/Firmware.h"
+#include "host/gui/BmpFiles.h"
 #include "image/JpegTestData.h"
 
 #if defined(IMAGE_BENCH_SDL2)
@@ -126,39 +127,14 @@ std::vector<uint8_t> PhotoPicture() {
   return Rgb;
 }
 
-// An uncompressed bottom-up BMP of Bits (24 or 32) per pixel with a 40-byte
-// information header; the 32-bit form's fourth byte is 0xFF.
+// The picture as a BMP of Bits (24 or 32) per pixel.
 std::vector<uint8_t> EncodeBmp(const std::vector<uint8_t> &Rgb, int Bits) {
-  const uint32_t RowBytes = (uint32_t)((kWidth * Bits + 31) / 32 * 4);
-  const uint32_t Offset = 14 + 40;
-  std::vector<uint8_t> File(Offset + (size_t)RowBytes * kHeight, 0);
-  auto Put32 = [&File](size_t At, uint32_t V) {
-    for (int I = 0; I < 4; I++) File[At + I] = (uint8_t)(V >> (8 * I));
-  };
-  File[0] = 'B';
-  File[1] = 'M';
-  Put32(2, (uint32_t)File.size());
-  Put32(10, Offset);
-  Put32(14, 40);
-  Put32(18, (uint32_t)kWidth);
-  Put32(22, (uint32_t)kHeight);
-  File[26] = 1;  // planes
-  File[28] = (uint8_t)Bits;
-  Put32(34, RowBytes * kHeight);
-  Put32(38, 2835);  // 72 dpi
-  Put32(42, 2835);
-  for (int Y = 0; Y < kHeight; Y++) {
-    uint8_t *Row = &File[Offset + (size_t)(kHeight - 1 - Y) * RowBytes];
-    for (int X = 0; X < kWidth; X++) {
-      const uint8_t *P = &Rgb[((size_t)Y * kWidth + X) * 3];
-      uint8_t *Q = Row + (size_t)X * (Bits / 8);
-      Q[0] = P[2];
-      Q[1] = P[1];
-      Q[2] = P[0];
-      if (Bits == 32) Q[3] = 0xFF;
-    }
+  std::vector<uint32_t> Pixels((size_t)kWidth * kHeight);
+  for (size_t Index = 0; Index < Pixels.size(); Index++) {
+    const uint8_t *P = &Rgb[Index * 3];
+    Pixels[Index] = (uint32_t)P[0] << 16 | (uint32_t)P[1] << 8 | P[2];
   }
-  return File;
+  return host::EncodeBmp(kWidth, kHeight, Pixels.data(), Bits);
 }
 
 struct DecodeInputs {
