@@ -463,6 +463,14 @@ struct FORM_BODY_STATE {
   UINT16 Tally;
 };
 
+// A scoped SUBTITLE whose scope holds statements (they are page content of
+// their own) rather than closing at once.  The opcode after it is read only
+// when it lies inside the package.
+static bool SubtitleHasContent(const UINT8 *Opcode) {
+  return Opcode[0] == EFI_IFR_SUBTITLE_OP && IfrHasScope(Opcode) && OpcodeFits(Opcode + IfrLength(Opcode)) &&
+         Opcode[IfrLength(Opcode)] != EFI_IFR_END_OP;
+}
+
 /**
   Makes the record of one statement, question or check and appends it to the
   page being built.
@@ -472,8 +480,7 @@ struct FORM_BODY_STATE {
 static EFI_STATUS MakeControlRecord(EFI_HII_HANDLE HiiHandle, UINT8 *Opcode, UINT16 Type, FORM_BODY_STATE *State) {
   UINT8 Code = Opcode[0];
   bool Scoped = IfrHasScope(Opcode);
-  bool SubtitleWithContent = Code == EFI_IFR_SUBTITLE_OP && Scoped && OpcodeFits(Opcode + IfrLength(Opcode)) &&
-                             Opcode[IfrLength(Opcode)] != EFI_IFR_END_OP;
+  bool SubtitleWithContent = SubtitleHasContent(Opcode);
   bool Check = Type == CONTROL_TYPE_INCONSISTENT || Type == CONTROL_TYPE_NO_SUBMIT;
 
   CONTROL_INFO Head = {};
@@ -673,8 +680,7 @@ UINTN ParseFormBody(EFI_HII_HANDLE HiiHandle, UINT8 *Opcode, UINTN Length, EFI_S
       *Status = RecordStatus;
       return Length;  // the rest of the form is dropped
     }
-    bool SubtitleWithContent =
-        Code == EFI_IFR_SUBTITLE_OP && Scoped && Current[OpcodeLength] != EFI_IFR_END_OP;
+    bool SubtitleWithContent = SubtitleHasContent(Current);
     UINTN Next = Consumed + OpcodeLength;
     if (Scoped && Type != CONTROL_TYPE_PLACEHOLDER && !SubtitleWithContent) {
       UINTN Nested = 0;

@@ -51,8 +51,23 @@ static BOOLEAN ListInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 Offset, UINT
   return TRUE;
 }
 
+// TRUE when the page-id records, which the readers address as one array
+// from the list's first offset, lie inside the blob as that array.  The list
+// itself was checked by ListInsideBlob.
+static BOOLEAN PageIdArrayInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 Offset) {
+  UINT32 Count;
+  UINT32 First;
+  CopyMem(&Count, Blob + Offset, sizeof(Count));
+  if (Count == 0) {
+    return TRUE;
+  }
+  CopyMem(&First, Blob + Offset + sizeof(UINT32), sizeof(First));
+  return (UINT64)Offset + First + (UINT64)Count * sizeof(PAGE_ID_INFO) <= Size;
+}
+
 // The checks our own build tool's blobs always pass: every offset of the
-// header and of the lists lies inside the section.
+// header and of the lists lies inside the section, and so does every extent
+// the readers use.
 static BOOLEAN BlobIsConsistent(const UINT8 *Blob, UINTN Size) {
   const SETUP_DATA_HEADER *Header = (const SETUP_DATA_HEADER *)Blob;
   return Header->SignOnTokenRecordOffset + (UINT64)sizeof(SIGN_ON_TOKEN_RECORD) <= Size &&
@@ -61,7 +76,8 @@ static BOOLEAN BlobIsConsistent(const UINT8 *Blob, UINTN Size) {
          ListInsideBlob(Blob, Size, Header->VariableListOffset, Header->VariableListOffset, sizeof(VARIABLE_INFO)) &&
          ListInsideBlob(Blob, Size, Header->SpecialGuidListOffset, Header->SpecialGuidListOffset,
                         SPECIAL_GUID_RECORD_SIZE) &&
-         ListInsideBlob(Blob, Size, Header->PageIdListOffset, Header->PageIdListOffset, sizeof(PAGE_ID_INFO));
+         ListInsideBlob(Blob, Size, Header->PageIdListOffset, Header->PageIdListOffset, sizeof(PAGE_ID_INFO)) &&
+         PageIdArrayInsideBlob(Blob, Size, Header->PageIdListOffset);
 }
 
 /**

@@ -449,6 +449,14 @@ TEST_F(ParserTest, MalformedStreamsEndCleanly) {
     B.Close();  // one END too many
     Cases.push_back({"stray END", B.FormPackage(), EFI_VOLUME_CORRUPTED});
   }
+  {
+    IfrBuilder B;
+    B.Malformed();
+    B.FormSet(TestFormsetGuid(1), 1, 1);
+    B.Form(1, 1);
+    B.Subtitle(1, 0, 0, true);  // its scope would open on the byte after the package
+    Cases.push_back({"scoped SUBTITLE at the package's end", B.FormPackage(), EFI_VOLUME_CORRUPTED});
+  }
   for (const Case &C : Cases) {
     EFI_STATUS Status;
     ParsedFormset &F = ParseRaw(C.Package, &Status);

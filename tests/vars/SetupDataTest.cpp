@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "browser/records/Tables.h"
 #include "engine/core/Entry.h"
@@ -82,17 +83,45 @@ TEST_F(LocateBlobTest, AFilePathThatIsNoFirmwareVolumeFileFindsNothing) {
   EXPECT_EQ(SetupDataBlob, nullptr);
 }
 
+// Damaged blobs are refused before any list is read: a count beyond the
+// section, and page identities that pass one by one but are read as an
+// array from the first offset.
 TEST_F(LocateBlobTest, ABlobWhoseListsLeaveTheSectionIsRefused) {
-  std::vector<uint8_t> Blob = host::WriteSetupDataBlob(host::EngineVariablesBlobParts());
-  uint32_t Variables;
-  std::memcpy(&Variables, &Blob[0x34], 4);
-  uint32_t Huge = 0x01000000;
-  std::memcpy(&Blob[Variables], &Huge, 4);  // a count far beyond the section
-  AddDriverFile({Freeform(host::kSetupDataBlobGuid, Blob)});
-  uint64_t Mark = Fw().pool().NextSerial();
-  EXPECT_EQ(LocateSetupDataBlob(Board_->DriverImage()), EFI_VOLUME_CORRUPTED);
-  EXPECT_EQ(SetupDataBlob, nullptr);
-  EXPECT_TRUE(Fw().pool().LiveSince(Mark).empty());
+  auto U32 = [](std::vector<uint8_t> &Blob, size_t Offset) -> uint32_t {
+    uint32_t Value;
+    std::memcpy(&Value, &Blob[Offset], 4);
+    return Value;
+  };
+  auto Put = [](std::vector<uint8_t> &Blob, size_t Offset, uint32_t Value) { std::memcpy(&Blob[Offset], &Value, 4); };
+  struct Case {
+    const char *Name;
+    std::function<void(std::vector<uint8_t> &)> Damage;
+  };
+  const Case Cases[] = {
+      {"variable count far beyond the section", [&](std::vector<uint8_t> &Blob) { Put(Blob, U32(Blob, 0x34), 0x01000000); }},
+      {"page identities all at the section's last record",
+       [&](std::vector<uint8_t> &Blob) {
+         uint32_t List = U32(Blob, 0x40);
+         uint32_t Count = U32(Blob, List);
+         ASSERT_GT(Count, 1u);
+         for (uint32_t Index = 0; Index < Count; Index++) {
+           Put(Blob, List + 4 + 4 * Index, (uint32_t)(Blob.size() - List - sizeof(PAGE_ID_INFO)));
+         }
+       }},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    host::SetupDataBlobParts Parts = host::EngineVariablesBlobParts();
+    Parts.PageIds.resize(3);
+    std::vector<uint8_t> Blob = host::WriteSetupDataBlob(Parts);
+    C.Damage(Blob);
+    Board_->MainVolume().RemoveFile(host::SampleBoard::kDriverFileGuid);
+    AddDriverFile({Freeform(host::kSetupDataBlobGuid, Blob)});
+    uint64_t Mark = Fw().pool().NextSerial();
+    EXPECT_EQ(LocateSetupDataBlob(Board_->DriverImage()), EFI_VOLUME_CORRUPTED);
+    EXPECT_EQ(SetupDataBlob, nullptr);
+    EXPECT_TRUE(Fw().pool().LiveSince(Mark).empty());
+  }
 }
 
 // A blob with filler between its parts: each list must be read with its
