@@ -4,6 +4,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/hii/HiiStrings.h"
+#include "engine/password/HddSecurity.h"
 #include "engine/post/PostMessage.h"
 #include "engine/post/PostScreen.h"
 #include "engine/rtl/Rtl.h"
@@ -255,9 +256,6 @@ VOID EFIAPI StopPostKeyTimer(VOID) {
     PostKeyTimer = NULL;
   }
 }
-
-// Minimal body until the disk-security freeze lands.
-static EFI_STATUS EFIAPI FreezeHddSecurity(VOID) { return EFI_UNSUPPORTED; }
 
 static POST_HOT_KEY_STATE_PROTOCOL mPostHotKeyState = {QueryPostHotKeys, StopPostKeyTimer, FreezeHddSecurity};
 

@@ -1,0 +1,337 @@
+#include "host/disk/SecurityDrives.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/bs/ProtocolDatabase.h"
+#include "host/core/Firmware.h"
+#include "protocol/DevicePath.h"
+
+namespace host {
+
+namespace {
+
+SecurityDrive *Owner(HDD_SECURITY_PROTOCOL *This) { return ((SecurityDrive::Interface *)This)->Owner; }
+
+EFI_STATUS EFIAPI GetStatusThunk(HDD_SECURITY_PROTOCOL *This, UINT16 *Status) { return Owner(This)->Status(Status); }
+EFI_STATUS EFIAPI SetThunk(HDD_SECURITY_PROTOCOL *This, UINTN Which, const UINT8 *Password, UINTN Reserved) {
+  return Owner(This)->Set(Which, Password);
+}
+EFI_STATUS EFIAPI UnlockThunk(HDD_SECURITY_PROTOCOL *This, UINTN Which, const UINT8 *Password) {
+  return Owner(This)->Unlock(Which, Password);
+}
+EFI_STATUS EFIAPI DisableThunk(HDD_SECURITY_PROTOCOL *This, UINTN Which, const UINT8 *Password) {
+  return Owner(This)->Disable(Which, Password);
+}
+EFI_STATUS EFIAPI FreezeThunk(HDD_SECURITY_PROTOCOL *This) { return Owner(This)->Freeze(); }
+EFI_STATUS EFIAPI FlagsThunk(HDD_SECURITY_PROTOCOL *This, UINT32 *Flags) { return Owner(This)->Flags(Flags); }
+
+EFI_STATUS EFIAPI WhichIdeThunk(EFI_DISK_INFO_PROTOCOL *This, UINT32 *Channel, UINT32 *Device) {
+  return ((SecurityDrive::DiskInfoInterface *)This)->Owner->WhichIde(Channel, Device);
+}
+EFI_STATUS EFIAPI DiskInfoUnsupported3(EFI_DISK_INFO_PROTOCOL *This, VOID *Data, UINT32 *Size) {
+  return EFI_UNSUPPORTED;
+}
+EFI_STATUS EFIAPI SenseUnsupported(EFI_DISK_INFO_PROTOCOL *This, VOID *Data, UINT32 *Size, UINT8 *Number) {
+  return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS EFIAPI SendThunk(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block);
+DiskDeviceList *gDiskList = nullptr;  // the one list the command function serves
+
+void PutPointer(std::vector<uint8_t> &Record, size_t Offset, const void *Pointer) {
+  std::memcpy(Record.data() + Offset, &Pointer, sizeof(Pointer));
+}
+
+constexpr size_t kRecordSize = 0x400;
+constexpr int kAttempts = 5;
+
+}  // namespace
+
+std::array<uint8_t, HDD_PASSWORD_BYTES> DrivePasswordBytes(const std::string &Text) {
+  std::array<uint8_t, HDD_PASSWORD_BYTES> Bytes{};
+  for (size_t Index = 0; Index < Text.size() && Index < HDD_PASSWORD_CHARACTERS; Index++) {
+    Bytes[Index] = (uint8_t)Text[Index];
+  }
+  return Bytes;
+}
+
+SecurityDrive::SecurityDrive(Firmware &Platform, const SecurityDriveConfig &Config)
+    : Platform_(Platform), Config_(Config) {
+  User_ = Config.UserPassword;
+  Master_ = Config.MasterPassword;
+  Locked_ = Config.Locked && !User_.empty();
+  Frozen_ = Config.Frozen && !Locked_;
+  Attempts_ = Config.ExpiredCounter ? 0 : kAttempts;
+
+  Name_ = Config.Model;
+  Name_.resize(HDD_NAME_CHARACTERS, u' ');
+  Name_.push_back(0);
+  // The name chain by bus kind; other kinds keep no name where the engine
+  // looks.
+  Records_.assign(3, std::vector<uint8_t>(kRecordSize, 0));
+  const void *Text = Name_.data();
+  switch (Config.BusKind) {
+    case HDD_BUS_KIND_ATA:
+      PutPointer(Records_[0], HDD_NAME_LINK_ATA, Records_[1].data());
+      PutPointer(Records_[1], HDD_NAME_TEXT, Text);
+      break;
+    case HDD_BUS_KIND_OTHER:
+      PutPointer(Records_[0], HDD_NAME_LINK_OTHER, Records_[1].data());
+      PutPointer(Records_[1], HDD_NAME_TEXT, Text);
+      break;
+    case HDD_BUS_KIND_NO_PORT:
+      PutPointer(Records_[0], HDD_NAME_LINK_NO_PORT, Records_[1].data());
+      PutPointer(Records_[1], HDD_NAME_LINK_NO_PORT_INNER, Records_[2].data());
+      PutPointer(Records_[2], HDD_NAME_TEXT, Text);
+      break;
+    default:
+      break;
+  }
+
+  Interface_.Protocol.GetStatus = GetStatusThunk;
+  Interface_.Protocol.SetPassword = SetThunk;
+  Interface_.Protocol.Unlock = UnlockThunk;
+  Interface_.Protocol.Disable = DisableThunk;
+  Interface_.Protocol.FreezeLock = FreezeThunk;
+  Interface_.Protocol.GetFlags = FlagsThunk;
+  Interface_.Protocol.DeviceObject = Records_[0].data();
+  Interface_.Protocol.BusKind = Config.BusKind;
+  Interface_.Owner = this;
+  DiskInfo_.Protocol.Interface = gEfiDiskInfoAhciInterfaceGuid;
+  DiskInfo_.Protocol.Inquiry = DiskInfoUnsupported3;
+  DiskInfo_.Protocol.Identify = DiskInfoUnsupported3;
+  DiskInfo_.Protocol.SenseData = SenseUnsupported;
+  DiskInfo_.Protocol.WhichIde = WhichIdeThunk;
+  DiskInfo_.Owner = this;
+
+  // PCI root, the SATA controller (or a USB controller's port without
+  // one), the disk's node, the end.
+  Path_ = {ACPI_DEVICE_PATH, ACPI_DP, 12, 0, 0xD0, 0x41, 0x03, 0x0A, 0, 0, 0, 0};
+  if (Config.PciPath) {
+    Path_.insert(Path_.end(), {HARDWARE_DEVICE_PATH, HW_PCI_DP, 6, 0, 0, 0x17});
+  }
+  // The drive's serial as its LUN keeps every path apart.
+  static uint16_t Serial = 0;
+  Serial++;
+  Path_.insert(Path_.end(), {MESSAGING_DEVICE_PATH, 18 /* SATA */, 10, 0, (uint8_t)Config.Channel, 0, 0xFF, 0xFF,
+                             (uint8_t)Serial, (uint8_t)(Serial >> 8)});
+  Path_.insert(Path_.end(), {END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0});
+
+  std::vector<std::pair<const EFI_GUID *, void *>> Pairs = {{&gHddSecurityProtocolGuid, &Interface_.Protocol},
+                                                             {&gEfiDevicePathProtocolGuid, Path_.data()}};
+  if (Config.DiskInfo) {
+    Pairs.push_back({&gEfiDiskInfoProtocolGuid, &DiskInfo_.Protocol});
+  }
+  if (EFI_ERROR(Platform_.protocols().InstallMultiple(&Handle_, Pairs))) {
+    std::fprintf(stderr, "host: a security drive could not be published\n");
+    std::abort();
+  }
+}
+
+SecurityDrive::~SecurityDrive() {
+  if (Handle_ == nullptr || !Platform_.protocols().IsHandle(Handle_)) {
+    return;
+  }
+  Platform_.protocols().Uninstall(Handle_, &gHddSecurityProtocolGuid, &Interface_.Protocol);
+  Platform_.protocols().Uninstall(Handle_, &gEfiDevicePathProtocolGuid, Path_.data());
+  if (Config_.DiskInfo) {
+    Platform_.protocols().Uninstall(Handle_, &gEfiDiskInfoProtocolGuid, &DiskInfo_.Protocol);
+  }
+}
+
+int SecurityDrive::CallCount(int Function) const {
+  int Count = 0;
+  for (const SecurityCall &Call : Calls_) {
+    Count += Call.Function == Function ? 1 : 0;
+  }
+  return Count;
+}
+
+void SecurityDrive::Log(int Function, UINTN Which, const UINT8 *Password, EFI_STATUS Status) {
+  SecurityCall Call{Function, Which, {}, Status};
+  if (Password != nullptr) {
+    std::memcpy(Call.Password.data(), Password, HDD_PASSWORD_BYTES);
+  }
+  Calls_.push_back(Call);
+}
+
+std::vector<uint8_t> SecurityDrive::NameRecords() const {
+  std::vector<uint8_t> All;
+  for (const std::vector<uint8_t> &Record : Records_) {
+    All.insert(All.end(), Record.begin(), Record.end());
+  }
+  const uint8_t *Name = (const uint8_t *)Name_.data();
+  All.insert(All.end(), Name, Name + Name_.size() * 2);
+  return All;
+}
+
+EFI_STATUS SecurityDrive::Status(UINT16 *Status) {
+  UINT16 Bits = 0;
+  if (Config_.Supported) {
+    Bits |= HDD_SECURITY_SUPPORTED;
+    Bits |= Enabled() ? HDD_SECURITY_ENABLED : 0;
+    Bits |= Locked_ ? HDD_SECURITY_LOCKED : 0;
+    Bits |= Frozen_ ? HDD_SECURITY_FROZEN : 0;
+    Bits |= Attempts_ == 0 ? HDD_SECURITY_COUNT_EXPIRED : 0;
+  }
+  *Status = Bits;
+  Log(0, 0, nullptr, EFI_SUCCESS);
+  return EFI_SUCCESS;
+}
+
+// The drive compares the 32 password bytes.
+static bool Matches(const std::string &Stored, const UINT8 *Given) {
+  std::array<uint8_t, HDD_PASSWORD_BYTES> Bytes = DrivePasswordBytes(Stored);
+  return std::memcmp(Bytes.data(), Given, HDD_PASSWORD_CHARACTERS) == 0;
+}
+
+static std::string FromBytes(const UINT8 *Password) {
+  std::string Text;
+  for (size_t Index = 0; Index < HDD_PASSWORD_CHARACTERS && Password[Index] != 0; Index++) {
+    Text.push_back((char)Password[Index]);
+  }
+  return Text;
+}
+
+EFI_STATUS SecurityDrive::Set(UINTN Which, const UINT8 *Password) {
+  EFI_STATUS Result = EFI_SUCCESS;
+  if (!Config_.Supported || Locked_ || Frozen_ || Password == nullptr || Which > HDD_MASTER_PASSWORD) {
+    Result = EFI_DEVICE_ERROR;
+  } else if (Which == HDD_USER_PASSWORD) {
+    User_ = FromBytes(Password);
+  } else {
+    Master_ = FromBytes(Password);
+  }
+  Log(1, Which, Password, Result);
+  return Result;
+}
+
+EFI_STATUS SecurityDrive::Unlock(UINTN Which, const UINT8 *Password) {
+  EFI_STATUS Result = EFI_SUCCESS;
+  if (!Config_.Supported || Frozen_ || Attempts_ == 0 || Password == nullptr || Which > HDD_MASTER_PASSWORD) {
+    Result = EFI_DEVICE_ERROR;
+  } else if (Matches(Which == HDD_USER_PASSWORD ? User_ : Master_, Password) &&
+             !(Which == HDD_USER_PASSWORD && User_.empty())) {
+    Locked_ = false;
+  } else {
+    Attempts_--;
+    Result = EFI_DEVICE_ERROR;
+  }
+  Log(2, Which, Password, Result);
+  return Result;
+}
+
+EFI_STATUS SecurityDrive::Disable(UINTN Which, const UINT8 *Password) {
+  EFI_STATUS Result = EFI_SUCCESS;
+  if (!Config_.Supported || Locked_ || Frozen_ || Password == nullptr || Which > HDD_MASTER_PASSWORD ||
+      !Matches(Which == HDD_USER_PASSWORD ? User_ : Master_, Password)) {
+    Result = EFI_DEVICE_ERROR;
+  } else {
+    User_.clear();
+  }
+  Log(3, Which, Password, Result);
+  return Result;
+}
+
+EFI_STATUS SecurityDrive::Freeze() {
+  EFI_STATUS Result = EFI_SUCCESS;
+  if (!Config_.Supported || Locked_ || Config_.FreezeFails) {
+    Result = EFI_DEVICE_ERROR;
+  } else {
+    Frozen_ = true;
+  }
+  Log(4, 0, nullptr, Result);
+  return Result;
+}
+
+EFI_STATUS SecurityDrive::Flags(UINT32 *Flags) {
+  *Flags = (Master_.empty() ? 0 : HDD_PASSWORD_FLAG_MASTER_SET) | (User_.empty() ? 0 : HDD_PASSWORD_FLAG_USER_SET);
+  Log(6, 0, nullptr, EFI_SUCCESS);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS SecurityDrive::WhichIde(UINT32 *Channel, UINT32 *Device) {
+  *Channel = Config_.Channel;
+  *Device = 0;
+  return EFI_SUCCESS;
+}
+
+std::array<uint16_t, 256> SecurityDrive::Identify() const {
+  std::array<uint16_t, 256> Words{};
+  Words[76] = Config_.SataCapabilities;
+  Words[78] = Config_.SataFeatures;
+  UINT16 Security = 0;
+  if (Config_.Supported) {
+    Security = 0x0001 | (Enabled() ? 0x0002 : 0) | (Locked_ ? 0x0004 : 0) | (Frozen_ ? 0x0008 : 0) |
+               (Attempts_ == 0 ? 0x0010 : 0);
+  }
+  Words[128] = Security;
+  return Words;
+}
+
+// ---- The disk list ----------------------------------------------------------------------
+
+namespace {
+
+EFI_STATUS EFIAPI SendThunk(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block) {
+  return gDiskList != nullptr ? gDiskList->Send(Disk, Block) : EFI_DEVICE_ERROR;
+}
+
+}  // namespace
+
+DiskDeviceList::DiskDeviceList(Firmware &Platform, const std::vector<SecurityDrive *> &Drives)
+    : Platform_(Platform) {
+  for (SecurityDrive *Drive : Drives) {
+    auto Record = std::make_unique<DISK_DEVICE_RECORD>();
+    std::memset(Record.get(), 0, sizeof(DISK_DEVICE_RECORD));
+    std::array<uint16_t, 256> Words = Drive->Identify();
+    std::memcpy(Record->Identify, Words.data(), sizeof(Record->Identify));
+    Records_.push_back(std::move(Record));
+  }
+  for (size_t Index = 0; Index + 1 < Records_.size(); Index++) {
+    Records_[Index]->Next = Records_[Index + 1].get();
+  }
+  Interface_.Protocol.Head = Records_.empty() ? nullptr : Records_[0].get();
+  Interface_.Protocol.SendCommand = SendThunk;
+  Interface_.Owner = this;
+  gDiskList = this;
+  Platform_.protocols().Install(&Handle_, &gDiskDeviceListProtocolGuid, &Interface_.Protocol);
+}
+
+DiskDeviceList::~DiskDeviceList() {
+  if (Handle_ != nullptr && Platform_.protocols().IsHandle(Handle_)) {
+    Platform_.protocols().Uninstall(Handle_, &gDiskDeviceListProtocolGuid, &Interface_.Protocol);
+  }
+  if (gDiskList == this) {
+    gDiskList = nullptr;
+  }
+}
+
+void DiskDeviceList::SetIdentifyWord(size_t Index, size_t Word, UINT16 Value) {
+  std::memcpy(Records_[Index]->Identify + Word * 2, &Value, sizeof(Value));
+}
+
+void DiskDeviceList::MakeCircular() {
+  if (!Records_.empty()) {
+    Records_.back()->Next = Records_.front().get();
+  }
+}
+
+EFI_STATUS DiskDeviceList::Send(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block) {
+  for (size_t Index = 0; Index < Records_.size(); Index++) {
+    if (Records_[Index].get() == Disk) {
+      Commands_.push_back({Index, *Block});
+      return EFI_SUCCESS;
+    }
+  }
+  return EFI_INVALID_PARAMETER;
+}
+
+EFI_HANDLE AnnounceIdeSecurityInit(Firmware &Platform, EFI_HANDLE Handle) {
+  Platform.protocols().Install(&Handle, &gIdeSecurityInitProtocolGuid, nullptr);
+  return Handle;
+}
+
+}  // namespace host
