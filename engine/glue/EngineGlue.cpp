@@ -73,9 +73,15 @@ EFI_STATUS HandleOsIndications(VOID) {
 // Minimal body until the disk-security handling lands.
 BOOLEAN WatchHddSecurityInit(VOID) { return FALSE; }
 
-// The preferred timing's size from an active EDID, when it marks one.
+// An EDID block is 128 bytes behind its fixed 8-byte header.
+#define EDID_BLOCK_SIZE 128
+static const UINT8 mEdidHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+
+// The preferred timing's size from an active EDID, when it marks one.  The
+// EDID comes from the monitor: only a whole block with its header is read.
 static BOOLEAN EdidPreferredSize(const EFI_EDID_ACTIVE_PROTOCOL *Edid, UINT32 *Width, UINT32 *Height) {
-  if (Edid == NULL || Edid->Edid == NULL || Edid->SizeOfEdid < 62 || (Edid->Edid[24] & 0x02) == 0) {
+  if (Edid == NULL || Edid->Edid == NULL || Edid->SizeOfEdid < EDID_BLOCK_SIZE ||
+      DxeCompareMem(Edid->Edid, mEdidHeader, sizeof(mEdidHeader)) != 0 || (Edid->Edid[24] & 0x02) == 0) {
     return FALSE;
   }
   const UINT8 *E = Edid->Edid;

@@ -22,6 +22,27 @@ VOID ApplyPageFixups(VOID);
 EFI_STATUS ReadFvRawSection(const EFI_GUID *FileGuid, VOID **Buffer, UINTN *Size, UINTN HandleCount,
                             EFI_HANDLE *Handles);
 
+// The Secure Boot violation box of the boot launch: the first for
+// EFI_SECURITY_VIOLATION only, the second also for EFI_ACCESS_DENIED (it
+// holds PostState at 5 while the box is up and clears the boot graphics
+// table's displayed status).  Other statuses show nothing.
+VOID ShowSecureBootViolation(EFI_STATUS Status);
+VOID ShowBootFailureViolation(EFI_STATUS Status);
+
+// The layout settings of the engine's text screens (popups and the
+// text-mode pages), set by PrepareTextPopupLayout for the console's width.
+struct TEXT_LAYOUT_SETTINGS {
+  UINT8 LeftMargin;          // a control sits this far right of its frame's edge
+  UINT8 ValueColumn;         // prompts are cut and values drawn from here
+  UINT8 FurtherValues[2];    // 2 and 27
+  UINT8 WideLayoutBytes[2];  // 66 and 15 on a 100-column console
+  BOOLEAN WideFrameLayout;   // the 100 x 31 frame layout is in use
+};
+extern TEXT_LAYOUT_SETTINGS TextLayout;
+// The text mode of the engine's size, then the layout settings for it; run
+// before the text boot-menu popup and the special-control actions.
+VOID PrepareTextPopupLayout(VOID);
+
 // Puts the engine version (2, 0x17, 0x1246) and the build year into own
 // strings 11 and 10 in every language of the language table.
 VOID FormatSignOnStrings(VOID);
