@@ -28,6 +28,7 @@
 #include "host/core/Firmware.h"
 #include "host/gui/BmpFiles.h"
 #include "image/JpegTestData.h"
+#include "BenchSupport.h"
 
 #if defined(IMAGE_BENCH_SDL2)
 #include <SDL.h>
@@ -202,21 +203,8 @@ SDL_Surface *SdlLoadBmp(const std::vector<uint8_t> &File) {
 }
 #endif
 
-// Wall seconds per image of Decode: one warm-up call, then calls until at
-// least half a second and five calls have passed.
-double ReferenceTime(const std::function<void()> &Decode) {
-  using Clock = std::chrono::steady_clock;
-  Decode();
-  int Runs = 0;
-  Clock::time_point Start = Clock::now();
-  std::chrono::duration<double> Elapsed{};
-  do {
-    Decode();
-    Runs++;
-    Elapsed = Clock::now() - Start;
-  } while (Elapsed.count() < 0.5 || Runs < 5);
-  return Elapsed.count() / Runs;
-}
+// Wall seconds per image of Decode.
+double ReferenceTime(const std::function<void()> &Decode) { return bench_support::SecondsPerRun(Decode); }
 
 double LibjpegTime(int64_t Sampling) {
   static double Seconds[2] = {0, 0};
@@ -317,14 +305,7 @@ struct DecodeBench {
   host::Firmware Platform;
 };
 
-// Wall time of the benchmark loop, for vs_library.
-struct LoopClock {
-  std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
-  double SecondsPerIteration(const benchmark::State &State) const {
-    std::chrono::duration<double> Elapsed = std::chrono::steady_clock::now() - Start;
-    return State.iterations() == 0 ? 0 : Elapsed.count() / (double)State.iterations();
-  }
-};
+using bench_support::LoopClock;
 
 // Pixels and file bytes per image, the file's size as the label; with a
 // library time (above 0), vs_library and the library's milliseconds per

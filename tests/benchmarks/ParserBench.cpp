@@ -1,9 +1,12 @@
 // Parsing throughput of the IFR parser: the sample board's forms and a
-// generated formset of 5,000 questions (questions parsed per second), and
-// the conditions of a condition-heavy page.
+// generated formset of 5,000 questions (questions parsed per second), the
+// conditions of a condition-heavy page, and two scaling tables: generated
+// formsets of 1,000 to 50,000 questions, and of 1 to 300 varstores with 100
+// questions each (the cost per question should not grow with either).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "browser/conditions/Conditions.h"
@@ -19,6 +22,7 @@
 #include "host/board/StandardPlatform.h"
 #include "host/core/Firmware.h"
 #include "host/ifr/IfrBuilder.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -47,11 +51,16 @@ struct Platform {
 };
 
 // A formset of Questions numeric and one-of questions with defaults,
-// conditions and checks, 100 per form.
-std::vector<uint8_t> GeneratedFormset(int Questions) {
+// conditions and checks, 100 per form, spread in runs over Varstores
+// varstores of their own GUIDs.
+std::vector<uint8_t> GeneratedFormset(int Questions, int Varstores = 1) {
   host::IfrBuilder B;
   B.FormSet(kBenchFormset, 1, 1);
-  B.Varstore(kBenchStore, 1, 4096, "Setup");
+  for (int Store = 0; Store < Varstores; Store++) {
+    EFI_GUID Guid = kBenchStore;
+    Guid.Data1 += (UINT32)Store;
+    B.Varstore(Guid, (EFI_VARSTORE_ID)(1 + Store), 4096, Store == 0 ? "Setup" : "Store" + std::to_string(Store));
+  }
   for (int Index = 0; Index < Questions; Index++) {
     if (Index % 100 == 0) {
       if (Index != 0) {
@@ -62,7 +71,7 @@ std::vector<uint8_t> GeneratedFormset(int Questions) {
     host::IfrQuestion Q;
     Q.Prompt = 1;
     Q.QuestionId = (EFI_QUESTION_ID)(Index + 1);
-    Q.VarStoreId = 1;
+    Q.VarStoreId = (EFI_VARSTORE_ID)(1 + (int64_t)Index * Varstores / Questions);
     Q.VarStoreInfo = (uint16_t)(Index % 4000);
     if (Index % 2 == 0) {
       B.SuppressIf();
@@ -144,5 +153,40 @@ void BM_ConditionHeavyPage(benchmark::State &State) {
       benchmark::Counter((double)Page->ControlCount * State.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ConditionHeavyPage)->Unit(benchmark::kMicrosecond);
+
+// One parse of a generated formset and the tables freed again, in seconds.
+double ParseSeconds(Platform &P, std::vector<uint8_t> &Package) {
+  return bench_support::SecondsPerRun([&] {
+    ParseOnce(P, Package, (EFI_HII_HANDLE)1);
+    FreeFormsetTables();
+  });
+}
+
+// A row of a parser scaling table: Questions questions on Varstores
+// varstores, against the table's first row measured in the same process.
+void ParseScalingRow(benchmark::State &State, int Questions, int Varstores, int SmallestQuestions,
+                     int SmallestVarstores) {
+  Platform P;
+  std::vector<uint8_t> Smallest = GeneratedFormset(SmallestQuestions, SmallestVarstores);
+  double SmallestPerUnit = ParseSeconds(P, Smallest) / SmallestQuestions;
+  std::vector<uint8_t> Package = GeneratedFormset(Questions, Varstores);
+  bench_support::LoopClock Clock;
+  for (auto _ : State) {
+    ParseOnce(P, Package, (EFI_HII_HANDLE)1);
+    FreeFormsetTables();
+  }
+  bench_support::ReportScaling(State, Questions, Clock.SecondsPerIteration(State), SmallestPerUnit);
+}
+
+void BM_ParseScalingQuestions(benchmark::State &State) {
+  ParseScalingRow(State, (int)State.range(0), 1, 1000, 1);
+}
+BENCHMARK(BM_ParseScalingQuestions)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseScalingVarstores(benchmark::State &State) {
+  int Varstores = (int)State.range(0);
+  ParseScalingRow(State, 100 * Varstores, Varstores, 100, 1);
+}
+BENCHMARK(BM_ParseScalingVarstores)->Arg(1)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The variable cache: a session's cache build (defaults caches from NVRAM,
 // the forms and the defaults images, then the current cache) for the sample
 // board and for a generated board of 300 variables, and one save of 50
-// changed variables.  Each reports the pool bytes one run allocates.
+// changed variables.  Each reports the pool bytes one run allocates.  Two
+// scaling tables: the build and the save for generated boards of 100 to
+// 3,000 variables (the cost per variable should not grow).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "browser/expr/Expression.h"
@@ -23,15 +28,26 @@
 #include "host/board/SetupDataBlobWriter.h"
 #include "host/board/StandardPlatform.h"
 #include "host/bs/Pool.h"
+#include "host/console/TextConsole.h"
 #include "host/core/Firmware.h"
 #include "host/rt/Variables.h"
 #include "support/FormsetTables.h"
+#include "BenchSupport.h"
 
 namespace {
 
 const EFI_GUID kGeneratedStore = {0x7A2C5E91, 0x3D48, 0x4F06, {0xB2, 0x9A, 0x61, 0xE0, 0x3C, 0x85, 0xD7, 0x14}};
 constexpr size_t kGeneratedVariables = 300;
+constexpr size_t kLargestBoard = 3000;
 constexpr size_t kGeneratedSize = 32;
+// NVRAM for the largest board: its variables and both defaults images.
+constexpr UINT64 kStoreBytes = 4u << 20;
+
+// A generated board: its setup data and its StdDefaults image.
+struct GeneratedBoard {
+  std::vector<uint8_t> Blob;
+  std::vector<uint8_t> Defaults;
+};
 
 // One platform for every run: the engine keeps protocol pointers it located
 // once, so the platform must outlive all runs of the binary's benchmarks.
@@ -39,17 +55,31 @@ struct Bench {
   Bench() : Fw(std::make_unique<host::Firmware>()) {
     host::InstallStandardPlatform(*Fw);
     Bind();
+    Fw->variables().SetCapacity(kStoreBytes);
     Forms = std::make_unique<host::SampleForms>(*Fw);
     host::SampleBoard::InstallDefaultsStores(*Fw);
-    host::NvarStoreBuilder Defaults;
-    Generated = host::EngineVariablesBlobParts();
-    for (size_t Index = Generated.Variables.size(); Index < kGeneratedVariables; Index++) {
-      std::u16string Name = u"Generated" + host::ToU16(std::to_string(Index));
-      Generated.Variables.push_back(host::MakeVariableRecord(kGeneratedStore, Name, 7, VARIABLE_FLAG_EFI));
-      Fw->variables().Put(Name, kGeneratedStore, 7, std::vector<uint8_t>(kGeneratedSize, (uint8_t)Index));
-      Defaults.Add(Name, kGeneratedStore, std::vector<uint8_t>(kGeneratedSize / 2, 0xDF));
+    size_t First = host::EngineVariablesBlobParts().Variables.size();
+    for (size_t Index = First; Index < kLargestBoard; Index++) {
+      Fw->variables().Put(GeneratedName(Index), kGeneratedStore, 7,
+                          std::vector<uint8_t>(kGeneratedSize, (uint8_t)Index));
     }
-    GeneratedDefaults = Defaults.Build();
+  }
+  static std::u16string GeneratedName(size_t Index) { return u"Generated" + host::ToU16(std::to_string(Index)); }
+  // Variables variables: the engine's and EFI variables of 32 bytes, each
+  // also in the StdDefaults image.  Made once per size.
+  const GeneratedBoard &Board(size_t Variables) {
+    GeneratedBoard &Made = Boards[Variables];
+    if (Made.Blob.empty()) {
+      host::SetupDataBlobParts Parts = host::EngineVariablesBlobParts();
+      host::NvarStoreBuilder Defaults;
+      for (size_t Index = Parts.Variables.size(); Index < Variables; Index++) {
+        Parts.Variables.push_back(host::MakeVariableRecord(kGeneratedStore, GeneratedName(Index), 7, VARIABLE_FLAG_EFI));
+        Defaults.Add(GeneratedName(Index), kGeneratedStore, std::vector<uint8_t>(kGeneratedSize / 2, 0xDF));
+      }
+      Made.Blob = host::WriteSetupDataBlob(Parts);
+      Made.Defaults = Defaults.Build();
+    }
+    return Made;
   }
   void Bind() {
     gST = Fw->SystemTable();
@@ -83,11 +113,10 @@ struct Bench {
     Package = Main->FormPackage;
     testing_support::ParseOnCurrentTables(Main->HiiHandle, Package.data());
   }
-  // 300 variables: the engine's 55 and EFI variables of 32 bytes, each also
-  // in the StdDefaults image.
-  void UseGeneratedBoard() {
-    UseBlob(host::WriteSetupDataBlob(Generated));
-    Fw->variables().Put(u"StdDefaults", gDefaultsVariableGuid, 3, GeneratedDefaults);
+  void UseGeneratedBoard(size_t Variables = kGeneratedVariables) {
+    const GeneratedBoard &Made = Board(Variables);
+    UseBlob(Made.Blob);
+    Fw->variables().Put(u"StdDefaults", gDefaultsVariableGuid, 3, Made.Defaults);
   }
   // Counts the pool bytes allocated from now.
   void CountBytes() {
@@ -99,8 +128,7 @@ struct Bench {
   }
   std::unique_ptr<host::Firmware> Fw;
   std::unique_ptr<host::SampleForms> Forms;
-  host::SetupDataBlobParts Generated;
-  std::vector<uint8_t> GeneratedDefaults;
+  std::map<size_t, GeneratedBoard> Boards;
   std::vector<uint8_t> Blob;
   std::vector<uint8_t> Package;
   uint64_t Bytes = 0;
@@ -148,29 +176,122 @@ void BM_BuildCacheGenerated300(benchmark::State &State) {
 }
 BENCHMARK(BM_BuildCacheGenerated300)->Unit(benchmark::kMicrosecond);
 
+// Changes 50 variables of the generated board (from its 56th on), each to
+// a new value.
+void ChangeFiftyVariables() {
+  static uint8_t Value = 0;
+  Value++;
+  UINT32 First = (UINT32)host::EngineVariablesBlobParts().Variables.size();
+  for (UINT32 Index = First; Index < First + 50 && Index < TableVariableCount(); Index++) {
+    SetVariableValue(Index, 0, 1, &Value);
+  }
+}
+
+// One save.  A failing save would wait in its message box for a key: the
+// key is pressed first, and the failure is reported.
+bool SaveOnce(Bench &B) {
+  host::KeyInput &Keys = B.Fw->console().Input();
+  Keys.Clear();
+  Keys.Press(host::KeyStroke::Enter());
+  EFI_STATUS Status = SaveAllVariables();
+  Keys.Clear();
+  return !EFI_ERROR(Status);
+}
+
 void BM_Save50Changed(benchmark::State &State) {
   Bench &B = TheBench();
   B.UseGeneratedBoard();
   BuildSessionCache();
-  uint8_t Value = 0;
   uint64_t Bytes = 0;
   for (auto _ : State) {
     State.PauseTiming();
-    Value++;
-    for (UINT32 Index = 100; Index < 150; Index++) {
-      SetVariableValue(Index, 0, 1, &Value);
-    }
+    ChangeFiftyVariables();
     B.CountBytes();
     State.ResumeTiming();
-    SaveAllVariables();
+    bool Saved = SaveOnce(B);
     State.PauseTiming();
     Bytes += B.Bytes;
     State.ResumeTiming();
+    if (!Saved) {
+      State.SkipWithError("the save failed");
+      break;
+    }
   }
   B.Bytes = Bytes;
   ReportBytes(State, B);
   B.Release();
 }
 BENCHMARK(BM_Save50Changed)->Unit(benchmark::kMicrosecond);
+
+// ---- Scaling --------------------------------------------------------------------------------
+
+constexpr size_t kSmallestBoard = 100;
+
+// Seconds of one session build on a generated board of Variables.
+double BuildSeconds(Bench &B, size_t Variables) {
+  B.UseGeneratedBoard(Variables);
+  double Seconds = bench_support::SecondsPerRun(BuildSessionCache);
+  B.Release();
+  return Seconds;
+}
+
+void BM_BuildCacheScaling(benchmark::State &State) {
+  Bench &B = TheBench();
+  size_t Variables = (size_t)State.range(0);
+  double SmallestPerUnit = BuildSeconds(B, kSmallestBoard) / kSmallestBoard;
+  B.UseGeneratedBoard(Variables);
+  bench_support::LoopClock Clock;
+  for (auto _ : State) {
+    BuildSessionCache();
+  }
+  bench_support::ReportScaling(State, (double)TableVariableCount(), Clock.SecondsPerIteration(State), SmallestPerUnit);
+  B.Release();
+}
+BENCHMARK(BM_BuildCacheScaling)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// Seconds of one save after 50 variables changed (the changes untimed);
+// *Failed is set when the save failed.
+double TimedSave(Bench &B, bool *Failed) {
+  ChangeFiftyVariables();
+  std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+  if (!SaveOnce(B)) {
+    *Failed = true;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+void BM_SaveScaling(benchmark::State &State) {
+  Bench &B = TheBench();
+  bool Failed = false;
+  B.UseGeneratedBoard(kSmallestBoard);
+  BuildSessionCache();
+  TimedSave(B, &Failed);
+  double Smallest = 0;
+  int Runs = 0;
+  while (!Failed && (Smallest < 0.5 || Runs < 5)) {
+    Smallest += TimedSave(B, &Failed);
+    Runs++;
+  }
+  double SmallestPerUnit = Runs == 0 ? 0 : Smallest / Runs / kSmallestBoard;
+  B.UseGeneratedBoard((size_t)State.range(0));
+  BuildSessionCache();
+  double Total = 0;
+  for (auto _ : State) {
+    if (Failed) {
+      break;
+    }
+    double Seconds = TimedSave(B, &Failed);
+    State.SetIterationTime(Seconds);
+    Total += Seconds;
+  }
+  if (Failed) {
+    State.SkipWithError("a save failed");
+  } else {
+    bench_support::ReportScaling(State, (double)TableVariableCount(), Total / (double)State.iterations(),
+                                 SmallestPerUnit);
+  }
+  B.Release();
+}
+BENCHMARK(BM_SaveScaling)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
