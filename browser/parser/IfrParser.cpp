@@ -901,6 +901,7 @@ EFI_STATUS ParseFormPackage(FORMSET_INFO *Formset) {
   FormsetConditionActive = 0;
   FormsetConditionArmed = 1;
   FormsetConditionOpener = NULL;
+  ArmVariableIndex();
   FORMSET_STATE State = {NULL, 0, 0};
   EFI_STATUS Status = EFI_SUCCESS;
   bool Completed = true;
@@ -1015,6 +1016,7 @@ EFI_STATUS ParseFormPackage(FORMSET_INFO *Formset) {
   }
   UnwindExpressionStack(&ExpressionScopeStack, ScopeBase);
   FreeVarstoreMap();
+  DisarmVariableIndex();
   FreeFormPageMap();
   FormsetConditionActive = 0;
   FormsetConditionArmed = 1;

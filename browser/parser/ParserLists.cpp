@@ -5,6 +5,7 @@
 #include "browser/controls/ControlData.h"
 #include "browser/formset/Formset.h"
 #include "engine/helpers/EngineHelpers.h"
+#include "engine/helpers/HashIndex.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/post/PostMessage.h"
 #include "engine/rtl/Rtl.h"
@@ -32,7 +33,6 @@ UINT32 LastAddedVariable;
 #define RECORD_AREA_GROWTH 256
 #define PAGE_LIST_FIRST_SIZE 512
 #define OFFSET_LIST_FIRST_SIZE 128
-#define OFFSET_LIST_GROWTH 128
 #define RECORD_BUFFER_GROWTH 128
 
 // One varstore of the formset being parsed.
@@ -40,9 +40,16 @@ struct VARSTORE_MAP_NODE {
   UINT32 VarStoreId;
   UINT16 VariableIndex;
   EFI_HII_HANDLE HiiHandle;
-  VARSTORE_MAP_NODE *Next;
 };
+// The varstores in the order they were met, indexed by id and handle.
 static VARSTORE_MAP_NODE *VarstoreMap;
+static UINT32 VarstoreMapCapacity;
+static HASH_INDEX VarstoreMapIndex;
+
+// The working variables by GUID while a formset is parsed (see
+// ArmVariableIndex); without it, look-ups scan the list.
+static HASH_INDEX VariableIndex;
+static bool VariableIndexArmed;
 
 // The forms of the formset being parsed: {form id, parent page, page id}.
 struct FORM_PAGE_ENTRY {
@@ -55,6 +62,14 @@ static UINTN FormPageMapCount;
 static UINTN FormPageMapCapacity;
 
 static UINTN AlignUp(UINTN Value, UINTN Alignment) { return (Value + Alignment - 1) & ~(Alignment - 1); }
+
+// A capacity that holds Needed bytes: at least double the old one, so that
+// a list that grows one record at a time is copied a bounded number of
+// times per byte.
+static UINTN GrownCapacity(UINTN Capacity, UINTN Needed, UINTN Step) {
+  UINTN Grown = Capacity * 2 > Capacity + Step ? Capacity * 2 : Capacity + Step;
+  return AlignUp(Grown > Needed ? Grown : Needed, Step);
+}
 
 PAGE_INFO *WorkingPage(UINT32 Index) {
   if (Index == 0) {
@@ -91,19 +106,17 @@ VOID FreeWorkingLists(VOID) {
   LastAddedVariable = 0;
   FreeVarstoreMap();
   FreeFormPageMap();
+  DisarmVariableIndex();
 }
 
 // ---- Growth ------------------------------------------------------------------------------------
 
-// Makes Area hold at least Needed bytes, growing by Step at a time.
+// Makes Area hold at least Needed bytes, in multiples of Step.
 static EFI_STATUS ReserveArea(PARSER_AREA *Area, UINTN Needed, UINTN Step) {
   if (Needed <= Area->Capacity) {
     return EFI_SUCCESS;
   }
-  UINTN Capacity = Area->Capacity + Step;
-  if (Capacity < Needed) {
-    Capacity = AlignUp(Needed, Step);
-  }
+  UINTN Capacity = GrownCapacity(Area->Capacity, Needed, Step);
   UINT8 *Grown = (UINT8 *)ReallocateZeroPool(Area->Buffer, Area->Capacity, Capacity);
   if (Grown == NULL) {
     return EFI_OUT_OF_RESOURCES;
@@ -126,16 +139,65 @@ static EFI_STATUS AppendOffset(PARSER_OFFSET_LIST *Offsets, UINTN FirstSize, boo
   }
   UINTN Needed = sizeof(UINT32) * (2 + (UINTN)Offsets->List->Count);
   if (Needed > Offsets->Capacity) {
-    SETUP_DATA_LIST *Grown =
-        (SETUP_DATA_LIST *)ReallocateZeroPool(Offsets->List, Offsets->Capacity, Offsets->Capacity + OFFSET_LIST_GROWTH);
+    UINTN Capacity = GrownCapacity(Offsets->Capacity, Needed, sizeof(UINT32));
+    SETUP_DATA_LIST *Grown = (SETUP_DATA_LIST *)ReallocateZeroPool(Offsets->List, Offsets->Capacity, Capacity);
     if (Grown == NULL) {
       return EFI_OUT_OF_RESOURCES;
     }
     Offsets->List = Grown;
-    Offsets->Capacity += OFFSET_LIST_GROWTH;
+    Offsets->Capacity = Capacity;
   }
   Offsets->List->Offset[Offsets->List->Count++] = Offset;
   return EFI_SUCCESS;
+}
+
+// ---- The variable index -------------------------------------------------------------------
+
+static UINT32 GuidHash(const EFI_GUID *Guid) { return HashBytes(HASH_SEED, Guid, sizeof(EFI_GUID)); }
+
+VOID DisarmVariableIndex(VOID) {
+  HashIndexFree(&VariableIndex);
+  VariableIndexArmed = false;
+}
+
+// Files a variable just appended; an index that cannot grow is dropped.
+static VOID IndexVariable(UINT32 Index) {
+  if (VariableIndexArmed && (VariableIndex.Count != Index ||
+                             EFI_ERROR(HashIndexAdd(&VariableIndex, GuidHash(&WorkingVariable(Index)->Guid))))) {
+    DisarmVariableIndex();
+  }
+}
+
+VOID ArmVariableIndex(VOID) {
+  DisarmVariableIndex();
+  VariableIndexArmed = true;
+  for (UINT32 Index = 0; Index < WorkingVariableCount() && VariableIndexArmed; Index++) {
+    IndexVariable(Index);
+  }
+}
+
+// Visits the working variables of Guid in list order until Visit answers
+// true; answers that index, or HASH_INDEX_NONE.
+template <typename VISIT>
+static UINT32 FindVariableOfGuid(const EFI_GUID *Guid, VISIT Visit) {
+  UINT32 Count = WorkingVariableCount();
+  if (VariableIndexArmed && VariableIndex.Count == Count) {
+    for (UINT32 Index = HashIndexFirst(&VariableIndex, GuidHash(Guid)); Index != HASH_INDEX_NONE;
+         Index = HashIndexNext(&VariableIndex, Index)) {
+      VARIABLE_INFO *Variable = WorkingVariable(Index);
+      if (CompareGuid(&Variable->Guid, Guid) && Visit(Index, Variable)) {
+        return Index;
+      }
+    }
+    return HASH_INDEX_NONE;
+  }
+  for (UINT32 Index = 0; Index < Count; Index++) {
+    VARIABLE_INFO *Variable = WorkingVariable(Index);
+    if (CompareGuid(&Variable->Guid, Guid) && Visit(Index, Variable)) {
+      return Index;
+    }
+  }
+  return HASH_INDEX_NONE;
 }
 
 // ---- Records -----------------------------------------------------------------------------------------
@@ -218,6 +280,7 @@ EFI_STATUS AddVariableRecord(const VARIABLE_INFO *Record) {
   CopyMem(VariableArea.Buffer + VariableArea.Used, Record, sizeof(VARIABLE_INFO));
   VariableArea.Used += sizeof(VARIABLE_INFO);
   LastAddedVariable = VariableOffsets.List->Count - 1;
+  IndexVariable(LastAddedVariable);
   if (VariableOffsets.List->Count > PARSE_VARIABLE_LIMIT) {
     ShowParseLimitMessage(PARSE_LIMIT_VARIABLES);
   }
@@ -242,8 +305,8 @@ EFI_STATUS AddPageIdRecord(const PAGE_ID_INFO *Record) {
   Appends to a page record being built.  The first call copies the page head
   into a buffer of exactly Length bytes; when the head has no controls yet,
   the used size becomes 32, so that the first control offset takes the slot
-  of the head.  Later calls append (growing by 128 bytes) and count one more
-  control.
+  of the head.  Later calls append (the buffer at least doubles when it grows) and
+  count one more control.
 
   @return EFI_SUCCESS or EFI_OUT_OF_RESOURCES.
 **/
@@ -259,8 +322,7 @@ EFI_STATUS AppendToRecordBuffer(PAGE_INFO **Buffer, UINTN *Capacity, UINTN *Used
     return EFI_SUCCESS;
   }
   if (*Used + Length > *Capacity) {
-    UINTN Grown = *Capacity + (Length > RECORD_BUFFER_GROWTH ? AlignUp(Length, RECORD_BUFFER_GROWTH)
-                                                               : RECORD_BUFFER_GROWTH);
+    UINTN Grown = GrownCapacity(*Capacity, *Used + Length, RECORD_BUFFER_GROWTH);
     PAGE_INFO *Larger = (PAGE_INFO *)ReallocateZeroPool(*Buffer, *Capacity, Grown);
     if (Larger == NULL) {
       return EFI_OUT_OF_RESOURCES;
@@ -311,6 +373,10 @@ static VOID CopyName(CHAR16 *Name, const CHAR16 *Text) {
   for (; Index < VARIABLE_NAME_CHARS; Index++) {
     Name[Index] = 0;
   }
+}
+
+static UINT32 VarstoreHash(UINT32 VarStoreId, EFI_HII_HANDLE HiiHandle) {
+  return HashBytes(HashBytes(HASH_SEED, &VarStoreId, sizeof(VarStoreId)), &HiiHandle, sizeof(HiiHandle));
 }
 
 /**
@@ -365,32 +431,17 @@ EFI_STATUS AddVarstore(const UINT8 *Opcode, EFI_HII_HANDLE HiiHandle) {
   }
 
   bool NameValue = Opcode[0] == EFI_IFR_VARSTORE_NAME_VALUE_OP;
-  UINT32 Index = 0;
-  VARIABLE_INFO *Match = NULL;
-  for (; Index < WorkingVariableCount(); Index++) {
-    VARIABLE_INFO *Variable = WorkingVariable(Index);
-    if (!CompareGuid(&Variable->Guid, &Store.Guid)) {
-      continue;
-    }
+  UINT32 Index = FindVariableOfGuid(&Store.Guid, [&](UINT32 Candidate, VARIABLE_INFO *Variable) {
     if (NameValue) {
-      if ((Variable->Flags & VARIABLE_FLAG_NAME_VALUE) != 0 && Variable->HiiHandle == HiiHandle) {
-        Match = Variable;
-        break;
-      }
-      continue;
+      return (Variable->Flags & VARIABLE_FLAG_NAME_VALUE) != 0 && Variable->HiiHandle == HiiHandle;
     }
     if (StrCmp(Variable->Name, Store.Name) != 0) {
-      continue;
+      return false;
     }
-    if (Variable->HiiHandle == HiiHandle || Index == 0 || IsSpecialVariable(Index, Variable)) {
-      Match = Variable;
-      break;
-    }
-    if (Variable->HiiHandle == NULL && Variable->Size == Store.Size) {
-      Match = Variable;
-      break;
-    }
-  }
+    return Variable->HiiHandle == HiiHandle || Candidate == 0 || IsSpecialVariable(Candidate, Variable) ||
+           (Variable->HiiHandle == NULL && Variable->Size == Store.Size);
+  });
+  VARIABLE_INFO *Match = Index != HASH_INDEX_NONE ? WorkingVariable(Index) : NULL;
 
   if (Match != NULL) {
     Match->HiiHandle = HiiHandle;
@@ -410,28 +461,30 @@ EFI_STATUS AddVarstore(const UINT8 *Opcode, EFI_HII_HANDLE HiiHandle) {
     Index = LastAddedVariable;
   }
 
-  VARSTORE_MAP_NODE *Node = (VARSTORE_MAP_NODE *)DxeAllocateZeroPool(sizeof(VARSTORE_MAP_NODE));
-  if (Node == NULL) {
+  // Appended, so that the first node of an id wins.
+  UINT32 Count = VarstoreMapIndex.Count;
+  if (Count == VarstoreMapCapacity) {
+    UINT32 Capacity = Count == 0 ? 16 : Count * 2;
+    VARSTORE_MAP_NODE *Grown = (VARSTORE_MAP_NODE *)ReallocateZeroPool(
+        VarstoreMap, Count * sizeof(VARSTORE_MAP_NODE), Capacity * sizeof(VARSTORE_MAP_NODE));
+    if (Grown == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    VarstoreMap = Grown;
+    VarstoreMapCapacity = Capacity;
+  }
+  if (EFI_ERROR(HashIndexAdd(&VarstoreMapIndex, VarstoreHash(Store.VarStoreId, HiiHandle)))) {
     return EFI_OUT_OF_RESOURCES;
   }
-  Node->VarStoreId = Store.VarStoreId;
-  Node->VariableIndex = (UINT16)Index;
-  Node->HiiHandle = HiiHandle;
-  // Appended, so that the first node of an id wins.
-  VARSTORE_MAP_NODE **Tail = &VarstoreMap;
-  while (*Tail != NULL) {
-    Tail = &(*Tail)->Next;
-  }
-  *Tail = Node;
+  VarstoreMap[Count] = {Store.VarStoreId, (UINT16)Index, HiiHandle};
   return EFI_SUCCESS;
 }
 
 VOID FreeVarstoreMap(VOID) {
-  while (VarstoreMap != NULL) {
-    VARSTORE_MAP_NODE *Next = VarstoreMap->Next;
-    DxeFreePool(VarstoreMap);
-    VarstoreMap = Next;
-  }
+  DxeFreePool(VarstoreMap);
+  VarstoreMap = NULL;
+  VarstoreMapCapacity = 0;
+  HashIndexFree(&VarstoreMapIndex);
 }
 
 /**
@@ -444,9 +497,12 @@ VOID FreeVarstoreMap(VOID) {
   @return the variable index; 0 when the varstore is unknown.
 **/
 UINT32 FindVariableForQuestion(UINT16 VarStoreId, EFI_HII_HANDLE HiiHandle, const UINT8 *Question) {
-  const VARSTORE_MAP_NODE *Node = VarstoreMap;
-  while (Node != NULL && !(Node->VarStoreId == VarStoreId && Node->HiiHandle == HiiHandle)) {
-    Node = Node->Next;
+  const VARSTORE_MAP_NODE *Node = NULL;
+  for (UINT32 Entry = HashIndexFirst(&VarstoreMapIndex, VarstoreHash(VarStoreId, HiiHandle));
+       Entry != HASH_INDEX_NONE && Node == NULL; Entry = HashIndexNext(&VarstoreMapIndex, Entry)) {
+    if (VarstoreMap[Entry].VarStoreId == VarStoreId && VarstoreMap[Entry].HiiHandle == HiiHandle) {
+      Node = &VarstoreMap[Entry];
+    }
   }
   if (Node == NULL) {
     return 0;
@@ -475,12 +531,12 @@ UINT32 FindVariableForQuestion(UINT16 VarStoreId, EFI_HII_HANDLE HiiHandle, cons
   VARIABLE_INFO Copy = *Variable;
   CopyName(Copy.Name, Name);
   DxeFreePool(Name);
-  for (UINT32 Other = 0; Other < WorkingVariableCount(); Other++) {
-    VARIABLE_INFO *Named = WorkingVariable(Other);
-    if ((Named->Flags & VARIABLE_FLAG_NAME_VALUE) != 0 && Named->HiiHandle == HiiHandle &&
-        CompareGuid(&Named->Guid, &Copy.Guid) && StrCmp(Named->Name, Copy.Name) == 0) {
-      return Other;
-    }
+  UINT32 Other = FindVariableOfGuid(&Copy.Guid, [&](UINT32, VARIABLE_INFO *Named) {
+    return (Named->Flags & VARIABLE_FLAG_NAME_VALUE) != 0 && Named->HiiHandle == HiiHandle &&
+           StrCmp(Named->Name, Copy.Name) == 0;
+  });
+  if (Other != HASH_INDEX_NONE) {
+    return Other;
   }
   Copy.Size = Width;
   Copy.NameToken = Token;
@@ -491,15 +547,14 @@ UINT32 FindVariableForQuestion(UINT16 VarStoreId, EFI_HII_HANDLE HiiHandle, cons
 }
 
 BOOLEAN FindSetupVariable(const EFI_GUID *Guid, UINT32 *Index) {
-  for (UINT32 Candidate = 0; Candidate < WorkingVariableCount(); Candidate++) {
-    VARIABLE_INFO *Variable = WorkingVariable(Candidate);
-    if (CompareGuid(&Variable->Guid, Guid) &&
-        (StrCmp(Variable->Name, u"Setup") == 0 || StrCmp(Variable->Name, u"setup") == 0)) {
-      *Index = Candidate;
-      return TRUE;
-    }
+  UINT32 Found = FindVariableOfGuid(Guid, [](UINT32, VARIABLE_INFO *Variable) {
+    return StrCmp(Variable->Name, u"Setup") == 0 || StrCmp(Variable->Name, u"setup") == 0;
+  });
+  if (Found == HASH_INDEX_NONE) {
+    return FALSE;
   }
-  return FALSE;
+  *Index = Found;
+  return TRUE;
 }
 
 // ---- Forms and pages -----------------------------------------------------------------------------------

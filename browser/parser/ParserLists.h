@@ -86,6 +86,12 @@ UINT32 FindVariableForQuestion(UINT16 VarStoreId, EFI_HII_HANDLE HiiHandle, cons
 BOOLEAN FindSetupVariable(const EFI_GUID *Guid, UINT32 *Index);
 // Frees the per-formset varstore map.
 VOID FreeVarstoreMap(VOID);
+// While a formset is parsed, the working variables are indexed by GUID, so
+// that binding a varstore does not scan the list.  Arm builds the index over
+// the list as it stands and keeps it up to date through AddVariableRecord;
+// the list must change by nothing else until Disarm.
+VOID ArmVariableIndex(VOID);
+VOID DisarmVariableIndex(VOID);
 
 // ---- Forms and pages --------------------------------------------------------------------------------
 // Numbers the forms of the FORM_SET at Opcode (whose scope ends before End)
