@@ -100,8 +100,9 @@ EFI_STATUS Pool::Track(void *Address, size_t Size, EFI_MEMORY_TYPE Type, bool Pa
 
 // Drops a live block from the accounts and releases it.
 void Pool::Forget(const void *Address) {
-  PoolBlock Block = Live_.at(Address);
-  Live_.erase(Address);
+  auto It = Live_.find(Address);
+  PoolBlock Block = It->second;
+  Live_.erase(It);
   MapKey_++;
   Release(Block);
 }

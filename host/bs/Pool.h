@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Uefi.h"
@@ -68,7 +69,9 @@ class Pool {
   void Release(const PoolBlock &Block);
   void Forget(const void *Address);
 
-  std::map<const void *, PoolBlock> Live_;
+  // By address; hashed, so that a driver holding many blocks pays no more
+  // per allocation than one holding few.
+  std::unordered_map<const void *, PoolBlock> Live_;
   uint64_t Serial_ = 0;
   UINTN MapKey_ = 1;
   size_t BadFrees_ = 0;

@@ -155,6 +155,27 @@ bool VariableKey::operator<(const VariableKey &Other) const {
   return std::memcmp(&Guid, &Other.Guid, sizeof(EFI_GUID)) < 0;
 }
 
+bool VariableKey::operator==(const VariableKey &Other) const {
+  return Name == Other.Name && SameGuid(Guid, Other.Guid);
+}
+
+size_t VariableKeyHash::operator()(const VariableKey &Key) const {
+  uint64_t Hash = 14695981039346656037ull;
+  auto Mix = [&Hash](const void *Bytes, size_t Size) {
+    for (size_t Index = 0; Index < Size; Index++) {
+      Hash = (Hash ^ ((const uint8_t *)Bytes)[Index]) * 1099511628211ull;
+    }
+  };
+  Mix(Key.Name.data(), Key.Name.size() * sizeof(char16_t));
+  Mix(&Key.Guid, sizeof(EFI_GUID));
+  return (size_t)Hash;
+}
+
+Variables::Entry Variables::Find(const VariableKey &Key) {
+  auto It = Index_.find(Key);
+  return It == Index_.end() ? Store_.end() : It->second;
+}
+
 Variables::Variables(const std::string &PersistFile) : PersistFile_(PersistFile) {}
 
 // GetVariable: copies the data of the variable Name/Guid to Data.
@@ -167,7 +188,7 @@ EFI_STATUS Variables::Get(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 *Attr
   if (Name == nullptr || Guid == nullptr || DataSize == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  auto It = Store_.find(VariableKey{Name, *Guid});
+  auto It = Find(VariableKey{Name, *Guid});
   if (It == Store_.end()) {
     return EFI_NOT_FOUND;
   }
@@ -210,7 +231,7 @@ EFI_STATUS Variables::GetNextName(UINTN *NameSize, CHAR16 *Name, EFI_GUID *Guid)
   }
   auto It = Store_.begin();
   if (Length != 0) {
-    It = Store_.find(VariableKey{std::u16string(Name, Length), *Guid});
+    It = Find(VariableKey{std::u16string(Name, Length), *Guid});
     if (It == Store_.end()) {
       return EFI_INVALID_PARAMETER;
     }
@@ -238,7 +259,9 @@ EFI_STATUS Variables::GetNextName(UINTN *NameSize, CHAR16 *Name, EFI_GUID *Guid)
 // or attributes that differ from the existing variable's; EFI_NOT_FOUND
 // deleting a missing variable; EFI_SECURITY_VIOLATION for an authenticated
 // write (see AllowUnauthenticated); EFI_OUT_OF_RESOURCES when the store is
-// full.  Calls that change the store are recorded in Writes.
+// full.  The data the variable already holds, written again, changes nothing
+// and succeeds even in a full store.  Calls that change the store are
+// recorded in Writes.
 EFI_STATUS Variables::Set(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 Attributes, UINTN DataSize,
                           const void *Data) {
   if (Name == nullptr || Guid == nullptr || Name[0] == 0) {
@@ -253,7 +276,7 @@ EFI_STATUS Variables::Set(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 Attri
   bool Append = (Attributes & EFI_VARIABLE_APPEND_WRITE) != 0;
   UINT32 Kind = Attributes & ~EFI_VARIABLE_APPEND_WRITE;
   VariableKey Key{Name, *Guid};
-  auto It = Store_.find(Key);
+  auto It = Find(Key);
   bool Exists = It != Store_.end();
 
   UINT32 Existing = Exists ? It->second.Attributes : 0;
@@ -271,7 +294,7 @@ EFI_STATUS Variables::Set(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 Attri
     if (Kind != 0 && Kind != Existing) {
       return EFI_INVALID_PARAMETER;
     }
-    Store_.erase(It);
+    Erase(It);
     Writes_.push_back(Key);
     return EFI_SUCCESS;
   }
@@ -280,6 +303,10 @@ EFI_STATUS Variables::Set(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 Attri
   }
   if (DataSize == 0) {
     return EFI_SUCCESS;  // appending nothing changes nothing
+  }
+  const uint8_t *Bytes = (const uint8_t *)Data;
+  if (Exists && !Append && It->second.Data.size() == DataSize && std::memcmp(It->second.Data.data(), Bytes, DataSize) == 0) {
+    return EFI_SUCCESS;  // the same data again: nothing is written
   }
 
   bool NonVolatile = (Kind & EFI_VARIABLE_NON_VOLATILE) != 0;
@@ -290,16 +317,12 @@ EFI_STATUS Variables::Set(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 Attri
     return EFI_OUT_OF_RESOURCES;
   }
 
-  const uint8_t *Bytes = (const uint8_t *)Data;
   std::vector<uint8_t> NewData;
   if (Kept != 0) {
     NewData = It->second.Data;
   }
   NewData.insert(NewData.end(), Bytes, Bytes + DataSize);
-  if (Exists && NewData == It->second.Data) {
-    return EFI_SUCCESS;
-  }
-  Store_[Key] = VariableValue{Kind, std::move(NewData)};
+  Store(Key, VariableValue{Kind, std::move(NewData)});
   Writes_.push_back(Key);
   return EFI_SUCCESS;
 }
@@ -322,41 +345,75 @@ EFI_STATUS Variables::QueryInfo(UINT32 Attributes, UINT64 *MaxStorage, UINT64 *R
   return EFI_SUCCESS;
 }
 
-UINT64 Variables::Used(bool NonVolatile) const {
-  UINT64 Total = 0;
-  for (const auto &Entry : Store_) {
-    if (((Entry.second.Attributes & EFI_VARIABLE_NON_VOLATILE) != 0) == NonVolatile) {
-      Total += Footprint(Entry.first.Name, Entry.second.Data.size());
-    }
+UINT64 Variables::Used(bool NonVolatile) const { return Used_[NonVolatile ? 1 : 0]; }
+
+// The running totals of Used follow every change of the store, so that a
+// write never walks the store.
+void Variables::Account(const VariableKey &Key, const VariableValue &Value, bool Add) {
+  UINT64 &Total = Used_[(Value.Attributes & EFI_VARIABLE_NON_VOLATILE) != 0 ? 1 : 0];
+  UINT64 Bytes = Footprint(Key.Name, Value.Data.size());
+  Total = Add ? Total + Bytes : Total - Bytes;
+}
+
+void Variables::Store(const VariableKey &Key, VariableValue &&Value) {
+  Entry It = Find(Key);
+  if (It != Store_.end()) {
+    Account(It->first, It->second, false);
+    It->second = std::move(Value);
+  } else {
+    It = Store_.emplace(Key, std::move(Value)).first;
+    Index_.emplace(Key, It);
   }
-  return Total;
+  Account(It->first, It->second, true);
+}
+
+void Variables::Erase(Entry It) {
+  Account(It->first, It->second, false);
+  Index_.erase(It->first);
+  Store_.erase(It);
+}
+
+// After the store changed as a whole (loaded, rebooted).
+void Variables::Reindex() {
+  Used_[0] = Used_[1] = 0;
+  Index_.clear();
+  for (Entry It = Store_.begin(); It != Store_.end(); ++It) {
+    Index_.emplace(It->first, It);
+    Account(It->first, It->second, true);
+  }
 }
 
 void Variables::Put(const std::u16string &Name, const EFI_GUID &Guid, UINT32 Attributes,
                     const std::vector<uint8_t> &Data) {
-  Store_[VariableKey{Name, Guid}] = VariableValue{Attributes, Data};
+  Store(VariableKey{Name, Guid}, VariableValue{Attributes, Data});
 }
 
 bool Variables::Read(const std::u16string &Name, const EFI_GUID &Guid, std::vector<uint8_t> *Data,
                      UINT32 *Attributes) const {
-  auto It = Store_.find(VariableKey{Name, Guid});
-  if (It == Store_.end()) {
+  auto It = Index_.find(VariableKey{Name, Guid});
+  if (It == Index_.end()) {
     return false;
   }
+  const VariableValue &Value = It->second->second;
   if (Data != nullptr) {
-    *Data = It->second.Data;
+    *Data = Value.Data;
   }
   if (Attributes != nullptr) {
-    *Attributes = It->second.Attributes;
+    *Attributes = Value.Attributes;
   }
   return true;
 }
 
 bool Variables::Has(const std::u16string &Name, const EFI_GUID &Guid) const {
-  return Store_.count(VariableKey{Name, Guid}) != 0;
+  return Index_.count(VariableKey{Name, Guid}) != 0;
 }
 
-void Variables::Remove(const std::u16string &Name, const EFI_GUID &Guid) { Store_.erase(VariableKey{Name, Guid}); }
+void Variables::Remove(const std::u16string &Name, const EFI_GUID &Guid) {
+  auto It = Find(VariableKey{Name, Guid});
+  if (It != Store_.end()) {
+    Erase(It);
+  }
+}
 
 void Variables::AllowUnauthenticated(const std::u16string &Name, const EFI_GUID &Guid) {
   Unauthenticated_.push_back(VariableKey{Name, Guid});
@@ -364,6 +421,7 @@ void Variables::AllowUnauthenticated(const std::u16string &Name, const EFI_GUID 
 
 bool Variables::Load() {
   Store_.clear();
+  Reindex();
   if (PersistFile_.empty()) {
     return false;
   }
@@ -382,6 +440,7 @@ bool Variables::Load() {
     return false;
   }
   Store_ = std::move(Loaded);
+  Reindex();
   return true;
 }
 
@@ -441,6 +500,7 @@ void Variables::Reboot() {
       ++It;
     }
   }
+  Reindex();
 }
 
 }  // namespace host

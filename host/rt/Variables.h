@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Uefi.h"
@@ -16,6 +17,11 @@ struct VariableKey {
   std::u16string Name;
   EFI_GUID Guid;
   bool operator<(const VariableKey &Other) const;
+  bool operator==(const VariableKey &Other) const;
+};
+
+struct VariableKeyHash {
+  size_t operator()(const VariableKey &Key) const;
 };
 
 struct VariableValue {
@@ -68,7 +74,18 @@ class Variables {
   void Reboot();
 
  private:
+  using Entry = std::map<VariableKey, VariableValue>::iterator;
+  Entry Find(const VariableKey &Key);
+  void Account(const VariableKey &Key, const VariableValue &Value, bool Add);
+  void Store(const VariableKey &Key, VariableValue &&Value);
+  void Erase(Entry It);
+  void Reindex();
+
+  // The store in the order GetNextName walks, and an index into it, so that
+  // no look-up or write walks the store (as a real variable service).
   std::map<VariableKey, VariableValue> Store_;
+  std::unordered_map<VariableKey, Entry, VariableKeyHash> Index_;
+  UINT64 Used_[2] = {0, 0};  // volatile, non-volatile
   std::vector<VariableKey> Writes_;
   std::vector<VariableKey> Unauthenticated_;
   std::string PersistFile_;

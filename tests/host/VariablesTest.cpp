@@ -223,6 +223,30 @@ TEST_F(VariablesTest, AStoreBeyondItsCapacityRefusesTheWriteAndKeepsTheOldData) 
   EXPECT_EQ(Rt()->QueryVariableInfo(kNvBs, nullptr, &Remaining, &MaxSize), EFI_INVALID_PARAMETER);
 }
 
+// The space in use follows every change, by the service or by the host, and
+// the same data written again into a full store is no write at all.
+TEST_F(VariablesTest, UsedSpaceFollowsEveryChangeAndARepeatedWriteNeedsNone) {
+  host::Variables &Store = Fw().variables();
+  Store.SetCapacity(64);
+  ASSERT_EQ(Set(u"A", kNvBs, std::vector<uint8_t>(40, 1)), EFI_SUCCESS);  // 44 bytes
+  Store.Put(u"B", kVendorA, kNvBs, std::vector<uint8_t>(16, 2));           // 20 bytes
+  EXPECT_EQ(Store.Used(true), 64u);
+  Store.ClearWrites();
+  EXPECT_EQ(Set(u"A", kNvBs, std::vector<uint8_t>(40, 1)), EFI_SUCCESS);
+  EXPECT_TRUE(Store.Writes().empty());
+  EXPECT_EQ(Set(u"A", kNvBs, std::vector<uint8_t>(40, 9)), EFI_SUCCESS) << "a replacement of the same size fits";
+  EXPECT_EQ(Set(u"A", kNvBs | EFI_VARIABLE_APPEND_WRITE, {1}), EFI_OUT_OF_RESOURCES);
+
+  Store.Remove(u"B", kVendorA);
+  EXPECT_EQ(Store.Used(true), 44u);
+  ASSERT_EQ(Set(u"A", 0, {}), EFI_SUCCESS);
+  EXPECT_EQ(Store.Used(true), 0u);
+  ASSERT_EQ(Set(u"V", kBs, {1, 2}), EFI_SUCCESS);
+  EXPECT_EQ(Store.Used(false), 6u);
+  Store.Reboot();
+  EXPECT_EQ(Store.Used(false), 0u);
+}
+
 TEST_F(VariablesTest, AVariableMarkedAsNotNeedingAuthenticationTakesAuthenticatedWrites) {
   constexpr UINT32 kTimeAuth = kNvBsRt | EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS;
   Fw().variables().Put(u"PK", kVendorA, kTimeAuth, {1});
