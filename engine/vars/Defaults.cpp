@@ -69,8 +69,8 @@ VOID ApplyStoreDefault(UINT32 Index, const NVAR_STORE_READER *Reader, VARIABLE_C
 }
 
 // Overlays every variable's entry of Cache with the store image in the
-// variable Name of the defaults namespace; answers how the image read (see
-// StdDefaultsStatus).
+// variable Name of the defaults namespace, read once into an index; answers
+// how the image read (see StdDefaultsStatus).
 static EFI_STATUS ApplyDefaultsImage(const CHAR16 *Name, VARIABLE_CACHE_ENTRY *Cache) {
   UINTN Size = 0;
   UINT8 *Image = (UINT8 *)GetVariableAlloc(Name, &gDefaultsVariableGuid, NULL, &Size);
@@ -79,9 +79,11 @@ static EFI_STATUS ApplyDefaultsImage(const CHAR16 *Name, VARIABLE_CACHE_ENTRY *C
     NVAR_STORE_READER Reader;
     InitNvarStoreReader(&Reader, Image, Size, 0);
     Status = CheckNvarStore(&Reader);
+    IndexNvarStore(&Reader);
     for (UINTN Index = 0; Index < TableVariableCount(); Index++) {
       ApplyStoreDefault((UINT32)Index, &Reader, &Cache[Index]);
     }
+    FreeNvarStoreIndex(&Reader);
   }
   DxeFreePool(Image);
   return Status;

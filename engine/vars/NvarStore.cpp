@@ -1,6 +1,7 @@
 // The NVAR store reader (see NvarStore.h).
 #include "engine/vars/NvarStore.h"
 
+#include "engine/helpers/HashIndex.h"
 #include "engine/rtl/Rtl.h"
 
 #define NVAR_SIZE_INVALID 0xFFFF
@@ -119,6 +120,7 @@ VOID InitNvarStoreReader(NVAR_STORE_READER *Reader, UINT8 *Store, UINTN Size, UI
   Reader->End = Store + Size;
   Reader->GuidTableEnd = Size >= sizeof(EFI_GUID) ? Reader->End - sizeof(EFI_GUID) : Store;
   Reader->First = NULL;
+  Reader->Index = NULL;
   if (Store == NULL || Offset >= Size) {
     Reader->End = Store;
     return;
@@ -229,8 +231,104 @@ BOOLEAN MatchNvarVariable(const UINT8 *Record, const CHAR16 *Name, const EFI_GUI
   return MatchHeadRecord(Record, Name, Guid, NameLength, Reader);
 }
 
+// ---- The index ---------------------------------------------------------------------------
+
+// The head records that can match a look-up (a name ended inside the record
+// and a GUID), in store order, by a hash of the name's code units and the
+// GUID.  Records that cannot match are left out: a walk would pass them.
+struct NVAR_STORE_INDEX {
+  HASH_INDEX Hashes;
+  UINT8 **Records;
+  UINT32 Capacity;
+};
+
+static UINT32 NameGuidHash(UINT32 Hash, const UINT8 *Guid) { return HashBytes(Hash, Guid, sizeof(EFI_GUID)); }
+
+static UINT32 LookupHash(const CHAR16 *Name, const EFI_GUID *Guid) {
+  UINT32 Hash = HASH_SEED;
+  for (UINTN Index = 0; Name[Index] != 0; Index++) {
+    Hash = HashBytes(Hash, &Name[Index], sizeof(CHAR16));
+  }
+  return NameGuidHash(Hash, (const UINT8 *)Guid);
+}
+
+// The hash of a head record's key; FALSE when no look-up can match it.
+static BOOLEAN RecordHash(const UINT8 *Record, const NVAR_STORE_READER *Reader, UINT32 *Hash) {
+  UINTN Start, Limit, Unit;
+  const UINT8 *Guid = RecordGuid(Record, Reader);
+  if (Guid == NULL || !NameArea(Record, &Start, &Limit, &Unit)) {
+    return FALSE;
+  }
+  *Hash = HASH_SEED;
+  for (UINTN Position = Start; Position + Unit <= Limit; Position += Unit) {
+    CHAR16 Char = NameChar(Record, Position, Unit);
+    if (Char == 0) {
+      *Hash = NameGuidHash(*Hash, Guid);
+      return TRUE;
+    }
+    *Hash = HashBytes(*Hash, &Char, sizeof(CHAR16));
+  }
+  return FALSE;
+}
+
+VOID FreeNvarStoreIndex(NVAR_STORE_READER *Reader) {
+  if (Reader->Index != NULL) {
+    HashIndexFree(&Reader->Index->Hashes);
+    DxeFreePool(Reader->Index->Records);
+    DxeFreePool(Reader->Index);
+    Reader->Index = NULL;
+  }
+}
+
+VOID IndexNvarStore(NVAR_STORE_READER *Reader) {
+  FreeNvarStoreIndex(Reader);
+  NVAR_STORE_INDEX *Index = (NVAR_STORE_INDEX *)DxeAllocateZeroPool(sizeof(NVAR_STORE_INDEX));
+  if (Index == NULL) {
+    return;
+  }
+  for (UINT8 *Record = FirstNvarVariable(Reader); Record != NULL; Record = NextNvarVariable(Record, Reader)) {
+    UINT32 Hash;
+    if (!RecordHash(Record, Reader, &Hash)) {
+      continue;
+    }
+    UINT32 Count = Index->Hashes.Count;
+    if (Count == Index->Capacity) {
+      UINT32 Capacity = Count == 0 ? 64 : Count * 2;
+      UINT8 **Grown = (UINT8 **)DxeAllocatePool(Capacity * sizeof(UINT8 *));
+      if (Grown == NULL) {
+        Reader->Index = Index;
+        FreeNvarStoreIndex(Reader);
+        return;
+      }
+      if (Count != 0) {
+        CopyMem(Grown, Index->Records, Count * sizeof(UINT8 *));
+      }
+      DxeFreePool(Index->Records);
+      Index->Records = Grown;
+      Index->Capacity = Capacity;
+    }
+    if (EFI_ERROR(HashIndexAdd(&Index->Hashes, Hash))) {
+      Reader->Index = Index;
+      FreeNvarStoreIndex(Reader);
+      return;
+    }
+    Index->Records[Count] = Record;
+  }
+  Reader->Index = Index;
+}
+
 UINT8 *FindNvarVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINTN *NameLength,
                         const NVAR_STORE_READER *Reader) {
+  if (Reader->Index != NULL) {
+    const NVAR_STORE_INDEX *Index = Reader->Index;
+    for (UINT32 Entry = HashIndexFirst(&Index->Hashes, LookupHash(Name, Guid)); Entry != HASH_INDEX_NONE;
+         Entry = HashIndexNext(&Index->Hashes, Entry)) {
+      if (MatchHeadRecord(Index->Records[Entry], Name, Guid, NameLength, Reader)) {
+        return Index->Records[Entry];
+      }
+    }
+    return NULL;
+  }
   // First and Next answer valid head records only.
   for (UINT8 *Record = FirstNvarVariable(Reader); Record != NULL; Record = NextNvarVariable(Record, Reader)) {
     if (MatchHeadRecord(Record, Name, Guid, NameLength, Reader)) {

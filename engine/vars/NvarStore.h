@@ -24,12 +24,15 @@
 // Extended-header flags (its first byte).
 #define NVAR_EXT_FLAG_CHECKSUM 0x01
 
+struct NVAR_STORE_INDEX;
+
 struct NVAR_STORE_READER {
   UINT8 *Start;
   UINTN Size;
   UINT8 *GuidTableEnd;  // the end of the GUID table's first entry
   UINT8 *End;
   UINT8 *First;  // the first valid head record; NULL when the store is empty
+  NVAR_STORE_INDEX *Index;  // see IndexNvarStore; NULL: look-ups walk the store
 };
 
 // Sets the reader up over Size bytes at Store: the first record is the first
@@ -42,8 +45,15 @@ UINT8 *NextNvarVariable(const UINT8 *Record, const NVAR_STORE_READER *Reader);
 // NameLength receives the record's name bytes with the terminator.
 BOOLEAN MatchNvarVariable(const UINT8 *Record, const CHAR16 *Name, const EFI_GUID *Guid, UINTN *NameLength,
                           const NVAR_STORE_READER *Reader);
+// The first head record that holds the variable, or NULL.
 UINT8 *FindNvarVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINTN *NameLength,
                         const NVAR_STORE_READER *Reader);
+// Walks the store once and indexes its head records by name and GUID, so
+// that FindNvarVariable (and what calls it) no longer walks the store; the
+// answers stay the same.  A store that cannot be indexed (no memory) is
+// walked as before.  The reader keeps the index until FreeNvarStoreIndex.
+VOID IndexNvarStore(NVAR_STORE_READER *Reader);
+VOID FreeNvarStoreIndex(NVAR_STORE_READER *Reader);
 // The data of the newest valid version of the head record's variable, and
 // its size; NULL when the record's header does not fit it.
 UINT8 *GetNvarData(const UINT8 *Record, UINTN NameLength, UINTN *DataSize, const NVAR_STORE_READER *Reader);

@@ -24,19 +24,24 @@ namespace {
 using host::NvarOptions;
 using host::NvarStoreBuilder;
 
-// GetStoreVariable over an image held in a buffer of exactly its size.
+// GetStoreVariable over an image held in a buffer of exactly its size,
+// walking the store or through its index.
 EFI_STATUS ReadStore(const std::vector<uint8_t> &Image, const std::u16string &Name, const EFI_GUID &Guid,
-                     std::vector<uint8_t> *Data) {
+                     std::vector<uint8_t> *Data, bool Indexed = false) {
   std::vector<uint8_t> Exact = Image;
   NVAR_STORE_READER Reader;
   InitNvarStoreReader(&Reader, Exact.data(), Exact.size(), 0);
+  if (Indexed) {
+    IndexNvarStore(&Reader);
+  }
   UINTN Size = 0;
   EFI_STATUS Status = GetStoreVariable(Name.c_str(), &Guid, nullptr, &Size, nullptr, &Reader);
-  if (Status != EFI_BUFFER_TOO_SMALL) {
-    return Status;
+  if (Status == EFI_BUFFER_TOO_SMALL) {
+    Data->assign(Size, 0);
+    Status = GetStoreVariable(Name.c_str(), &Guid, nullptr, &Size, Data->data(), &Reader);
   }
-  Data->assign(Size, 0);
-  return GetStoreVariable(Name.c_str(), &Guid, nullptr, &Size, Data->data(), &Reader);
+  FreeNvarStoreIndex(&Reader);
+  return Status;
 }
 
 // The byte at which a record's data begins in the image (ASCII name, GUID
@@ -96,6 +101,14 @@ std::vector<StoreCase> StoreCases() {
   }
   {
     NvarStoreBuilder Store;
+    Store.Add(u"Twice", A, {1});
+    Store.Add(u"Other", A, {2});
+    Store.Add(u"Twice", A, {3});
+    Cases.push_back({"of two head records of one variable the first answers", Store.Build(), u"Twice", A,
+                     EFI_SUCCESS, {1}});
+  }
+  {
+    NvarStoreBuilder Store;
     Store.Add(u"First", A, {1}, NvarOptions{true, true, false});
     Store.Add(u"Second", A, {2}, NvarOptions{true, true, false});
     Store.Add(u"Third", A, {3}, NvarOptions{true, true, false});
@@ -135,13 +148,17 @@ std::vector<StoreCase> StoreCases() {
 }
 
 TEST(NvarStoreTest, TheReaderFindsTheNewestValidVersionWithinTheStore) {
-  for (const StoreCase &Case : StoreCases()) {
-    std::vector<uint8_t> Data;
-    EXPECT_EQ(ReadStore(Case.Image, Case.Query, Case.Guid, &Data), Case.Status) << Case.Name;
-    EXPECT_EQ(Data, Case.Data) << Case.Name;
+  for (bool Indexed : {false, true}) {
+    for (const StoreCase &Case : StoreCases()) {
+      std::vector<uint8_t> Data;
+      EXPECT_EQ(ReadStore(Case.Image, Case.Query, Case.Guid, &Data, Indexed), Case.Status)
+          << Case.Name << (Indexed ? " (indexed)" : "");
+      EXPECT_EQ(Data, Case.Data) << Case.Name << (Indexed ? " (indexed)" : "");
+    }
   }
 }
 
+// The index answers as the walk does, whatever the damage.
 TEST(NvarStoreTest, EveryCutAndGarbledByteOfAStoreReadsWithoutFault) {
   const EFI_GUID A = TestGuid(0xA0);
   NvarStoreBuilder Store;
@@ -152,7 +169,7 @@ TEST(NvarStoreTest, EveryCutAndGarbledByteOfAStoreReadsWithoutFault) {
   for (size_t Length = 0; Length <= Image.size(); Length++) {
     std::vector<uint8_t> Data;
     ReadStore(std::vector<uint8_t>(Image.begin(), Image.begin() + Length), u"Mode", A, &Data);
-    ReadStore(std::vector<uint8_t>(Image.end() - Length, Image.end()), u"Wide", A, &Data);
+    ReadStore(std::vector<uint8_t>(Image.end() - Length, Image.end()), u"Wide", A, &Data, true);
   }
   uint32_t Seed = 12345;
   for (int Round = 0; Round < 2000; Round++) {
@@ -161,9 +178,12 @@ TEST(NvarStoreTest, EveryCutAndGarbledByteOfAStoreReadsWithoutFault) {
       Seed = Seed * 1103515245 + 12345;
       Garbled[(Seed >> 8) % Garbled.size()] = (uint8_t)(Seed >> 24);
     }
-    std::vector<uint8_t> Data;
-    ReadStore(Garbled, u"Mode", A, &Data);
-    ReadStore(Garbled, u"Wide", A, &Data);
+    for (const char16_t *Name : {u"Mode", u"Wide"}) {
+      std::vector<uint8_t> Walked, Indexed;
+      EFI_STATUS Status = ReadStore(Garbled, Name, A, &Walked);
+      EXPECT_EQ(ReadStore(Garbled, Name, A, &Indexed, true), Status) << "round " << Round;
+      EXPECT_EQ(Indexed, Walked) << "round " << Round;
+    }
   }
 }
 
