@@ -3,7 +3,9 @@
 // board and for a generated board of 300 variables, and one save of 50
 // changed variables.  Each reports the pool bytes one run allocates.  Two
 // scaling tables: the build and the save for generated boards of 100 to
-// 3,000 variables (the cost per variable should not grow).
+// 3,000 variables (the cost per variable should not grow).  Their unit is a
+// generated variable: the engine's own variables, the same on every board,
+// cost next to nothing and would only thin out the small boards' figures.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -227,6 +229,11 @@ BENCHMARK(BM_Save50Changed)->Unit(benchmark::kMicrosecond);
 
 constexpr size_t kSmallestBoard = 100;
 
+// The generated variables of a board of Variables.
+double GeneratedCount(size_t Variables) {
+  return (double)(Variables - host::EngineVariablesBlobParts().Variables.size());
+}
+
 // Seconds of one session build on a generated board of Variables.
 double BuildSeconds(Bench &B, size_t Variables) {
   B.UseGeneratedBoard(Variables);
@@ -238,13 +245,13 @@ double BuildSeconds(Bench &B, size_t Variables) {
 void BM_BuildCacheScaling(benchmark::State &State) {
   Bench &B = TheBench();
   size_t Variables = (size_t)State.range(0);
-  double SmallestPerUnit = BuildSeconds(B, kSmallestBoard) / kSmallestBoard;
+  double SmallestPerUnit = BuildSeconds(B, kSmallestBoard) / GeneratedCount(kSmallestBoard);
   B.UseGeneratedBoard(Variables);
   bench_support::LoopClock Clock;
   for (auto _ : State) {
     BuildSessionCache();
   }
-  bench_support::ReportScaling(State, (double)TableVariableCount(), Clock.SecondsPerIteration(State), SmallestPerUnit);
+  bench_support::ReportScaling(State, GeneratedCount(Variables), Clock.SecondsPerIteration(State), SmallestPerUnit);
   B.Release();
 }
 BENCHMARK(BM_BuildCacheScaling)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
@@ -272,7 +279,7 @@ void BM_SaveScaling(benchmark::State &State) {
     Smallest += TimedSave(B, &Failed);
     Runs++;
   }
-  double SmallestPerUnit = Runs == 0 ? 0 : Smallest / Runs / kSmallestBoard;
+  double SmallestPerUnit = Runs == 0 ? 0 : Smallest / Runs / GeneratedCount(kSmallestBoard);
   B.UseGeneratedBoard((size_t)State.range(0));
   BuildSessionCache();
   double Total = 0;
@@ -287,7 +294,7 @@ void BM_SaveScaling(benchmark::State &State) {
   if (Failed) {
     State.SkipWithError("a save failed");
   } else {
-    bench_support::ReportScaling(State, (double)TableVariableCount(), Total / (double)State.iterations(),
+    bench_support::ReportScaling(State, GeneratedCount((size_t)State.range(0)), Total / (double)State.iterations(),
                                  SmallestPerUnit);
   }
   B.Release();
