@@ -32,23 +32,22 @@
 // ---- Keys ----------------------------------------------------------------------------------
 
 /**
-  Reads one key from the key-code input of the console-input handle: waits
-  for its key event or a 50 ms timer, whichever comes first.  A record of a
-  bare shift or toggle key (the exposed-state bit without scan code or
+  Reads one key from the console's key source (the key-code input of the
+  console-input handle, or the standard input where the platform has none):
+  waits for its key event or a 50 ms timer, whichever comes first.  A record
+  of a bare shift or toggle key (the exposed-state bit without scan code or
   character) counts as no key; every key queued behind the first is read and
   dropped.  The timer is closed again.
 
   @return the read's status; EFI_NOT_READY when no key came within 50 ms,
-          without the protocol, or when the wait is not possible.
+          without console input, or when the wait is not possible.
 **/
 EFI_STATUS ReadKeyWithTimeout(KEY_CODE_RECORD *Key) {
   if (Key == NULL) {
     return EFI_INVALID_PARAMETER;
   }
-  KEY_CODE_INPUT_PROTOCOL *Input = NULL;
-  if (gST == NULL || gST->ConsoleInHandle == NULL ||
-      EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, &gKeyCodeInputProtocolGuid, (VOID **)&Input)) ||
-      Input == NULL) {
+  CONSOLE_KEY_SOURCE Input;
+  if (!LocateConsoleKeySource(&Input)) {
     return EFI_NOT_READY;
   }
   EFI_EVENT Timer = NULL;
@@ -56,20 +55,20 @@ EFI_STATUS ReadKeyWithTimeout(KEY_CODE_RECORD *Key) {
     return EFI_NOT_READY;
   }
   gBS->SetTimer(Timer, TimerRelative, KEY_WAIT_TIMEOUT);
-  EFI_EVENT Events[2] = {Input->WaitForKey, Timer};
+  EFI_EVENT Events[2] = {Input.WaitForKey, Timer};
   UINTN Index = 1;
   EFI_STATUS Status = gBS->WaitForEvent(2, Events, &Index);
   gBS->CloseEvent(Timer);
   if (EFI_ERROR(Status) || Index != 0) {
     return EFI_NOT_READY;
   }
-  Status = Input->ReadKey(Input, Key);
+  Status = ReadConsoleKey(&Input, Key);
   if (!EFI_ERROR(Status) && (Key->Key.KeyState.KeyToggleState & EFI_KEY_STATE_EXPOSED) != 0 &&
       Key->Key.Key.ScanCode == SCAN_NULL && Key->Key.Key.UnicodeChar == CHAR_NULL) {
     Status = EFI_NOT_READY;
   }
   KEY_CODE_RECORD Dropped;
-  while (!EFI_ERROR(Input->ReadKey(Input, &Dropped))) {
+  while (!EFI_ERROR(ReadConsoleKey(&Input, &Dropped))) {
   }
   return Status;
 }

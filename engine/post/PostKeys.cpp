@@ -119,10 +119,69 @@ UINT64 PointerEventToAction(VOID *Event) {
   }
 }
 
-// One record from the key-code input; FALSE on an error and for an empty
+BOOLEAN LocateConsoleKeySource(CONSOLE_KEY_SOURCE *Source) {
+  Source->Kind = ConsoleKeysNone;
+  Source->Protocol = NULL;
+  Source->WaitForKey = NULL;
+  if (gST == NULL || gST->ConsoleInHandle == NULL) {
+    return FALSE;
+  }
+  KEY_CODE_INPUT_PROTOCOL *KeyCode = NULL;
+  EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *TextInEx = NULL;
+  if (!EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, &gKeyCodeInputProtocolGuid, (VOID **)&KeyCode)) &&
+      KeyCode != NULL) {
+    Source->Kind = ConsoleKeysKeyCode;
+    Source->Protocol = KeyCode;
+    Source->WaitForKey = KeyCode->WaitForKey;
+  } else if (!EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, &gEfiSimpleTextInputExProtocolGuid,
+                                            (VOID **)&TextInEx)) &&
+             TextInEx != NULL) {
+    Source->Kind = ConsoleKeysTextEx;
+    Source->Protocol = TextInEx;
+    Source->WaitForKey = TextInEx->WaitForKeyEx;
+  } else if (gST->ConIn != NULL) {
+    Source->Kind = ConsoleKeysText;
+    Source->Protocol = gST->ConIn;
+    Source->WaitForKey = gST->ConIn->WaitForKey;
+  }
+  return Source->Kind != ConsoleKeysNone;
+}
+
+EFI_STATUS ReadConsoleKey(const CONSOLE_KEY_SOURCE *Source, KEY_CODE_RECORD *Record) {
+  switch (Source->Kind) {
+    case ConsoleKeysKeyCode: {
+      KEY_CODE_INPUT_PROTOCOL *KeyCode = (KEY_CODE_INPUT_PROTOCOL *)Source->Protocol;
+      return KeyCode->ReadKey(KeyCode, Record);
+    }
+    case ConsoleKeysTextEx: {
+      EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *TextInEx = (EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *)Source->Protocol;
+      EFI_KEY_DATA Key;
+      EFI_STATUS Status = TextInEx->ReadKeyStrokeEx(TextInEx, &Key);
+      if (!EFI_ERROR(Status)) {
+        ZeroMem(Record, sizeof(*Record));
+        Record->Key = Key;
+      }
+      return Status;
+    }
+    case ConsoleKeysText: {
+      EFI_SIMPLE_TEXT_INPUT_PROTOCOL *TextIn = (EFI_SIMPLE_TEXT_INPUT_PROTOCOL *)Source->Protocol;
+      EFI_INPUT_KEY Key;
+      EFI_STATUS Status = TextIn->ReadKeyStroke(TextIn, &Key);
+      if (!EFI_ERROR(Status)) {
+        ZeroMem(Record, sizeof(*Record));
+        Record->Key.Key = Key;
+      }
+      return Status;
+    }
+    default:
+      return EFI_NOT_READY;
+  }
+}
+
+// One record from the console's keys; FALSE on an error and for an empty
 // exposed-state record (a bare shift or toggle key), which counts as no key.
-static BOOLEAN ReadPostKey(KEY_CODE_INPUT_PROTOCOL *KeyCode, KEY_CODE_RECORD *Record) {
-  if (EFI_ERROR(KeyCode->ReadKey(KeyCode, Record))) {
+static BOOLEAN ReadPostKey(const CONSOLE_KEY_SOURCE *Keys, KEY_CODE_RECORD *Record) {
+  if (EFI_ERROR(ReadConsoleKey(Keys, Record))) {
     return FALSE;
   }
   return (Record->Key.KeyState.KeyToggleState & EFI_KEY_STATE_EXPOSED) == 0 || Record->Key.Key.ScanCode != SCAN_NULL ||
@@ -187,24 +246,23 @@ static VOID DecidePostKey(const EFI_KEY_DATA *Key) {
 }
 
 /**
-  The POST key poll: reads the first key from the key-code input on the
-  system table's console-input handle, drops the keys typed behind it and
-  acts on the first.  Nothing is read once setup was requested or a boot
-  choice made, or without console input.  Both arguments are ignored.
+  The POST key poll: reads the first key from the console's key source
+  (LocateConsoleKeySource), drops the keys typed behind it and acts on the
+  first.  Nothing is read once setup was requested or a boot choice made,
+  or without console input.  Both arguments are ignored.
 **/
 VOID PollPostKeys(VOID *Object, UINTN Value) {
   if (gST->ConIn == NULL || EnterSetupRequest != 0 || BootFlowValue != 0) {
     return;
   }
-  KEY_CODE_INPUT_PROTOCOL *KeyCode = NULL;
-  if (EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, &gKeyCodeInputProtocolGuid, (VOID **)&KeyCode)) ||
-      KeyCode == NULL) {
+  CONSOLE_KEY_SOURCE Keys;
+  if (!LocateConsoleKeySource(&Keys)) {
     return;
   }
   KEY_CODE_RECORD First;
-  while (ReadPostKey(KeyCode, &First)) {
+  while (ReadPostKey(&Keys, &First)) {
     KEY_CODE_RECORD Dropped;
-    while (ReadPostKey(KeyCode, &Dropped)) {
+    while (ReadPostKey(&Keys, &Dropped)) {
     }
     DecidePostKey(&First.Key);
   }

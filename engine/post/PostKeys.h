@@ -59,6 +59,21 @@ extern BOOLEAN BootMenuMessageShown;
 // The platform's password-check state, located at engine start-up.
 extern VOID *PasswordCheckState;
 
+// The key source of the console-input handle: the board's key-code input
+// where the platform has it; elsewhere the standard extended text input on
+// the same handle, then the simple text input, whose keys are read into the
+// same records (no position code; no shift state from the simple input).
+enum CONSOLE_KEY_SOURCE_KIND : UINT8 { ConsoleKeysNone, ConsoleKeysKeyCode, ConsoleKeysTextEx, ConsoleKeysText };
+struct CONSOLE_KEY_SOURCE {
+  CONSOLE_KEY_SOURCE_KIND Kind;
+  VOID *Protocol;
+  EFI_EVENT WaitForKey;  // signalled while a key is waiting
+};
+// FALSE (Kind ConsoleKeysNone) without console input.
+BOOLEAN LocateConsoleKeySource(CONSOLE_KEY_SOURCE *Source);
+// One key record from the source; EFI_NOT_READY when no key is waiting.
+EFI_STATUS ReadConsoleKey(const CONSOLE_KEY_SOURCE *Source, KEY_CODE_RECORD *Record);
+
 UINT32 PostKeyToAction(HOOK_KEY_RECORD KeyData);
 BOOLEAN MatchKeyShiftState(UINT32 Actual, UINT32 Wanted);
 UINT64 PointerEventToAction(VOID *Event);

@@ -23,7 +23,7 @@ void InstallStandardPlatform(Firmware &Platform, const StandardPlatformOptions &
     Platform.console().InstallOutput();
   }
   if (Options.KeyInput) {
-    Platform.console().Input().Install();
+    Platform.console().Input().Install(Options.KeyCodeInput, Options.TextInputEx);
   }
   if (Options.ConsoleControl) {
     Platform.console().Control().Install();

@@ -10,7 +10,9 @@ namespace host {
 struct StandardPlatformOptions {
   bool StatusCode = true;
   bool TextConsole = true;
-  bool KeyInput = true;        // ConIn with the key-code input
+  bool KeyInput = true;        // ConIn with the simple text input,
+  bool TextInputEx = true;     // its extended form
+  bool KeyCodeInput = true;    // and the board's key-code input
   bool ConsoleControl = true;
   bool GraphicsOutput = false;  // the display's graphics output with its EDID
   unsigned Hii = 31;  // HiiDatabase::kAll

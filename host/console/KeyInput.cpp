@@ -108,7 +108,7 @@ KeyInput::~KeyInput() { Uninstall(); }
 
 // The key events are notify-wait events of the keyboard: a wait or check on
 // one runs CheckKeyEvent, which signals it while a key is waiting.
-void KeyInput::Install() {
+void KeyInput::Install(bool WithKeyCode, bool WithTextInEx) {
   if (Handle_ != nullptr) {
     return;
   }
@@ -127,9 +127,20 @@ void KeyInput::Install() {
   // The system table names the console input before its simple text input
   // arrives, as the console splitter has it, so that listeners for that
   // protocol find the console input in place.
-  EFI_STATUS Status = Platform_.protocols().InstallMultiple(
-      &Handle_, {{&gEfiSimpleTextInputExProtocolGuid, &TextInEx_}, {&gKeyCodeInputProtocolGuid, &KeyCode_}});
-  if (!EFI_ERROR(Status)) {
+  EFI_STATUS Status = EFI_SUCCESS;
+  if (WithTextInEx) {
+    Status = Platform_.protocols().Install(&Handle_, &gEfiSimpleTextInputExProtocolGuid, &TextInEx_);
+    TextInExInstalled_ = !EFI_ERROR(Status);
+  }
+  if (!EFI_ERROR(Status) && WithKeyCode) {
+    Status = Platform_.protocols().Install(&Handle_, &gKeyCodeInputProtocolGuid, &KeyCode_);
+    KeyCodeInstalled_ = !EFI_ERROR(Status);
+  }
+  if (!EFI_ERROR(Status) && Handle_ == nullptr) {
+    // Only the simple input: the handle comes with it.
+    Status = Platform_.protocols().Install(&Handle_, &gEfiSimpleTextInProtocolGuid, &TextIn_);
+    Platform_.tables().SetConsoleIn(Handle_, &TextIn_);
+  } else if (!EFI_ERROR(Status)) {
     Platform_.tables().SetConsoleIn(Handle_, &TextIn_);
     Status = Platform_.protocols().Install(&Handle_, &gEfiSimpleTextInProtocolGuid, &TextIn_);
   }
@@ -145,9 +156,16 @@ void KeyInput::Uninstall() {
     return;
   }
   Platform_.tables().SetConsoleIn(nullptr, nullptr);
-  Platform_.protocols().UninstallMultiple(Handle_, {{&gEfiSimpleTextInProtocolGuid, &TextIn_},
-                                                    {&gEfiSimpleTextInputExProtocolGuid, &TextInEx_},
-                                                    {&gKeyCodeInputProtocolGuid, &KeyCode_}});
+  ProtocolDatabase &Protocols = Platform_.protocols();
+  if (KeyCodeInstalled_) {
+    Protocols.Uninstall(Handle_, &gKeyCodeInputProtocolGuid, &KeyCode_);
+    KeyCodeInstalled_ = false;
+  }
+  if (TextInExInstalled_) {
+    Protocols.Uninstall(Handle_, &gEfiSimpleTextInputExProtocolGuid, &TextInEx_);
+    TextInExInstalled_ = false;
+  }
+  Protocols.Uninstall(Handle_, &gEfiSimpleTextInProtocolGuid, &TextIn_);
   Handle_ = nullptr;
   Events &E = Platform_.events();
   for (EFI_EVENT Event : {TextIn_.WaitForKey, TextInEx_.WaitForKeyEx, KeyCode_.WaitForKey, Arrival_}) {

@@ -1,6 +1,8 @@
 // The keyboard: a scriptable key source behind the console-input handle,
 // which carries the simple text input, its extended form and the platform's
-// key-code input protocol, and is entered in the system table as ConIn.
+// key-code input protocol, and is entered in the system table as ConIn.  A
+// platform of the standard kind (real firmware of other boards) has only
+// the two standard protocols.
 //
 // A test or the runner scripts keys with the platform time at which each is
 // pressed.  A key pressed in the future arms an arrival timer, so that a
@@ -44,9 +46,10 @@ class KeyInput {
   explicit KeyInput(Firmware &Platform);
   ~KeyInput();
 
-  // Publishes the three protocols on a new console-input handle and enters
-  // it in the system table.  Once only.
-  void Install();
+  // Publishes the protocols on a new console-input handle (the key-code
+  // input only WithKeyCode, the extended input only WithTextInEx) and
+  // enters it in the system table.  Once only.
+  void Install(bool WithKeyCode = true, bool WithTextInEx = true);
   void Uninstall();
   EFI_HANDLE Handle() const { return Handle_; }
   EFI_SIMPLE_TEXT_INPUT_PROTOCOL *TextIn() { return &TextIn_; }
@@ -93,6 +96,8 @@ class KeyInput {
   EFI_SIMPLE_TEXT_INPUT_PROTOCOL TextIn_{};
   EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL TextInEx_{};
   KEY_CODE_INPUT_PROTOCOL KeyCode_{};
+  bool KeyCodeInstalled_ = false;
+  bool TextInExInstalled_ = false;
   EFI_EVENT Arrival_ = nullptr;
   std::vector<Scheduled> Queue_;  // in time order
   UINT8 Toggle_ = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/boot/BootOptions.h"
 #include "engine/core/EngineState.h"
+#include "engine/post/PostDialogs.h"
 #include "engine/post/PostKeys.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/text/ScreenBuffer.h"
@@ -371,6 +372,62 @@ TEST_F(PostKeysTest, TheKeyTimerIsMadeOncePollsAtOnceAndEveryHalfSecond) {
   StopPostKeyTimer();
   EXPECT_EQ(PostKeyTimer, nullptr);
 }
+
+// Standard firmware has no key-code input: the POST poll and the dialogs'
+// key reader take the extended text input of the console-input handle,
+// else its simple text input, and see the same keys.
+struct KeyPlatform {
+  const char *Name;
+  bool KeyCode;
+  bool TextInEx;
+};
+
+class ConsoleKeySourceTest : public PostKeysTest, public testing::WithParamInterface<KeyPlatform> {
+ protected:
+  host::StandardPlatformOptions DeviceOptions() override {
+    host::StandardPlatformOptions Options = PostKeysTest::DeviceOptions();
+    Options.KeyCodeInput = GetParam().KeyCode;
+    Options.TextInputEx = GetParam().TextInEx;
+    return Options;
+  }
+};
+
+TEST_P(ConsoleKeySourceTest, ThePollAndTheDialogKeyReaderReadTheConsoleKeys) {
+  CONSOLE_KEY_SOURCE Source;
+  ASSERT_TRUE(LocateConsoleKeySource(&Source));
+  EXPECT_EQ(Source.Kind, GetParam().KeyCode    ? ConsoleKeysKeyCode
+                         : GetParam().TextInEx ? ConsoleKeysTextEx
+                                               : ConsoleKeysText);
+
+  Keyboard().Press(KeyStroke::Scan(SCAN_F2));
+  PollPostKeys(nullptr, 0);
+  EXPECT_EQ(EnterSetupRequest, 1);
+  Reset();
+  Keyboard().Press(KeyStroke::Scan(SCAN_F8));
+  Keyboard().Press(KeyStroke::Scan(SCAN_F2));
+  PollPostKeys(nullptr, 0);
+  EXPECT_EQ(BootFlowValue, 6u);
+  EXPECT_EQ(EnterSetupRequest, 0) << "the key behind the first is dropped";
+  EXPECT_EQ(Keyboard().Pending(), 0u);
+  Reset();
+  // The simple input carries no shift state: Shift+F2 reads as F2 there.
+  Keyboard().Press(With(KeyStroke::Scan(SCAN_F2), EFI_LEFT_SHIFT_PRESSED));
+  PollPostKeys(nullptr, 0);
+  EXPECT_EQ(EnterSetupRequest, GetParam().KeyCode || GetParam().TextInEx ? 0 : 1);
+  Reset();
+
+  KEY_CODE_RECORD Key{};
+  Keyboard().Type(u"ab", 20 * kMs);
+  ASSERT_EQ(ReadKeyWithTimeout(&Key), EFI_SUCCESS) << "the wait ends on the key's event";
+  EXPECT_EQ(Key.Key.Key.UnicodeChar, u'a');
+  EXPECT_EQ(Keyboard().Pending(), 0u);
+  EXPECT_EQ(ReadKeyWithTimeout(&Key), EFI_NOT_READY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, ConsoleKeySourceTest,
+                         testing::Values(KeyPlatform{"KeyCode", true, true}, KeyPlatform{"TextInEx", false, true},
+                                         KeyPlatform{"SimpleTextIn", false, false}),
+                         [](const testing::TestParamInfo<KeyPlatform> &Info) { return std::string(Info.param.Name); });
 
 }  // namespace
 }  // namespace post_tests

@@ -42,6 +42,28 @@ TEST_F(PopupTest, ReadKeyWithTimeoutWaitsFiftyMillisecondsAndTakesOneKey) {
   EXPECT_EQ(Fw().events().OpenCount(), Events) << "the timers are closed";
 }
 
+// Standard firmware has no key-code input on the console-input handle: the
+// dialogs read its extended text input instead.
+class StandardKeyboardPopupTest : public PopupTest {
+ protected:
+  host::StandardPlatformOptions DeviceOptions() override {
+    host::StandardPlatformOptions Options = PopupTest::DeviceOptions();
+    Options.KeyCodeInput = false;
+    return Options;
+  }
+};
+
+TEST_F(StandardKeyboardPopupTest, AMessageBoxClosesOnTheKeysOfTheStandardInput) {
+  Keys({Scan(SCAN_RIGHT), Enter()});
+  UINT8 Result = 0xAA;
+  ASSERT_EQ(TextMessageBox(u"Update", u"Flash the new image?", 3, &Result), EFI_SUCCESS);
+  EXPECT_EQ(Result, 1);
+  Keys({Esc()});
+  Result = 0xAA;
+  ASSERT_EQ(TextMessageBox(u"Update", u"Flash the new image?", 3, &Result), EFI_SUCCESS);
+  EXPECT_EQ(Result, 1) << "Esc answers the second button";
+}
+
 // ---- Message box with options -----------------------------------------------------------------
 
 TEST_F(PopupTest, MessageBoxExRefusesWhatItCannotShowWithoutDrawing) {
