@@ -87,8 +87,10 @@ static VOID RollBackStartup(STARTUP_PROGRESS *Progress) {
   another driver's) and LogoStatusProtocol on one handle, and watches the
   consoles.
 
-  @return EFI_SUCCESS with the engine resident; otherwise the failing status,
-          with everything the entry registered taken back.
+  @return EFI_SUCCESS with the engine resident; EFI_ALREADY_STARTED, with
+          nothing touched, when another instance of the driver is resident;
+          otherwise the failing status, with everything the entry
+          registered taken back.
 **/
 EFI_STATUS SetupEngineEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   if (mSavedSystemTable == NULL) {
@@ -101,6 +103,14 @@ EFI_STATUS SetupEngineEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTabl
   gST = mSavedSystemTable;
   gBS = mSavedBootServices;
   gRT = mSavedRuntimeServices;
+
+  // A second copy of the driver would take the first one's browser for a
+  // foreign one and publish its protocols twice.
+  VOID *Resident = NULL;
+  if (!EFI_ERROR(gBS->LocateProtocol(&gPostMessageProtocolGuid, NULL, &Resident)) && Resident != NULL &&
+      Resident != &gPostMessageProtocol) {
+    return EFI_ALREADY_STARTED;
+  }
 
   RegisterOwnPackageList(gImageHandle);
 

@@ -204,6 +204,34 @@ TEST_P(DriverEntryFailureTest, ReturnsTheStatusAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(EveryStep, DriverEntryFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
+TEST_F(DriverEntryTest, ASecondInstanceRefusesToStartAndLeavesTheFirstInPlace) {
+  // The first instance: its own protocols and browser on one handle.
+  POST_MESSAGE_PROTOCOL FirstPostMessage{};
+  EFI_HANDLE First = nullptr;
+  ASSERT_EQ(Bs()->InstallMultipleProtocolInterfaces(&First, &gPostMessageProtocolGuid, &FirstPostMessage,
+                                                    &gEfiFormBrowser2ProtocolGuid, &gForeignBrowser, nullptr),
+            EFI_SUCCESS);
+  const uint64_t Mark = Fw().pool().NextSerial();
+
+  EXPECT_EQ(StartDriver(), EFI_ALREADY_STARTED);
+
+  EXPECT_TRUE(Fw().images().IsUnloaded(DriverImage()));
+  auto Dangling = Fw().images().DanglingReferences(DriverImage());
+  EXPECT_TRUE(Dangling.empty()) << ::testing::PrintToString(Dangling);
+  auto &Protocols = Fw().protocols();
+  EXPECT_EQ(Count(gPostMessageProtocolGuid), 1u);
+  EXPECT_EQ(Protocols.Find(First, gPostMessageProtocolGuid), &FirstPostMessage);
+  EXPECT_EQ(Count(gEfiFormBrowser2ProtocolGuid), 1u);
+  EXPECT_EQ(Protocols.Find(First, gEfiFormBrowser2ProtocolGuid), &gForeignBrowser);
+  EXPECT_EQ(Count(gLogoStatusProtocolGuid), 0u);
+  EXPECT_EQ(Count(gPostHotKeyStateProtocolGuid), 0u);
+  auto Live = Fw().pool().LiveSince(Mark);
+  EXPECT_TRUE(Live.empty()) << Fw().pool().Describe(Live);
+  EXPECT_EQ(Bs()->UninstallMultipleProtocolInterfaces(First, &gPostMessageProtocolGuid, &FirstPostMessage,
+                                                      &gEfiFormBrowser2ProtocolGuid, &gForeignBrowser, nullptr),
+            EFI_SUCCESS);
+}
+
 TEST_F(DriverEntryTest, ASecondEntryUsesTheServiceTablesOfTheFirst) {
   ASSERT_EQ(StartDriver(), EFI_SUCCESS);
   EFI_SYSTEM_TABLE Other = *St();
