@@ -103,6 +103,8 @@ set(TP_FLAGS
   -mno-red-zone -mno-stack-arg-probe -fno-stack-protector -O2 -w
   -ffunction-sections -fdata-sections -DNDEBUG -DSETUP_FIRMWARE_BUILD=1)
 
+find_program(LLVM_OBJCOPY NAMES llvm-objcopy llvm-objcopy-14 REQUIRED)
+
 function(tp_library name)
   cmake_parse_arguments(TP "" "" "SOURCES;INCLUDES;DEFINES" ${ARGN})
   add_library(${name} STATIC ${TP_SOURCES})
@@ -111,6 +113,11 @@ function(tp_library name)
   target_include_directories(${name} SYSTEM PRIVATE ${EFI_THIRD_PARTY_INCLUDES})
   target_compile_definitions(${name} PRIVATE ${TP_DEFINES})
   set_target_properties(${name} PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)
+  # A library's export attributes (cairo marks its API dllexport for this
+  # target) become linker directives of its objects; a driver exports
+  # nothing, so they go.
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${LLVM_OBJCOPY} --remove-section=.drectve $<TARGET_FILE:${name}>)
 endfunction()
 
 function(tp_sources variable directory)
