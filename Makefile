@@ -1,12 +1,13 @@
 # make run   the driver on the sample board (POST, handshake, setup)
 # make test  the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
-# make efi   the PE32+ boot-service driver
+# make efi   the PE32+ boot-service driver, its firmware volume and the
+#            loader application of the test on real firmware
 # make efi-probe  runs the driver's libraries and C runtime under wine
 #            against the host's (not part of CI)
 JOBS ?= $(shell nproc)
 CMAKE_HOST = -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-.PHONY: all bootstrap build run test efi efi-probe bench clean
+.PHONY: all bootstrap build run test test-tree efi efi-probe bench clean
 
 all: build
 
@@ -20,16 +21,24 @@ build: bootstrap
 run: build
 	@build/run/setup-run $(RUN_ARGS)
 
-test: bootstrap
-	@cmake -S . -B build/test $(CMAKE_HOST) -DCMAKE_BUILD_TYPE=Debug -DSETUP_SANITIZE=ON >/dev/null
+# The test suite runs the driver on real firmware too (tests/ovmf), from the
+# volume and with the loader that make efi writes.
+test: efi
 	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 120
 
-efi: bootstrap
+# The driver's volume carries the sample board's setup data, which the host
+# build compiles (in the test tree, which make test builds anyway).
+test-tree: bootstrap
+	@cmake -S . -B build/test $(CMAKE_HOST) -DCMAKE_BUILD_TYPE=Debug -DSETUP_SANITIZE=ON >/dev/null
+
+efi: test-tree
 	@scripts/bootstrap.sh efi
-	@cmake -S . -B build/efi -G Ninja -DSETUP_EFI=ON -DCMAKE_TOOLCHAIN_FILE=cmake/EfiToolchain.cmake >/dev/null
+	@cmake --build build/test -j $(JOBS) --target setup_blob
+	@cmake -S . -B build/efi -G Ninja -DSETUP_EFI=ON -DCMAKE_TOOLCHAIN_FILE=cmake/EfiToolchain.cmake \
+	  -DSETUP_BLOB_FILE=$(CURDIR)/build/test/resources/SampleSetupData.bin >/dev/null
 	@cmake --build build/efi -j $(JOBS)
-	@echo "build/efi/GraphicalSetup.efi"
+	@echo "build/efi/GraphicalSetup.efi build/efi/GraphicalSetup.fv build/efi/Loader.efi"
 
 efi-probe: efi
 	@scripts/efi-probe/run.sh

@@ -59,3 +59,43 @@ add_custom_command(
   COMMAND_EXPAND_LISTS
   COMMENT "Linking GraphicalSetup.efi")
 add_custom_target(efi ALL DEPENDS ${EFI_IMAGE})
+
+# The firmware volume real firmware starts the driver from: the driver's
+# file with its image and the board's setup-data blob (SETUP_BLOB_FILE,
+# compiled by the host build's setup-blobgen), written by a small tool of
+# the build machine.
+set(SETUP_BLOB_FILE "" CACHE FILEPATH "The setup-data blob that goes into the driver's firmware file")
+if(SETUP_BLOB_FILE)
+  set(VOLUME_TOOL ${CMAKE_BINARY_DIR}/make-firmware-volume)
+  set(VOLUME_TOOL_SOURCES
+    ${CMAKE_SOURCE_DIR}/host/tools/MakeFirmwareVolume.cpp
+    ${CMAKE_SOURCE_DIR}/host/fv/FirmwareVolumeImage.cpp)
+  add_custom_command(
+    OUTPUT ${VOLUME_TOOL}
+    COMMAND ${HOST_CXX} -std=c++17 -O1 -I${CMAKE_SOURCE_DIR}/include -I${CMAKE_SOURCE_DIR} ${VOLUME_TOOL_SOURCES}
+            -o ${VOLUME_TOOL}
+    DEPENDS ${VOLUME_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/host/fv/FirmwareVolumeImage.h
+    COMMENT "Building the firmware-volume tool")
+  set(EFI_VOLUME ${CMAKE_BINARY_DIR}/GraphicalSetup.fv)
+  add_custom_command(
+    OUTPUT ${EFI_VOLUME}
+    COMMAND ${VOLUME_TOOL} ${EFI_VOLUME} ${EFI_IMAGE} ${SETUP_BLOB_FILE}
+    DEPENDS ${VOLUME_TOOL} ${EFI_IMAGE} ${SETUP_BLOB_FILE}
+    COMMENT "Writing GraphicalSetup.fv")
+  add_custom_target(efi_volume ALL DEPENDS ${EFI_VOLUME})
+endif()
+
+# The loader application of the test on real firmware (tests/loader).
+file(GLOB LOADER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/loader/*.cpp)
+add_library(loader_obj OBJECT ${LOADER_SOURCES})
+target_include_directories(loader_obj PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_compile_options(loader_obj PRIVATE ${PRODUCT_FLAGS} ${EFI_FLAGS} -nostdinc++)
+set(LOADER_IMAGE ${CMAKE_BINARY_DIR}/Loader.efi)
+add_custom_command(
+  OUTPUT ${LOADER_IMAGE}
+  COMMAND ${LLD_LINK} /nologo /subsystem:efi_application /nodefaultlib /entry:LoaderMain /machine:x64
+          /out:${LOADER_IMAGE} $<TARGET_OBJECTS:loader_obj>
+  DEPENDS $<TARGET_OBJECTS:loader_obj>
+  COMMAND_EXPAND_LISTS
+  COMMENT "Linking Loader.efi")
+add_custom_target(loader ALL DEPENDS ${LOADER_IMAGE})

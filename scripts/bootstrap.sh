@@ -13,6 +13,7 @@ packages=(
   libcairo2-dev libpixman-1-dev libfreetype-dev libpng-dev zlib1g-dev
   lzma-dev uthash-dev libsdl2-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-droid-fallback libjpeg-turbo-progs
+  qemu-system-x86 ovmf mtools
 )
 [ "${1:-}" = efi ] && packages+=(dpkg-dev llvm)
 

@@ -28,8 +28,10 @@ struct SampleBoardOptions {
 
 class SampleBoard {
  public:
-  // The name of the driver's file and of the board's main volume.
-  static const EFI_GUID kDriverFileGuid;
+  // The name of the driver's file (also in the volume make efi writes) and
+  // of the board's main volume.
+  static constexpr EFI_GUID kDriverFileGuid = {
+      0xDA05C0BC, 0xBE72, 0x41BF, {0xA4, 0xE5, 0x7B, 0xE1, 0xA7, 0xC6, 0xB7, 0x82}};
   static const EFI_GUID kMainVolumeGuid;
   static const EFI_GUID kDriverPackageListGuid;
 

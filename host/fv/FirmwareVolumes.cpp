@@ -14,8 +14,6 @@ namespace host {
 
 namespace {
 
-// Sizes of 0xFFFFFF and more do not fit the 24-bit field.
-constexpr size_t kExtendedSizeThreshold = 0xFFFFFF;
 // A GUID-defined section whose data must be decoded first.
 constexpr uint16_t kGuidedProcessingRequired = 0x0001;
 // Encapsulation deeper than this is taken for a corrupt stream.
@@ -24,74 +22,6 @@ constexpr int kMaxNesting = 32;
 constexpr EFI_FV_ATTRIBUTES kVolumeAttributes = 0x0000000000000002ULL | 0x0000000000000004ULL;
 
 size_t Align4(size_t Value) { return (Value + 3) & ~(size_t)3; }
-
-void PutLe16(std::vector<uint8_t> &Out, uint16_t Value) {
-  Out.push_back((uint8_t)Value);
-  Out.push_back((uint8_t)(Value >> 8));
-}
-
-void PutLe32(std::vector<uint8_t> &Out, uint32_t Value) {
-  for (int Shift = 0; Shift < 32; Shift += 8) {
-    Out.push_back((uint8_t)(Value >> Shift));
-  }
-}
-
-void PutBytes(std::vector<uint8_t> &Out, const void *Data, size_t Size) {
-  const uint8_t *Bytes = (const uint8_t *)Data;
-  Out.insert(Out.end(), Bytes, Bytes + Size);
-}
-
-// Appends one section: the common header (extended when the section is 16
-// MiB or more), then Body.
-void PutSection(std::vector<uint8_t> &Out, EFI_SECTION_TYPE Type, const std::vector<uint8_t> &Body) {
-  size_t Total = sizeof(EFI_COMMON_SECTION_HEADER) + Body.size();
-  if (Total >= kExtendedSizeThreshold) {
-    Total = sizeof(EFI_COMMON_SECTION_HEADER2) + Body.size();
-    Out.push_back(0xFF);
-    Out.push_back(0xFF);
-    Out.push_back(0xFF);
-    Out.push_back(Type);
-    PutLe32(Out, (uint32_t)Total);
-  } else {
-    Out.push_back((uint8_t)Total);
-    Out.push_back((uint8_t)(Total >> 8));
-    Out.push_back((uint8_t)(Total >> 16));
-    Out.push_back(Type);
-  }
-  Out.insert(Out.end(), Body.begin(), Body.end());
-}
-
-// The section's body after its common header, as EncodeSections lays it
-// out: encapsulation headers before the children's stream.
-std::vector<uint8_t> SectionBody(const FvSection &Section, bool Extended) {
-  std::vector<uint8_t> Body;
-  switch (Section.Type) {
-    case EFI_SECTION_COMPRESSION: {
-      std::vector<uint8_t> Children = FirmwareVolume::EncodeSections(Section.Children);
-      PutLe32(Body, (uint32_t)Children.size());
-      Body.push_back(0);  // not compressed
-      PutBytes(Body, Children.data(), Children.size());
-      break;
-    }
-    case EFI_SECTION_GUID_DEFINED: {
-      std::vector<uint8_t> Children = FirmwareVolume::EncodeSections(Section.Children);
-      size_t HeaderSize = Extended ? sizeof(EFI_COMMON_SECTION_HEADER2) + 20 : sizeof(EFI_GUID_DEFINED_SECTION);
-      PutBytes(Body, &Section.SubTypeGuid, sizeof(EFI_GUID));
-      PutLe16(Body, (uint16_t)HeaderSize);
-      PutLe16(Body, 0);  // no processing required: the children stand as they are
-      PutBytes(Body, Children.data(), Children.size());
-      break;
-    }
-    case EFI_SECTION_FREEFORM_SUBTYPE_GUID:
-      PutBytes(Body, &Section.SubTypeGuid, sizeof(EFI_GUID));
-      PutBytes(Body, Section.Data.data(), Section.Data.size());
-      break;
-    default:
-      PutBytes(Body, Section.Data.data(), Section.Data.size());
-      break;
-  }
-  return Body;
-}
 
 // One section of an encoded stream, as the reader sees it.
 struct SectionView {
@@ -401,19 +331,6 @@ const FvFile *FirmwareVolume::FindFile(const EFI_GUID &Name) const {
 
 // The section stream of a file: each section's header, its body, and zero
 // bytes up to the next 4-byte boundary before the next section.
-std::vector<uint8_t> FirmwareVolume::EncodeSections(const std::vector<FvSection> &Sections) {
-  std::vector<uint8_t> Stream;
-  for (const FvSection &Section : Sections) {
-    Stream.resize(Align4(Stream.size()), 0);
-    std::vector<uint8_t> Body = SectionBody(Section, false);
-    if (sizeof(EFI_COMMON_SECTION_HEADER) + Body.size() >= kExtendedSizeThreshold) {
-      Body = SectionBody(Section, true);
-    }
-    PutSection(Stream, Section.Type, Body);
-  }
-  return Stream;
-}
-
 // Reads a whole file: its section stream under the buffer rules of
 // ReturnData; with Buffer NULL only the size, type and attributes.  The file
 // type comes back in *Type, attributes and authentication status are 0.

@@ -8,28 +8,13 @@
 
 #include "Uefi.h"
 #include "protocol/FirmwareVolume2.h"
+#include "host/fv/FirmwareVolumeImage.h"
 #include "uefi/DevicePath.h"
 #include "uefi/PiFirmwareFile.h"
 
 namespace host {
 
 class Firmware;
-
-struct FvSection {
-  EFI_SECTION_TYPE Type;
-  std::vector<uint8_t> Data;  // without the section header
-  // EFI_SECTION_FREEFORM_SUBTYPE_GUID: the subtype; EFI_SECTION_GUID_DEFINED:
-  // the section definition GUID.
-  EFI_GUID SubTypeGuid{};
-  // EFI_SECTION_COMPRESSION (uncompressed) or GUID-defined: nested sections.
-  std::vector<FvSection> Children;
-};
-
-struct FvFile {
-  EFI_GUID Name;
-  EFI_FV_FILETYPE Type;
-  std::vector<FvSection> Sections;
-};
 
 class FirmwareVolume;
 
@@ -64,11 +49,10 @@ class FirmwareVolume {
   std::vector<uint8_t> DevicePathBytes() const;
   // The volume whose protocol interface This is; NULL for any other pointer.
   static FirmwareVolume *FromProtocol(const EFI_FIRMWARE_VOLUME2_PROTOCOL *This);
-  // The file's section stream as ReadFile returns it: 24-bit sizes (the
-  // extended header from 16 MiB), every section 4-byte aligned; an
-  // EFI_SECTION_COMPRESSION section is written uncompressed (type 0), a
-  // GUID-defined one with no processing required.
-  static std::vector<uint8_t> EncodeSections(const std::vector<FvSection> &Sections);
+  // The file's section stream as ReadFile returns it (EncodeFvSections).
+  static std::vector<uint8_t> EncodeSections(const std::vector<FvSection> &Sections) {
+    return EncodeFvSections(Sections);
+  }
 
   // The protocol's services.
   EFI_STATUS ReadFile(const EFI_GUID *Name, void **Buffer, UINTN *Size, EFI_FV_FILETYPE *Type,

@@ -1,6 +1,8 @@
 // Firmware volumes through the Firmware Volume2 protocol.
+#include <algorithm>
 #include <cstring>
 
+#include "host/fv/FirmwareVolumeImage.h"
 #include "host/fv/FirmwareVolumes.h"
 #include "protocol/DevicePath.h"
 #include "protocol/FirmwareVolume2.h"
@@ -257,6 +259,53 @@ TEST_F(FirmwareVolumeTest, VolumesOfThePlatformEachHaveTheirOwnFiles) {
   EXPECT_EQ(std::string((char *)Buffer, Size), "second");
   Bs()->FreePool(Buffer);
   EXPECT_EQ(Fw().volumes().All().size(), 2u);
+}
+
+// The volume image real firmware reads: header and block map with a zero
+// 16-bit sum, each file 8-byte aligned with a zero-sum header, its data
+// checksum and the valid state under erase polarity 1, ones behind.
+TEST(FirmwareVolumeImageTest, HeadersChecksumsAlignmentAndErasedSpaceFollowTheFileSystemLayout) {
+  std::vector<uint8_t> Image =
+      host::BuildFirmwareVolumeImage({{kDriverFile, EFI_FV_FILETYPE_DRIVER, {Raw("abcde")}},
+                                      {kOtherFile, EFI_FV_FILETYPE_FREEFORM, NestedSections()}});
+  ASSERT_EQ(Image.size(), host::kFvImageBlockSize);
+  EFI_FIRMWARE_VOLUME_HEADER Volume;
+  std::memcpy(&Volume, Image.data(), sizeof(Volume));
+  EXPECT_EQ(Volume.Signature, EFI_FVH_SIGNATURE);
+  EXPECT_EQ(std::memcmp(&Volume.FileSystemGuid, &gEfiFirmwareFileSystem2Guid, sizeof(EFI_GUID)), 0);
+  EXPECT_EQ(Volume.FvLength, Image.size());
+  EXPECT_EQ(Volume.HeaderLength, 72u) << "one block run and the terminator";
+  EXPECT_NE(Volume.Attributes & 0x800, 0u) << "erase polarity 1";
+  EXPECT_EQ(Volume.BlockMap[0].NumBlocks * Volume.BlockMap[0].Length, Image.size());
+  uint16_t Sum16 = 0;
+  for (size_t I = 0; I < Volume.HeaderLength; I += 2) {
+    Sum16 = (uint16_t)(Sum16 + (Image[I] | Image[I + 1] << 8));
+  }
+  EXPECT_EQ(Sum16, 0) << "header checksum";
+
+  size_t Offset = Volume.HeaderLength;
+  for (const EFI_GUID &Name : {kDriverFile, kOtherFile}) {
+    Offset = (Offset + 7) & ~(size_t)7;
+    EFI_FFS_FILE_HEADER File;
+    std::memcpy(&File, Image.data() + Offset, sizeof(File));
+    EXPECT_EQ(std::memcmp(&File.Name, &Name, sizeof(EFI_GUID)), 0);
+    EXPECT_EQ(File.State, 0xF8) << "header and data valid, with erase polarity 1";
+    uint8_t HeaderSum = 0;
+    for (size_t I = 0; I < sizeof(File); I++) {
+      HeaderSum = (uint8_t)(HeaderSum + Image[Offset + I]);
+    }
+    // The sum leaves out the state and the data checksum.
+    HeaderSum = (uint8_t)(HeaderSum - File.State - (File.IntegrityCheck >> 8));
+    EXPECT_EQ(HeaderSum, 0);
+    uint8_t DataSum = (uint8_t)(File.IntegrityCheck >> 8);
+    for (size_t I = sizeof(File); I < FfsFileSize(&File); I++) {
+      DataSum = (uint8_t)(DataSum + Image[Offset + I]);
+    }
+    EXPECT_EQ(DataSum, 0) << "data checksum";
+    Offset += FfsFileSize(&File);
+  }
+  EXPECT_TRUE(std::all_of(Image.begin() + (std::ptrdiff_t)Offset, Image.end(), [](uint8_t B) { return B == 0xFF; }))
+      << "erased space behind the files";
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// The driver on real UEFI firmware: OVMF under QEMU starts it from the
+// firmware volume that make efi writes, through the loader application
+// (tests/loader) that the shell runs from a FAT drive, and the loader's
+// report on the serial port is checked here: the entry and the browser
+// swap, the refused second instance, a message box answered by a key sent
+// to the machine and the export of the HII packages.  Screen dumps go to
+// out/ovmf-*.png.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ovmf/QemuRun.h"
+
+namespace ovmf_tests {
+namespace {
+
+const std::string kSource = SETUP_SOURCE_DIR;
+const std::string kEfiDir = kSource + "/build/efi";
+const std::string kOut = kSource + "/out";
+const std::string kWork = std::string(SETUP_BINARY_DIR) + "/ovmf-run";
+
+std::vector<uint8_t> ReadFile(const std::string &Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+uint32_t Le32(const std::vector<uint8_t> &Data, size_t At) {
+  uint32_t Value = 0;
+  std::memcpy(&Value, Data.data() + At, sizeof(Value));
+  return Value;
+}
+
+// The driver image as make efi links it: a PE32+ boot-service driver with an
+// empty export directory.
+TEST(DriverImageTest, IsABootServiceDriverThatExportsNothing) {
+  std::vector<uint8_t> Image = ReadFile(kEfiDir + "/GraphicalSetup.efi");
+  ASSERT_GT(Image.size(), 0x400u) << "build the driver first: make efi";
+  uint32_t Pe = Le32(Image, 0x3C);
+  ASSERT_LT(Pe + 24 + 112 + 8, Image.size());
+  ASSERT_EQ(Le32(Image, Pe), 0x00004550u) << "PE signature";
+  size_t Optional = Pe + 24;
+  EXPECT_EQ(Image[Optional] | Image[Optional + 1] << 8, 0x20B) << "PE32+";
+  EXPECT_EQ(Image[Optional + 68] | Image[Optional + 69] << 8, 11) << "subsystem: boot-service driver";
+  // Data directory 0, the export table: RVA and size.
+  EXPECT_EQ(Le32(Image, Optional + 112), 0u);
+  EXPECT_EQ(Le32(Image, Optional + 116), 0u);
+}
+
+// The loader's line that begins with Head, or "" when it printed none.
+std::string LineStarting(const std::vector<std::string> &Lines, const std::string &Head) {
+  for (const std::string &Line : Lines) {
+    if (Line.compare(0, Head.size(), Head) == 0) {
+      return Line;
+    }
+  }
+  return "";
+}
+
+class OvmfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Tools_ = FirmwareTools::Find();
+    if (!Tools_.Complete()) {
+      GTEST_SKIP() << "QEMU (qemu-system-x86_64) or OVMF (/usr/share/OVMF) is not installed; "
+                      "scripts/bootstrap.sh installs both";
+    }
+    mkdir(kOut.c_str(), 0755);
+    for (const char *File : {"GraphicalSetup.fv", "Loader.efi"}) {
+      ASSERT_FALSE(ReadFile(kEfiDir + "/" + File).empty()) << kEfiDir << "/" << File << " is missing: make efi";
+    }
+  }
+
+  // Ends a failed wait: the screen and the serial output for the report.
+  std::string Failure(QemuRun &Run, const std::string &Waiting) {
+    Run.ScreenDump(kOut + "/ovmf-failure.png");
+    std::string Serial = Run.Serial();
+    if (Serial.size() > 4000) {
+      Serial = Serial.substr(Serial.size() - 4000);
+    }
+    return "timed out waiting for \"" + Waiting + "\" (screen in out/ovmf-failure.png); serial output:\n" + Serial;
+  }
+
+  FirmwareTools Tools_;
+};
+
+TEST_F(OvmfTest, TheDriverStartsFromItsVolumeAndReadsTheKeyboard) {
+  std::string Error;
+  QemuRun Run(Tools_, kWork);
+  {
+    std::ofstream Script(kWork + "/startup.nsh", std::ios::binary | std::ios::trunc);
+    Script << "fs0:\r\nLoader.efi\r\n";
+  }
+  ASSERT_TRUE(Run.MakeDrive({kWork + "/startup.nsh", kEfiDir + "/Loader.efi", kEfiDir + "/GraphicalSetup.fv"},
+                            &Error))
+      << Error;
+  ASSERT_TRUE(Run.Start(&Error)) << Error;
+
+  // The shell waits 5 s before its startup script unless a key comes.
+  if (Run.WaitFor("to skip startup.nsh", 60)) {
+    Run.SendKey("spc");
+  }
+  ASSERT_TRUE(Run.WaitFor("loader: message box open", 40)) << Failure(Run, "loader: message box open");
+  // Time to draw the box, then its picture and the key that answers it.
+  Run.WaitFor("loader: message box closed", 2);
+  Run.ScreenDump(kOut + "/ovmf-message-box.png");
+  ASSERT_TRUE(Run.SendKey("esc"));
+  ASSERT_TRUE(Run.WaitFor("loader: message box closed", 10)) << Failure(Run, "loader: message box closed");
+
+  ASSERT_TRUE(Run.WaitFor("loader: handshake start", 20)) << Failure(Run, "loader: handshake start");
+  Run.Kill();
+
+  std::vector<std::string> Lines = Run.Lines("loader: ");
+  EXPECT_EQ(LineStarting(Lines, "process firmware volume"), "process firmware volume 0x0");
+  EXPECT_EQ(LineStarting(Lines, "before:"), "before: form browsers 1, post message handles 0, ours no");
+  EXPECT_EQ(LineStarting(Lines, "entry"), "entry 0x0");
+  EXPECT_EQ(LineStarting(Lines, "after entry:"), "after entry: form browsers 1, post message handles 1, ours yes")
+      << "our Form Browser2 replaced the platform's";
+  EXPECT_EQ(LineStarting(Lines, "second entry"), "second entry 0x8000000000000014") << "EFI_ALREADY_STARTED";
+  EXPECT_EQ(LineStarting(Lines, "after second entry:"),
+            "after second entry: form browsers 1, post message handles 1, ours yes");
+  EXPECT_EQ(LineStarting(Lines, "message box closed"), "message box closed, answer 1, 0x0") << "Esc: the second button";
+  EXPECT_NE(LineStarting(Lines, "wrote EXPORT.BIN"), "");
+}
+
+}  // namespace
+}  // namespace ovmf_tests
