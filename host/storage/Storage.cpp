@@ -358,9 +358,20 @@ DirectoryVolume::DirectoryVolume(Firmware &Platform, const std::string &Director
   Publish(Platform_, &Handle_, Pairs);
 }
 
+DirectoryVolume::DirectoryVolume(Firmware &Platform, const std::string &Directory, const std::u16string &Label,
+                                 EFI_HANDLE Device)
+    : Platform_(Platform), Directory_(Directory), Label_(Label), Handle_(Device), OnDevice_(true), P_(new Impl{}) {
+  P_->Fs.Revision = 0x00010000;
+  P_->Fs.OpenVolume = FsOpenVolume;
+  P_->Owner = this;
+  Publish(Platform_, &Handle_, {{&gEfiSimpleFileSystemProtocolGuid, &P_->Fs}});
+}
+
 DirectoryVolume::~DirectoryVolume() {
-  std::vector<std::pair<const EFI_GUID *, void *>> Pairs = {{&gEfiSimpleFileSystemProtocolGuid, &P_->Fs},
-                                                             {&gEfiDevicePathProtocolGuid, &P_->Path}};
+  std::vector<std::pair<const EFI_GUID *, void *>> Pairs = {{&gEfiSimpleFileSystemProtocolGuid, &P_->Fs}};
+  if (!OnDevice_) {
+    Pairs.push_back({&gEfiDevicePathProtocolGuid, &P_->Path});
+  }
   if (P_->WithBlockIo) {
     Pairs.push_back({&gEfiBlockIoProtocolGuid, &P_->BlockIo});
   }

@@ -21,6 +21,9 @@ class DirectoryVolume {
  public:
   DirectoryVolume(Firmware &Platform, const std::string &Directory, const std::u16string &Label,
                   bool WithBlockIo = false);
+  // The file system of a device that exists already (a disk or partition):
+  // only the Simple File System protocol goes on Device.
+  DirectoryVolume(Firmware &Platform, const std::string &Directory, const std::u16string &Label, EFI_HANDLE Device);
   ~DirectoryVolume();
   DirectoryVolume(const DirectoryVolume &) = delete;
   DirectoryVolume &operator=(const DirectoryVolume &) = delete;
@@ -42,6 +45,7 @@ class DirectoryVolume {
   std::u16string Label_;
   EFI_HANDLE Handle_ = nullptr;
   unsigned FileOpens_ = 0;
+  bool OnDevice_ = false;
   Impl *P_;
 };
 
