@@ -16,8 +16,73 @@ UINTN SupportedLanguageCount;
 // The engine's string 1: the name of a language in that language.
 #define OWN_TOKEN_LANGUAGE_NAME 1
 
-static BOOT_OPTION_RECORD *FindOption(const BOOT_OPTION_ARRAY *Array, UINT16 OptionNumber) {
-  for (UINT64 Index = 0; Array->Records != NULL && Index < Array->Count; Index++) {
+/**
+  Sorts the record positions by option number: two passes of a byte-wise
+  counting sort, so the index costs one walk of the records.
+**/
+VOID IndexBootOptionArray(BOOT_OPTION_ARRAY *Array) {
+  DxeFreePool(Array->ByNumber);
+  Array->ByNumber = NULL;
+  Array->IndexedCount = 0;
+  if (Array->Records == NULL || Array->Count == 0 || Array->Count > 0x10000) {
+    return;
+  }
+  UINTN Count = (UINTN)Array->Count;
+  UINT16 *Sorted = (UINT16 *)DxeAllocatePool(Count * sizeof(UINT16));
+  UINT16 *Scratch = (UINT16 *)DxeAllocatePool(Count * sizeof(UINT16));
+  if (Sorted == NULL || Scratch == NULL) {
+    DxeFreePool(Sorted);
+    DxeFreePool(Scratch);
+    return;
+  }
+  for (UINTN Index = 0; Index < Count; Index++) {
+    Scratch[Index] = (UINT16)Index;
+  }
+  UINT16 *From = Scratch;
+  UINT16 *To = Sorted;
+  for (UINTN Shift = 0; Shift < 16; Shift += 8) {
+    UINTN Start[257] = {0};
+    for (UINTN Index = 0; Index < Count; Index++) {
+      Start[((Array->Records[From[Index]].OptionNumber >> Shift) & 0xFF) + 1]++;
+    }
+    for (UINTN Bucket = 1; Bucket < 257; Bucket++) {
+      Start[Bucket] += Start[Bucket - 1];
+    }
+    for (UINTN Index = 0; Index < Count; Index++) {
+      To[Start[(Array->Records[From[Index]].OptionNumber >> Shift) & 0xFF]++] = From[Index];
+    }
+    UINT16 *Swap = From;
+    From = To;
+    To = Swap;
+  }
+  // After an even number of passes the result is back in Scratch.
+  DxeFreePool(To);
+  Array->ByNumber = From;
+  Array->IndexedCount = Array->Count;
+}
+
+BOOT_OPTION_RECORD *FindOptionRecord(const BOOT_OPTION_ARRAY *Array, UINT16 OptionNumber) {
+  if (Array->Records == NULL) {
+    return NULL;
+  }
+  if (Array->ByNumber != NULL && Array->IndexedCount == Array->Count) {
+    UINT64 Low = 0;
+    UINT64 High = Array->Count;
+    while (Low < High) {
+      UINT64 Middle = Low + (High - Low) / 2;
+      BOOT_OPTION_RECORD *Record = &Array->Records[Array->ByNumber[Middle]];
+      if (Record->OptionNumber == OptionNumber) {
+        return Record;
+      }
+      if (Record->OptionNumber < OptionNumber) {
+        Low = Middle + 1;
+      } else {
+        High = Middle;
+      }
+    }
+    return NULL;
+  }
+  for (UINT64 Index = 0; Index < Array->Count; Index++) {
     if (Array->Records[Index].OptionNumber == OptionNumber) {
       return &Array->Records[Index];
     }
@@ -25,18 +90,21 @@ static BOOT_OPTION_RECORD *FindOption(const BOOT_OPTION_ARRAY *Array, UINT16 Opt
   return NULL;
 }
 
-BOOT_OPTION_RECORD *FindBootOption(UINT16 OptionNumber) { return FindOption(&gBootOptions, OptionNumber); }
-BOOT_OPTION_RECORD *FindDriverOption(UINT16 OptionNumber) { return FindOption(&gDriverOptions, OptionNumber); }
+BOOT_OPTION_RECORD *FindBootOption(UINT16 OptionNumber) { return FindOptionRecord(&gBootOptions, OptionNumber); }
+BOOT_OPTION_RECORD *FindDriverOption(UINT16 OptionNumber) { return FindOptionRecord(&gDriverOptions, OptionNumber); }
 
 BOOLEAN IsLegacyBootOption(const BOOT_OPTION_RECORD *Record) {
-  return Record != NULL && Record->FilePath != NULL && DevicePathType(Record->FilePath) == BBS_DEVICE_PATH &&
-         DevicePathSubType(Record->FilePath) == BBS_BBS_DP;
+  return Record != NULL && Record->FilePath != NULL && DevicePathType(Record->FilePath) == BBS_DEVICE_PATH && DevicePathSubType(Record->FilePath) == BBS_BBS_DP;
+}
+
+BOOLEAN IsHiddenOption(const BOOT_OPTION_RECORD *Record) {
+  return Record != NULL && (Record->Attributes & LOAD_OPTION_HIDDEN) != 0 ? TRUE : FALSE;
 }
 
 // The highest number, counting down from 0xFFFF, that no record uses.
 static UINT16 FreeOptionNumber(const BOOT_OPTION_ARRAY *Array) {
   UINT16 Marker = 0xFFFF;
-  while (Marker != 0 && FindOption(Array, Marker) != NULL) {
+  while (Marker != 0 && FindOptionRecord(Array, Marker) != NULL) {
     Marker--;
   }
   return Marker;
@@ -132,7 +200,10 @@ VOID FreeBootOptionArray(BOOT_OPTION_ARRAY *Array) {
     DxeFreePool(Record->LegacyDevices);
   }
   DxeFreePool(Array->Records);
+  DxeFreePool(Array->ByNumber);
   Array->Records = NULL;
   Array->Count = 0;
   Array->Capacity = 0;
+  Array->ByNumber = NULL;
+  Array->IndexedCount = 0;
 }

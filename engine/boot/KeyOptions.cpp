@@ -9,15 +9,19 @@ KEY_OPTION_ARRAY gKeyOptions;
 
 #define KEY_OPTION_GROWTH 10
 #define BOOT_OPTION_SUPPORT_KEY 0x00000001U
-// Key#### layout: KeyData, the Boot#### CRC, the Boot#### number, then the
-// keys as {scan code, character} pairs from offset 12.
-#define KEY_OPTION_KEYS_OFFSET 12
-#define KEY_DATA_SHIFT 0x00000100U
-#define KEY_DATA_CONTROL 0x00000200U
-#define KEY_DATA_ALT 0x00000400U
-#define KEY_DATA_LOGO 0x00000800U
-#define KEY_DATA_MENU 0x00001000U
-#define KEY_DATA_SYSREQ 0x00002000U
+
+// KeyData bits of the modifiers and the shift-state bits each stands for.
+static const struct {
+  UINT32 KeyData;
+  UINT32 ShiftState;
+} mModifiers[] = {
+    {0x00000100U, EFI_LEFT_SHIFT_PRESSED | EFI_RIGHT_SHIFT_PRESSED},
+    {0x00000200U, EFI_LEFT_CONTROL_PRESSED | EFI_RIGHT_CONTROL_PRESSED},
+    {0x00000400U, EFI_LEFT_ALT_PRESSED | EFI_RIGHT_ALT_PRESSED},
+    {0x00000800U, EFI_LEFT_LOGO_PRESSED | EFI_RIGHT_LOGO_PRESSED},
+    {0x00001000U, EFI_MENU_KEY_PRESSED},
+    {0x00002000U, EFI_SYS_REQ_PRESSED},
+};
 
 VOID FreeKeyOptions(VOID) {
   DxeFreePool(gKeyOptions.Records);
@@ -26,8 +30,21 @@ VOID FreeKeyOptions(VOID) {
   gKeyOptions.Capacity = 0;
 }
 
-static UINT32 Read32(const UINT8 *P) { return (UINT32)P[0] | (UINT32)P[1] << 8 | (UINT32)P[2] << 16 | (UINT32)P[3] << 24; }
-static UINT16 Read16(const UINT8 *P) { return (UINT16)(P[0] | P[1] << 8); }
+VOID ShrinkKeyOptions(VOID) {
+  if (gKeyOptions.Count == 0) {
+    FreeKeyOptions();
+  } else if (gKeyOptions.Count < gKeyOptions.Capacity) {
+    KEY_OPTION_RECORD *Shrunk = (KEY_OPTION_RECORD *)ReallocateZeroPool(
+        gKeyOptions.Records, (UINTN)(gKeyOptions.Capacity * sizeof(KEY_OPTION_RECORD)),
+        (UINTN)(gKeyOptions.Count * sizeof(KEY_OPTION_RECORD)));
+    if (Shrunk != NULL) {
+      gKeyOptions.Records = Shrunk;
+      gKeyOptions.Capacity = gKeyOptions.Count;
+    }
+  }
+}
+
+static UINT16 ReadU16(const UINT8 *Bytes) { return (UINT16)(Bytes[0] | Bytes[1] << 8); }
 
 /**
   One Key#### variable: ignored when it is shorter than its keys, when the
@@ -49,20 +66,13 @@ VOID LoadKeyOption(const CHAR16 *Name) {
   }
   UINTN Size = 0;
   UINT8 *Key = (UINT8 *)GetVariableAlloc(Name, &gEfiGlobalVariableGuid, NULL, &Size);
-  if (Key == NULL || Size < KEY_OPTION_KEYS_OFFSET) {
-    DxeFreePool(Key);
-    return;
-  }
-  UINT32 KeyData = Read32(Key);
-  UINT32 Crc = Read32(Key + 4);
-  UINT16 BootOption = Read16(Key + 8);
-  UINTN KeyCount = KeyData >> 30;
-  if (Size < KEY_OPTION_KEYS_OFFSET + 4 * KeyCount) {
+  KEY_OPTION_VIEW View;
+  if (Key == NULL || EFI_ERROR(ParseKeyOption(Key, Size, &View))) {
     DxeFreePool(Key);
     return;
   }
   CHAR16 BootName[9];
-  UnicodeSPrint(BootName, sizeof(BootName), u"Boot%04X", (UINT64)BootOption);
+  UnicodeSPrint(BootName, ARRAY_SIZE(BootName), u"Boot%04X", (UINTN)View.BootOption);
   UINTN BootSize = 0;
   VOID *Boot = GetVariableAlloc(BootName, &gEfiGlobalVariableGuid, NULL, &BootSize);
   UINT32 BootCrc = 0;
@@ -70,32 +80,42 @@ VOID LoadKeyOption(const CHAR16 *Name) {
     gBS->CalculateCrc32(Boot, BootSize, &BootCrc);
   }
   DxeFreePool(Boot);
-  if (BootCrc == 0 || BootCrc != Crc) {
+  if (BootCrc == 0 || BootCrc != View.BootOptionCrc) {
     DxeFreePool(Key);
     return;
   }
   KEY_OPTION_RECORD *Record = &gKeyOptions.Records[gKeyOptions.Count++];
   ZeroMem(Record, sizeof(*Record));
   Record->ShiftState = EFI_SHIFT_STATE_VALID;
-  Record->ShiftState |= (KeyData & KEY_DATA_SHIFT) != 0 ? EFI_LEFT_SHIFT_PRESSED | EFI_RIGHT_SHIFT_PRESSED : 0;
-  Record->ShiftState |= (KeyData & KEY_DATA_CONTROL) != 0 ? EFI_LEFT_CONTROL_PRESSED | EFI_RIGHT_CONTROL_PRESSED : 0;
-  Record->ShiftState |= (KeyData & KEY_DATA_ALT) != 0 ? EFI_LEFT_ALT_PRESSED | EFI_RIGHT_ALT_PRESSED : 0;
-  Record->ShiftState |= (KeyData & KEY_DATA_LOGO) != 0 ? EFI_LEFT_LOGO_PRESSED | EFI_RIGHT_LOGO_PRESSED : 0;
-  Record->ShiftState |= (KeyData & KEY_DATA_MENU) != 0 ? EFI_MENU_KEY_PRESSED : 0;
-  Record->ShiftState |= (KeyData & KEY_DATA_SYSREQ) != 0 ? EFI_SYS_REQ_PRESSED : 0;
-  Record->BootOption = BootOption;
-  Record->BootOptionCrc = Crc;
-  for (UINTN Index = 0; Index < KeyCount; Index++) {
-    Record->ScanCode |= Read16(Key + KEY_OPTION_KEYS_OFFSET + 4 * Index);
-    Record->UnicodeChar |= Read16(Key + KEY_OPTION_KEYS_OFFSET + 4 * Index + 2);
+  for (UINTN Index = 0; Index < ARRAY_SIZE(mModifiers); Index++) {
+    Record->ShiftState |= (View.KeyData & mModifiers[Index].KeyData) != 0 ? mModifiers[Index].ShiftState : 0;
+  }
+  Record->BootOption = View.BootOption;
+  Record->BootOptionCrc = View.BootOptionCrc;
+  for (UINTN Index = 0; Index < View.KeyCount; Index++) {
+    Record->ScanCode |= ReadU16(View.Keys + 4 * Index);
+    Record->UnicodeChar |= ReadU16(View.Keys + 4 * Index + 2);
   }
   DxeFreePool(Key);
+}
+
+struct KEY_NAME_SCAN {
+  EFI_UNICODE_COLLATION_PROTOCOL *Collation;
+};
+
+static VOID VisitKeyName(const CHAR16 *Name, const EFI_GUID *Guid, VOID *Context) {
+  KEY_NAME_SCAN *Scan = (KEY_NAME_SCAN *)Context;
+  if (StrSize(Name) == 16 && DxeCompareMem(Guid, &gEfiGlobalVariableGuid, sizeof(EFI_GUID)) == 0 &&
+      Scan->Collation->MetaiMatch(Scan->Collation, (CHAR16 *)Name,
+                                  (CHAR16 *)u"Key[0-9a-f][0-9a-f][0-9a-f][0-9a-f]")) {
+    LoadKeyOption(Name);
+  }
 }
 
 /**
   The hot-key list afresh: BootOptionSupport gets its hot-key bit (written
   with the attributes it had, boot-service and runtime access when it was
-  absent); then every variable name of 16 bytes that matches
+  absent); then every global variable name of 16 bytes that matches
   "Key[0-9a-f][0-9a-f][0-9a-f][0-9a-f]" (case-insensitive) is loaded.
 
   @return EFI_SUCCESS; the collation protocol's absence; EFI_OUT_OF_RESOURCES.
@@ -112,48 +132,12 @@ EFI_STATUS LoadKeyOptions(VOID) {
   Support |= BOOT_OPTION_SUPPORT_KEY;
   gRT->SetVariable(u"BootOptionSupport", &gEfiGlobalVariableGuid, Attributes, sizeof(Support), &Support);
 
-  EFI_UNICODE_COLLATION_PROTOCOL *Collation = NULL;
-  EFI_STATUS Status = LocateUnicodeCollation(&Collation);
+  KEY_NAME_SCAN Scan;
+  EFI_STATUS Status = LocateUnicodeCollation(&Scan.Collation);
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  UINTN BufferSize = 80;
-  CHAR16 *Name = (CHAR16 *)DxeAllocateZeroPool(BufferSize);
-  if (Name == NULL) {
-    return EFI_OUT_OF_RESOURCES;
-  }
-  EFI_GUID Guid;
-  for (;;) {
-    UINTN NameSize = BufferSize;
-    Status = gRT->GetNextVariableName(&NameSize, Name, &Guid);
-    if (Status == EFI_BUFFER_TOO_SMALL) {
-      CHAR16 *Larger = (CHAR16 *)ReallocateZeroPool(Name, BufferSize, NameSize);
-      if (Larger == NULL) {
-        Status = EFI_OUT_OF_RESOURCES;
-        break;
-      }
-      Name = Larger;
-      BufferSize = NameSize;
-      continue;
-    }
-    if (EFI_ERROR(Status)) {
-      break;
-    }
-    if (StrSize(Name) == 16 && Collation->MetaiMatch(Collation, Name, (CHAR16 *)u"Key[0-9a-f][0-9a-f][0-9a-f][0-9a-f]")) {
-      LoadKeyOption(Name);
-    }
-  }
-  DxeFreePool(Name);
-  if (gKeyOptions.Count == 0) {
-    FreeKeyOptions();
-  } else if (gKeyOptions.Count < gKeyOptions.Capacity) {
-    KEY_OPTION_RECORD *Shrunk = (KEY_OPTION_RECORD *)ReallocateZeroPool(
-        gKeyOptions.Records, (UINTN)(gKeyOptions.Capacity * sizeof(KEY_OPTION_RECORD)),
-        (UINTN)(gKeyOptions.Count * sizeof(KEY_OPTION_RECORD)));
-    if (Shrunk != NULL) {
-      gKeyOptions.Records = Shrunk;
-      gKeyOptions.Capacity = gKeyOptions.Count;
-    }
-  }
-  return Status == EFI_NOT_FOUND ? EFI_SUCCESS : Status;
+  Status = ForEachVariableName(VisitKeyName, &Scan);
+  ShrinkKeyOptions();
+  return Status;
 }

@@ -62,6 +62,49 @@ EFI_STATUS GetBbsTable(BBS_TABLE **Table, UINT16 *Count) {
   return Status;
 }
 
+// Minimal body until the legacy device order lands: the legacy options of
+// the records take the stored LegacyDevOrder's groups one after the other;
+// no BBS table, device lists, names or rewrite of the variables yet.
+VOID BuildLegacyDevOrder(VOID) {
+  UINTN LegacySize = 0;
+  UINT8 *Legacy = (UINT8 *)GetVariableAlloc(u"LegacyDevOrder", &gLegacyDevOrderGuid, NULL, &LegacySize);
+  UINT64 Group = 0;
+  for (UINT64 Index = 0; Index < gBootOptions.Count; Index++) {
+    BOOT_OPTION_RECORD *Record = &gBootOptions.Records[Index];
+    UINT16 Count = 0;
+    if (!IsLegacyBootOption(Record) || Legacy == NULL || !ReadLegacyGroup(Legacy, LegacySize, Group, NULL, &Count)) {
+      continue;
+    }
+    Record->LegacyGroupOffset = Group;
+    Record->LegacyDeviceCount = Count;
+    Group += LegacyGroupSize(Count);
+  }
+  DxeFreePool(Legacy);
+}
+
+const CHAR16 *GetLegacyGroupName(BOOT_OPTION_RECORD *Option) {
+  UINT64 Size = 0;
+  UINT8 *Order = (UINT8 *)ReadCachedOrderVariable(VARIABLE_INDEX_LEGACY_DEV_ORDER, u"LegacyDevOrder",
+                                                  &gLegacyDevOrderGuid, &Size);
+  UINT16 Count = 0;
+  if (Option == NULL || !ReadLegacyGroup(Order, Size, Option->LegacyGroupOffset, NULL, &Count)) {
+    DxeFreePool(Order);
+    return NULL;
+  }
+  UINT16 First = Count != 0 ? GetLegacyIndex(Order, Option->LegacyGroupOffset, 0) : 0xFFFF;
+  DxeFreePool(Order);
+  if (Count != 0 && First == DisabledOptionMarker) {
+    return u"Disabled in BBS Order";
+  }
+  for (UINT16 Device = 0; Count != 0 && Option->LegacyDevices != NULL && Device < Option->LegacyDeviceCount;
+       Device++) {
+    if (Option->LegacyDevices[Device].BbsIndex == First) {
+      return Option->LegacyDevices[Device].Name;
+    }
+  }
+  return Option->Description;
+}
+
 BOOLEAN IsUsbDevicePath(const EFI_DEVICE_PATH_PROTOCOL *DevicePath) {
   const EFI_DEVICE_PATH_PROTOCOL *Node = DevicePath;
   for (UINTN Step = 0; Node != NULL && Step < DEVICE_PATH_NODE_LIMIT; Step++) {

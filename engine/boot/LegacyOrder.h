@@ -26,6 +26,13 @@ VOID SetLegacyIndex(UINT8 *Order, UINT64 Offset, UINT64 Position, UINT16 Value);
 inline UINT64 LegacyGroupSize(UINT16 Count) { return LEGACY_GROUP_HEADER_SIZE + 2 * (UINT64)Count; }
 
 EFI_STATUS LocateLegacyBios(EFI_LEGACY_BIOS_PROTOCOL **LegacyBios);
+// Rebuilds LegacyDevOrder, the legacy fields of the boot records and
+// BootOrder from the BBS table (run by the BootOrder normalisation).
+VOID BuildLegacyDevOrder(VOID);
+// The display name of a legacy option: "Disabled in BBS Order" when its
+// group's first device is disabled in the cached order, else the name of
+// that device, else the description; NULL for a group that cannot be read.
+const CHAR16 *GetLegacyGroupName(BOOT_OPTION_RECORD *Option);
 // The BBS table (owned by the compatibility module).
 EFI_STATUS GetBbsTable(BBS_TABLE **Table, UINT16 *Count);
 // TRUE when a node of the path is a USB messaging node.

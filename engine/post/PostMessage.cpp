@@ -5,6 +5,7 @@
 // slots hand their calls to it.
 #include "engine/post/PostMessage.h"
 
+#include "engine/boot/BootOptions.h"
 #include "engine/core/EngineState.h"
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/hii/HiiStrings.h"
@@ -27,13 +28,6 @@ UINT8 PostMessageAttribute = EFI_LIGHTGRAY;
 
 // The engine value handed to the external UI that stays zero.
 static UINT64 mZeroValue;
-
-// Minimal body until the boot option records land: the language table and
-// the free boot and driver option numbers are not kept yet, so ids 3, 8 and
-// 9 go over without data.
-static VOID HandOverBootOptionData(EXTERNAL_UI_SET_ENGINE_DATA Set, UINTN Id) {
-  Set(Id, TRUE, NULL, NULL);
-}
 
 static EXTERNAL_SETUP_UI_PROTOCOL *mExternalUi;
 
@@ -59,13 +53,13 @@ EFI_STATUS AttachExternalSetupUi(VOID) {
   }
   EXTERNAL_UI_SET_ENGINE_DATA Set = mExternalUi->SetEngineData;
   Set(EXTERNAL_UI_DATA_HII_HANDLE, TRUE, EngineHiiHandle, NULL);
-  HandOverBootOptionData(Set, EXTERNAL_UI_DATA_LANGUAGES);
+  Set(EXTERNAL_UI_DATA_LANGUAGES, TRUE, SupportedLanguageTable, (VOID *)SupportedLanguageCount);
   Set(EXTERNAL_UI_DATA_GRAPHICS_OUTPUT, TRUE, GraphicsOutput, NULL);
   Set(EXTERNAL_UI_DATA_POST_STATE, TRUE, NULL, &PostState);
   Set(EXTERNAL_UI_DATA_QUIET_BOOT, TRUE, NULL, &QuietBootActive);
   Set(EXTERNAL_UI_DATA_ZERO_VALUE, TRUE, NULL, &mZeroValue);
-  HandOverBootOptionData(Set, EXTERNAL_UI_DATA_FREE_BOOT_OPTION);
-  HandOverBootOptionData(Set, EXTERNAL_UI_DATA_FREE_DRIVER_OPTION);
+  Set(EXTERNAL_UI_DATA_FREE_BOOT_OPTION, TRUE, NULL, &DisabledOptionMarker);
+  Set(EXTERNAL_UI_DATA_FREE_DRIVER_OPTION, TRUE, NULL, &DisabledDriverMarker);
   Set(EXTERNAL_UI_DATA_BGRT, TRUE, NULL, &BgrtTable);
   EFI_STATUS Status = Set(EXTERNAL_UI_DATA_BGRT_KEY, TRUE, NULL, &BgrtTableKey);
   mExternalUi->Initialize(gImageHandle, gST);

@@ -13,8 +13,11 @@
 #define SNAPSHOT_OFFSET_NAME 22
 #define SNAPSHOT_MAX_ENTRY_SIZE 0xFFFF
 
-// Variables the snapshot never carries: the snapshot itself, the orders and
-// counts the boot manager keeps, and the secrets.
+// Variables the snapshot never carries: the snapshot itself, BootOrder and
+// LegacyDevOrder, and the secrets; and the counts the boot manager derives
+// from its records (boot options, boot-manager entries, the current legacy
+// group's devices, driver options), which a restored old value would make
+// disagree with the records the forms list.  DriverOrder is carried.
 static BOOLEAN IsNeverPacked(UINT32 Index) {
   switch (Index) {
     case VARIABLE_INDEX_SNAPSHOT:
@@ -26,7 +29,6 @@ static BOOLEAN IsNeverPacked(UINT32 Index) {
     case VARIABLE_INDEX_BOOT_MANAGER_COUNT:
     case VARIABLE_INDEX_LEGACY_GROUP_COUNT:
     case VARIABLE_INDEX_DRIVER_OPTION_COUNT:
-    case VARIABLE_INDEX_DRIVER_ORDER:
       return TRUE;
     default:
       return FALSE;

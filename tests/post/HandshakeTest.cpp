@@ -304,12 +304,12 @@ TEST_F(HandshakeTest, AKeyOptionHotKeyBootsItsOption) {
   ASSERT_TRUE(Fw().variables().Read(u"Boot0002", gEfiGlobalVariableGuid, &Boot2));
   UINT32 Crc = 0;
   Bs()->CalculateCrc32(Boot2.data(), Boot2.size(), &Crc);
-  std::vector<uint8_t> Key(16, 0);
+  std::vector<uint8_t> Key(14, 0);
   UINT32 KeyData = 0x00000400 | 1u << 30;  // Alt, one key
   std::memcpy(&Key[0], &KeyData, 4);
   std::memcpy(&Key[4], &Crc, 4);
   Key[8] = 2;
-  Key[12] = SCAN_F12;
+  Key[10] = SCAN_F12;
   Fw().variables().Put(u"Key0001", gEfiGlobalVariableGuid, kNvBsRt, Key);
   SetTimeout(5);
   Start();
@@ -349,7 +349,7 @@ TEST_F(HandshakeTest, ABootNextOfFourBytesIsIgnoredAndKept) {
   EXPECT_TRUE(Fw().variables().Has(u"BootNext", gEfiGlobalVariableGuid));
 }
 
-TEST_F(HandshakeTest, TheActiveRunEndsAtTheFirstInactiveEntryThenSetupIsEntered) {
+TEST_F(HandshakeTest, TheLoadPutsAnInactiveEntryBehindTheActiveOnesBeforeTheBootList) {
   AddBootOption(1, Fails);
   AddBootOption(2, Boots_, false);
   AddBootOption(3, Boots_);
@@ -360,17 +360,13 @@ TEST_F(HandshakeTest, TheActiveRunEndsAtTheFirstInactiveEntryThenSetupIsEntered)
   VOID *Registration = nullptr;
   ASSERT_EQ(Bs()->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, CountNotify, &Events, &Listener), EFI_SUCCESS);
   ASSERT_EQ(Bs()->RegisterProtocolNotify(&gAfterFirstBootOptionEventGuid, Listener, &Registration), EFI_SUCCESS);
-  int Passes = 0;
-  gSessionBody = [&Passes] {
-    if (++Passes == 2) {
-      PowerOff();
-    }
-    return EFI_SUCCESS;
-  };
   Start();
   ASSERT_TRUE(Run().Reset);
-  EXPECT_EQ(BootNumbers(), (std::vector<UINT16>{1, 1})) << "2 is inactive, 3 behind it is never reached";
-  EXPECT_EQ(gSessions.size(), 2u) << "nothing booted: setup, then the list again";
+  EXPECT_EQ(BootNumbers(), (std::vector<UINT16>{1, 3})) << "the inactive 2 is never tried";
+  std::vector<uint8_t> Order;
+  ASSERT_TRUE(Fw().variables().Read(u"BootOrder", gEfiGlobalVariableGuid, &Order));
+  EXPECT_EQ(Order, (std::vector<uint8_t>{1, 0, 3, 0, 2, 0})) << "stored with the active options first";
+  EXPECT_EQ(gSessions.size(), 0u);
   EXPECT_EQ(Events, 1) << "after the first attempt only";
   Bs()->CloseEvent(Listener);
 }

@@ -151,15 +151,15 @@ class PostKeysTest : public PostTest {
   }
   void PutKeyOption(UINT16 KeyNumber, UINT16 Boot, UINT32 Modifiers, const std::vector<std::pair<UINT16, CHAR16>> &Keys,
                     UINT32 Crc = 0) {
-    std::vector<uint8_t> Data(12 + 4 * Keys.size(), 0);
+    std::vector<uint8_t> Data(10 + 4 * Keys.size(), 0);  // the keys from offset 10
     UINT32 KeyData = Modifiers | (UINT32)Keys.size() << 30;
     Crc = Crc == 0 ? BootCrc(Boot) : Crc;
     std::memcpy(&Data[0], &KeyData, 4);
     std::memcpy(&Data[4], &Crc, 4);
     std::memcpy(&Data[8], &Boot, 2);
     for (size_t Index = 0; Index < Keys.size(); Index++) {
-      std::memcpy(&Data[12 + 4 * Index], &Keys[Index].first, 2);
-      std::memcpy(&Data[14 + 4 * Index], &Keys[Index].second, 2);
+      std::memcpy(&Data[10 + 4 * Index], &Keys[Index].first, 2);
+      std::memcpy(&Data[12 + 4 * Index], &Keys[Index].second, 2);
     }
     wchar_t Name[16];
     swprintf(Name, 16, L"Key%04X", KeyNumber);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/boot/BootOptions.h"
 #include "engine/core/EngineState.h"
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/post/PostMessage.h"
@@ -290,6 +291,10 @@ TEST_F(PostMessageTest, AnExternalUiIsHandedTheEngineDataBeforeEveryForwardedCal
   EXPECT_EQ(Ui.Data[0].first, EngineHiiHandle) << "id 0 as pointer A";
   EXPECT_EQ(Ui.Data[3].second, &PostState) << "id 5 as pointer B";
   EXPECT_EQ(Ui.Data[4].second, &QuietBootActive);
+  EXPECT_EQ(Ui.Data[1].first, SupportedLanguageTable) << "id 3: the language table and its count";
+  EXPECT_EQ((UINTN)Ui.Data[1].second, SupportedLanguageCount);
+  EXPECT_EQ(Ui.Data[6].second, &DisabledOptionMarker) << "id 8: the free boot-option number";
+  EXPECT_EQ(Ui.Data[7].second, &DisabledDriverMarker) << "id 9: the free driver-option number";
   EXPECT_EQ(Ui.Initialized, 1);
 
   PostState = POST_STATE_HANDSHAKE;

@@ -101,7 +101,7 @@ TEST_F(SnapshotTest, EveryVariableButTheOrdersCountsAndSecretsIsPackedByteForByt
   std::vector<UINT32> Expected;
   for (UINT32 Index = 0; Index < TableVariableCount(); Index++) {
     if (Index != 3 && Index != 4 && Index != 6 && Index != 7 && Index != 8 && Index != 11 && Index != 12 &&
-        Index != 15 && Index != 22 && Index != 23) {
+        Index != 15 && Index != 22) {  // DriverOrder (23) goes in
       Expected.push_back(Index);
     }
   }

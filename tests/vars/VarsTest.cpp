@@ -105,6 +105,7 @@ void FreeRecords(BOOT_OPTION_ARRAY *Array) {
     DxeFreePool(Array->Records[Index].LegacyDevices);
   }
   DxeFreePool(Array->Records);
+  DxeFreePool(Array->ByNumber);
   *Array = {};
 }
 
@@ -229,6 +230,7 @@ BOOT_OPTION_RECORD *VarsTest::AddLegacyOption(UINT16 Number, UINT32 Attributes, 
       BBS_DEVICE_PATH, BBS_BBS_DP, 9, 0, (uint8_t)DeviceType, (uint8_t)(DeviceType >> 8), 0, 0, 0,
       END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0});
   Record->FilePath = (EFI_DEVICE_PATH_PROTOCOL *)Path->data();
+  Record->FilePathSize = Path->size();
   Paths_.push_back(std::move(Path));
   Record->LegacyGroupOffset = GroupOffset;
   Record->LegacyDeviceCount = (UINT16)Devices.size();
