@@ -1,5 +1,6 @@
 #include "browser/callbacks/Callbacks.h"
 
+#include "engine/helpers/EngineHelpers.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
 #include "protocol/HiiConfigAccess.h"
@@ -58,6 +59,44 @@ VOID PopCallbackContext(VOID) { PushCallbackContext(NULL, 0); }
 // Minimal body until the control callbacks land: no refresh events are
 // created yet.
 EFI_STATUS CreateRefreshEvent(const CONTROL_INFO *Control) { return EFI_SUCCESS; }
+
+// The entry is dropped when its event closes; the last entry takes its
+// place.
+static VOID CloseRefreshEntry(UINTN Index) {
+  REFRESH_EVENT_ENTRY *Entry = &RefreshEventTable[Index];
+  if (Entry->Event != NULL && !EFI_ERROR(gBS->CloseEvent(Entry->Event))) {
+    Entry->Event = NULL;
+  }
+  DxeFreePool(Entry->Data);
+  Entry->Data = NULL;
+  if (Entry->Event == NULL) {
+    *Entry = RefreshEventTable[--RefreshEventCount];
+    RefreshEventTable[RefreshEventCount] = {};
+  }
+}
+
+VOID CloseRefreshEvent(const CONTROL_INFO *Control) {
+  for (UINTN Index = 0; Index < RefreshEventCount; Index++) {
+    const CONTROL_INFO *Record = (const CONTROL_INFO *)RefreshEventTable[Index].Data;
+    if (Record != NULL && Record->HiiHandle == Control->HiiHandle && Record->QuestionOpcode == Control->QuestionOpcode &&
+        Record->ConditionOpener == Control->ConditionOpener) {
+      CloseRefreshEntry(Index);
+      return;
+    }
+  }
+}
+
+VOID CloseRefreshEvents(VOID) {
+  while (RefreshEventCount > 0) {
+    UINTN Before = RefreshEventCount;
+    CloseRefreshEntry(RefreshEventCount - 1);
+    if (RefreshEventCount == Before) {
+      RefreshEventCount--;  // an event that does not close is left to the platform
+    }
+  }
+  FreePoolAndNull(&RefreshEventTable);
+  RefreshEventCount = 0;
+}
 
 // Minimal body until the control callbacks land: RETRIEVE, FORM_OPEN,
 // FORM_CLOSE and the two default actions reach the owning driver's

@@ -41,6 +41,11 @@ VOID PopCallbackContext(VOID);
 extern EFI_GUID RefreshEventGroup;
 // Subscribes a control with a REFRESH_ID to its event group.
 EFI_STATUS CreateRefreshEvent(const CONTROL_INFO *Control);
+// Closes the refresh event of a control (the entry whose record has its
+// handle, question opcode and condition opener) and frees its record.
+VOID CloseRefreshEvent(const CONTROL_INFO *Control);
+// Closes every refresh event and frees the table (the end of a session).
+VOID CloseRefreshEvents(VOID);
 
 // Runs the owning driver's callback for an interactive question.
 EFI_STATUS RunControlCallback(const CONTROL_INFO *Control, UINT16 QuestionId, UINTN Action);

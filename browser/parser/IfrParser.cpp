@@ -440,15 +440,20 @@ static VOID ParseQuestionScope(EFI_HII_HANDLE HiiHandle, const UINT8 *Question, 
   DefaultCount = Scope->Count;
 }
 
-UINT16 GetCheckboxControlType(const CONTROL_INFO *Control) {
+UINT16 GetCheckboxControlType(const CONTROL_INFO *Control, const UINT8 *PackageEnd) {
   const UINT8 *Checkbox = Control->QuestionOpcode;
   if (Checkbox == NULL || Checkbox[0] != EFI_IFR_CHECKBOX_OP) {
     return CONTROL_TYPE_CHECKBOX;
+  }
+  const UINT8 *ParseEnd = mPackageEnd;
+  if (PackageEnd != NULL) {
+    mPackageEnd = PackageEnd;
   }
   const UINT8 *Guid = FindInScope(Checkbox, [](const UINT8 *Opcode) {
     return Opcode[0] == EFI_IFR_GUID_OP && IfrLength(Opcode) >= 18 &&
            CompareGuid((const EFI_GUID *)(Opcode + 2), &gIfrControlExtensionGuid);
   });
+  mPackageEnd = ParseEnd;
   return Guid != NULL ? CONTROL_TYPE_CHECKBOX_WIDGET : CONTROL_TYPE_CHECKBOX;
 }
 
@@ -835,35 +840,14 @@ static EFI_STATUS MakePage(EFI_HII_HANDLE HiiHandle, UINT8 *Opcode, const FORMSE
 }
 
 // The engine's menu page gets one entry per formset: a REF record to the
-// formset's first page, after an offset 0 (two before the eighth entry).
+// formset's first page.
 static EFI_STATUS AddMenuEntry(EFI_HII_HANDLE HiiHandle, UINT16 FirstPageId) {
-  EFI_STATUS Status = EFI_SUCCESS;
-  if (MenuPageRecord == NULL) {
-    PAGE_INFO Menu = {};
-    Status = AppendToRecordBuffer(&MenuPageRecord, &MenuPageRecordCapacity, &MenuPageRecordUsed, &Menu,
-                                  PAGE_INFO_MIN_SIZE);
-  }
-  UINT32 Zero = 0;
-  for (UINTN Index = 0; Index < (MenuEntryCount == 7 ? 2u : 1u) && !EFI_ERROR(Status); Index++) {
-    Status = AppendToRecordBuffer(&MenuPageRecord, &MenuPageRecordCapacity, &MenuPageRecordUsed, &Zero, sizeof(Zero));
-  }
-  if (EFI_ERROR(Status)) {
-    return Status;
-  }
   CONTROL_INFO Entry = {};
   Entry.HiiHandle = HiiHandle;
   Entry.ControlType = CONTROL_TYPE_REF;
   Entry.DestinationPage = FirstPageId;
   Entry.Flags = CONTROL_FLAG_LIVE;
-  UINT32 Offset = AddControlRecord(&Entry, sizeof(Entry), &Status);
-  if (!EFI_ERROR(Status)) {
-    Status = AppendToRecordBuffer(&MenuPageRecord, &MenuPageRecordCapacity, &MenuPageRecordUsed, &Offset,
-                                  sizeof(Offset));
-  }
-  if (!EFI_ERROR(Status)) {
-    MenuEntryCount++;
-  }
-  return Status;
+  return AddMenuPageEntry(&Entry);
 }
 
 // The FORM_SET's first class GUID must be the platform-setup or the

@@ -49,5 +49,6 @@ UINTN ParseFormBody(EFI_HII_HANDLE HiiHandle, UINT8 *Opcode, UINTN Length, EFI_S
 VOID ReadIfrValue(UINT8 Type, const UINT8 *Value, UINTN Available, UINT16 *Width, UINT8 *Out, const UINT8 *Owner);
 
 // Type 31 for a CHECKBOX whose scope holds the control-extension GUID
-// opcode, else 10.
-UINT16 GetCheckboxControlType(const CONTROL_INFO *Control);
+// opcode, else 10.  Outside a parse PackageEnd bounds the walk (the end of
+// the package the control points into); NULL during a parse.
+UINT16 GetCheckboxControlType(const CONTROL_INFO *Control, const UINT8 *PackageEnd = NULL);

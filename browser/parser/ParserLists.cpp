@@ -337,6 +337,38 @@ EFI_STATUS AppendToRecordBuffer(PAGE_INFO **Buffer, UINTN *Capacity, UINTN *Used
 }
 
 /**
+  Appends an entry to the menu page: an offset 0 (two before the eighth
+  entry), then the entry's own record.  The menu page record is made when
+  there is none.
+
+  @return EFI_SUCCESS; EFI_OUT_OF_RESOURCES.
+**/
+EFI_STATUS AddMenuPageEntry(const CONTROL_INFO *Entry) {
+  EFI_STATUS Status = EFI_SUCCESS;
+  if (MenuPageRecord == NULL) {
+    PAGE_INFO Menu = {};
+    Status = AppendToRecordBuffer(&MenuPageRecord, &MenuPageRecordCapacity, &MenuPageRecordUsed, &Menu,
+                                  PAGE_INFO_MIN_SIZE);
+  }
+  UINT32 Zero = 0;
+  for (UINTN Index = 0; Index < (MenuEntryCount == 7 ? 2u : 1u) && !EFI_ERROR(Status); Index++) {
+    Status = AppendToRecordBuffer(&MenuPageRecord, &MenuPageRecordCapacity, &MenuPageRecordUsed, &Zero, sizeof(Zero));
+  }
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  UINT32 Offset = AddControlRecord(Entry, sizeof(*Entry), &Status);
+  if (!EFI_ERROR(Status)) {
+    Status = AppendToRecordBuffer(&MenuPageRecord, &MenuPageRecordCapacity, &MenuPageRecordUsed, &Offset,
+                                  sizeof(Offset));
+  }
+  if (!EFI_ERROR(Status)) {
+    MenuEntryCount++;
+  }
+  return Status;
+}
+
+/**
   Tells the user that a table limit was reached: the timed information box
   (" Unrecoverable Error", 20 seconds), or the console when the box fails.
   Parsing goes on either way.
@@ -728,6 +760,22 @@ EFI_STATUS BuildFormPageMap(const UINT8 *FormSet, const UINT8 *End, UINT16 First
 UINT16 FindPageOfForm(UINT16 FormId) {
   const FORM_PAGE_ENTRY *Entry = FindFormEntry(FormId);
   return Entry == NULL ? 0 : Entry->PageId;
+}
+
+VOID RetireProvisionalPageId(UINT16 FormId, UINT16 Provisional, UINT16 Slot) {
+  for (UINTN Index = 0; Index < FormPageMapCount; Index++) {
+    FORM_PAGE_ENTRY *Entry = &FormPageMap[Index];
+    if (Entry->FormId == FormId) {
+      Entry->PageId = Slot;
+    } else if (Entry->PageId > Provisional) {
+      Entry->PageId--;
+    }
+    if (Entry->ParentPageId == Provisional) {
+      Entry->ParentPageId = Slot;
+    } else if (Entry->ParentPageId > Provisional) {
+      Entry->ParentPageId--;
+    }
+  }
 }
 
 UINT16 FindParentOfPage(UINT16 PageId) {

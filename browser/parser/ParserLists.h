@@ -79,6 +79,9 @@ EFI_STATUS AddVariableRecord(const VARIABLE_INFO *Record);
 EFI_STATUS AddPageIdRecord(const PAGE_ID_INFO *Record);
 EFI_STATUS AppendToRecordBuffer(PAGE_INFO **Buffer, UINTN *Capacity, UINTN *Used, const VOID *Bytes, UINTN Length);
 EFI_STATUS ShowParseLimitMessage(const CHAR16 *Text);
+// Appends a 64-byte entry record to the menu page after an offset 0 (two
+// before the eighth entry) and counts it.
+EFI_STATUS AddMenuPageEntry(const CONTROL_INFO *Entry);
 
 // ---- Varstores -----------------------------------------------------------------------------------
 EFI_STATUS AddVarstore(const UINT8 *Opcode, EFI_HII_HANDLE HiiHandle);
@@ -100,6 +103,10 @@ EFI_STATUS BuildFormPageMap(const UINT8 *FormSet, const UINT8 *End, UINT16 First
 UINT16 FindPageOfForm(UINT16 FormId);
 // The parent page of the map entry whose page id is PageId (0 when none).
 UINT16 FindParentOfPage(UINT16 PageId);
+// A form of a formset added again took over kept slot Slot instead of its
+// provisional page id: the form's entry gets the slot, parents on the
+// provisional id follow it, and every page id above it goes down by 1.
+VOID RetireProvisionalPageId(UINT16 FormId, UINT16 Provisional, UINT16 Slot);
 VOID FreeFormPageMap(VOID);
 UINT16 FindOrAddPageIdInfo(const EFI_GUID *Guid, UINT16 Class, UINT16 SubClass, EFI_STATUS *Status);
 

@@ -27,19 +27,7 @@ EFI_STATUS CleanupSetupSession(EFI_STATUS Status) {
     gApplication = NULL;
   }
 
-  if (RefreshEventTable != NULL) {
-    for (UINTN Index = 0; Index < RefreshEventCount; Index++) {
-      REFRESH_EVENT_ENTRY *Entry = &RefreshEventTable[Index];
-      if (Entry->Event != NULL && !EFI_ERROR(gBS->CloseEvent(Entry->Event))) {
-        Entry->Event = NULL;
-      }
-      DxeFreePool(Entry->Data);
-      Entry->Data = NULL;
-    }
-    DxeFreePool(RefreshEventTable);
-    RefreshEventTable = NULL;
-    RefreshEventCount = 0;
-  }
+  CloseRefreshEvents();
 
   SendActionToAllControls(ENGINE_ACTION_FORM_CLOSE);
 

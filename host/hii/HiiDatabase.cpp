@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/bs/Faults.h"
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
 #include "host/hii/HiiFont.h"
@@ -151,6 +152,10 @@ EFI_STATUS EFIAPI DbExportPackageLists(const EFI_HII_DATABASE_PROTOCOL *This, EF
 EFI_STATUS EFIAPI DbRegisterPackageNotify(const EFI_HII_DATABASE_PROTOCOL *This, UINT8 Type, const EFI_GUID *Guid,
                                           EFI_HII_DATABASE_NOTIFY Notify, EFI_HII_DATABASE_NOTIFY_TYPE NotifyType,
                                           EFI_HANDLE *NotifyHandle) {
+  EFI_STATUS Injected;
+  if (Firmware::Exists() && Firmware::Current().faults().Check("RegisterPackageNotify", &Injected)) {
+    return Injected;
+  }
   HiiDatabase *Db = DatabaseOf(This);
   return Db == nullptr ? EFI_INVALID_PARAMETER : Db->RegisterPackageNotify(Type, Guid, Notify, NotifyType, NotifyHandle);
 }

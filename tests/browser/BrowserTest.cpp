@@ -31,6 +31,7 @@ void BrowserTest::SetUp() {
 
 void BrowserTest::TearDown() {
   FreeFormsetTables();
+  DropPackageNotifications();
   ReleaseExpressionStacks();
   FreeVariableCacheArray(&gVariableCache, gVariableCacheCount);
   FreeVariableCacheArray(&gStdDefaultsCache, gVariableCacheCount);
