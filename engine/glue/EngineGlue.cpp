@@ -5,6 +5,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/password/Password.h"
+#include "engine/password/Secrets.h"
 #include "engine/post/PostScreen.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/VariableCache.h"
@@ -125,7 +126,7 @@ VOID SelectVideoModeFromEdid(VOID) {
     UINTN StoreSize = 0;
     UINT8 *Store = (UINT8 *)GetEngineStore(&StoreSize);
     BOOLEAN QuietLogo = Store != NULL && StoreSize >= ENGINE_STORE_SIZE && Store[ENGINE_STORE_PASSWORD_BYTES] == 2;
-    DxeFreePool(Store);
+    WipeAndFreePool(&Store, StoreSize);
     if (!QuietLogo) {
       return;
     }

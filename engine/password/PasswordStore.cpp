@@ -2,6 +2,7 @@
 // passwords and the quiet-boot byte.
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/password/Password.h"
+#include "engine/password/Secrets.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/VariableCache.h"
 #include "guid/EngineVariables.h"
@@ -38,10 +39,9 @@ UINT32 PasswordsSet(VOID) {
   UINT8 *Store = (UINT8 *)GetEngineStore(&Size);
   UINT32 Set = 0;
   if (Store != NULL && Size == ENGINE_STORE_SIZE) {
-    const UINTN Half = ENGINE_STORE_PASSWORD_BYTES / 2;
-    Set |= AnyByteSet(Store, Half) ? PASSWORD_FIRST_SET : 0;
-    Set |= AnyByteSet(Store + Half, Half) ? PASSWORD_SECOND_SET : 0;
+    Set |= AnyByteSet(Store, PASSWORD_BYTES) ? PASSWORD_FIRST_SET : 0;
+    Set |= AnyByteSet(Store + PASSWORD_BYTES, PASSWORD_BYTES) ? PASSWORD_SECOND_SET : 0;
   }
-  DxeFreePool(Store);
+  WipeAndFreePool(&Store, Size);
   return Set;
 }

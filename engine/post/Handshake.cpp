@@ -15,6 +15,7 @@
 #include "engine/hii/HiiStrings.h"
 #include "engine/hooks/Hooks.h"
 #include "engine/password/Password.h"
+#include "engine/password/Secrets.h"
 #include "engine/post/BootFlow.h"
 #include "engine/post/PostKeys.h"
 #include "engine/post/PostScreen.h"
@@ -218,8 +219,9 @@ static VOID WaitBootTimeout(UINT32 Ticks, BOOLEAN Forever) {
 static VOID PrepareFirstBoot(VOID) {
   UINTN Size = 0;
   VOID *Store = GetEngineStore(&Size);
-  DxeFreePool(Store);
-  if (Store == NULL || Size < ENGINE_STORE_SIZE) {
+  BOOLEAN Whole = Store != NULL && Size >= ENGINE_STORE_SIZE;
+  WipeAndFreePool(&Store, Size);
+  if (!Whole) {
     CleanupSetupSession(PrepareSetupTables());
   }
 }

@@ -66,6 +66,10 @@ EFI_STATUS AttachExternalSetupUi(VOID) {
   return Status;
 }
 
+EXTERNAL_SETUP_UI_PROTOCOL *AttachedExternalSetupUi(VOID) {
+  return EFI_ERROR(AttachExternalSetupUi()) ? NULL : mExternalUi;
+}
+
 // ---- Message lines ------------------------------------------------------------------------
 
 static EFI_STATUS EFIAPI PostDisplayMessage(const CHAR16 *Message) {

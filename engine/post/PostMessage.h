@@ -36,3 +36,6 @@ VOID FreeProgressBarColours(VOID);
 // Finds ExternalSetupUiProtocol and hands it the engine data; the dialog
 // and progress slots forward exactly when this succeeds.
 EFI_STATUS AttachExternalSetupUi(VOID);
+struct EXTERNAL_SETUP_UI_PROTOCOL;
+// The external setup UI once AttachExternalSetupUi succeeded, else NULL.
+EXTERNAL_SETUP_UI_PROTOCOL *AttachedExternalSetupUi(VOID);

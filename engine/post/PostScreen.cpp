@@ -7,6 +7,7 @@
 #include "engine/glue/EngineGlue.h"
 #include "engine/hooks/Hooks.h"
 #include "engine/password/Password.h"
+#include "engine/password/Secrets.h"
 #include "engine/post/PostKeys.h"
 #include "engine/post/PostMessage.h"
 #include "engine/rtl/Rtl.h"
@@ -197,7 +198,7 @@ VOID InitPostScreen(VOID) {
   UINTN StoreSize = 0;
   UINT8 *Store = (UINT8 *)GetEngineStore(&StoreSize);
   QuietBootActive = (Store != NULL && StoreSize >= ENGINE_STORE_SIZE) ? Store[ENGINE_STORE_PASSWORD_BYTES] : 0;
-  DxeFreePool(Store);
+  WipeAndFreePool(&Store, StoreSize);
 
   if (gST->ConOut != NULL) {
     UINTN Columns;

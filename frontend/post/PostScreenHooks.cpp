@@ -4,6 +4,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/glue/EngineGlue.h"
 #include "engine/password/Password.h"
+#include "engine/password/Secrets.h"
 #include "engine/post/PostMessage.h"
 #include "engine/post/PostScreen.h"
 #include "engine/rtl/Rtl.h"
@@ -65,7 +66,7 @@ VOID ShowPostLogo(VOID) {
     UINT8 *Store = (UINT8 *)GetEngineStore(&StoreSize);
     BOOLEAN FullLogo = Store != NULL && StoreSize >= ENGINE_STORE_SIZE &&
                        Store[ENGINE_STORE_PASSWORD_BYTES] == QUIET_BOOT_FULL_LOGO;
-    DxeFreePool(Store);
+    WipeAndFreePool(&Store, StoreSize);
     UINT32 Placement = 8;
     if (FullLogo) {
       QuietBootActive = 1;

@@ -109,6 +109,9 @@ void Pool::Forget(const void *Address) {
 
 // Poisons and returns a block's memory to the host.
 void Pool::Release(const PoolBlock &Block) {
+  if (Observer_) {
+    Observer_((const uint8_t *)Block.Address, Block.Size);
+  }
   std::memset(Block.Address, kPoison, Block.Size);
   std::free(Block.Address);
 }

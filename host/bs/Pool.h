@@ -52,6 +52,12 @@ class Pool {
   using FailPredicate = std::function<bool(EFI_MEMORY_TYPE, size_t, uint64_t)>;
   void FailWhen(FailPredicate Predicate) { FailWhen_ = std::move(Predicate); }
 
+  // Called with each block's bytes as the block is released, before the
+  // poison covers them: a test looks for what must not be left in freed
+  // memory (a password, say).
+  using ReleaseObserver = std::function<void(const uint8_t *Bytes, size_t Size)>;
+  void ObserveReleases(ReleaseObserver Observer) { Observer_ = std::move(Observer); }
+
   size_t LiveCount() const { return Live_.size(); }
   size_t LiveBytes() const;
   uint64_t NextSerial() const { return Serial_ + 1; }
@@ -76,6 +82,7 @@ class Pool {
   UINTN MapKey_ = 1;
   size_t BadFrees_ = 0;
   FailPredicate FailWhen_;
+  ReleaseObserver Observer_;
 };
 
 }  // namespace host

@@ -25,7 +25,15 @@ typedef EFI_STATUS(EFIAPI *EXTERNAL_UI_POPUP_MENU)(EFI_HII_HANDLE HiiHandle, UIN
                                                    POST_POPUP_FILTER Filter);
 typedef EFI_STATUS(EFIAPI *EXTERNAL_UI_INITIALIZE)(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable);
 typedef EFI_STATUS(EFIAPI *EXTERNAL_UI_SET_ENGINE_DATA)(UINTN DataId, BOOLEAN Set, VOID *PointerA, VOID *PointerB);
-// The password prompt answers the login level.
+// The pieces of the password prompt, as the engine's own (engine/password):
+// the text entry into Buffer (MaxCharacters + 1 characters), the window
+// with its input cell, a message line; and the whole prompt (mode 0 at
+// boot, 1 at setup entry), which answers the login level.
+typedef EFI_STATUS(EFIAPI *EXTERNAL_UI_PASSWORD_TEXT_ENTRY)(CHAR16 *Buffer, UINTN MaxCharacters, UINTN Column,
+                                                            UINTN Row, UINTN Reserved);
+typedef EFI_STATUS(EFIAPI *EXTERNAL_UI_PASSWORD_WINDOW)(UINTN TitleToken, UINTN Width, UINTN *Column, UINTN *Row);
+typedef EFI_STATUS(EFIAPI *EXTERNAL_UI_PASSWORD_MESSAGE_LINE)(UINTN Width, UINTN Token, UINTN Column, UINTN Row,
+                                                              BOOLEAN WaitForEnter);
 typedef UINTN(EFIAPI *EXTERNAL_UI_PASSWORD_PROMPT)(UINTN Mode, UINTN *AttemptCount, UINTN Reserved);
 
 struct EXTERNAL_SETUP_UI_PROTOCOL {
@@ -38,9 +46,9 @@ struct EXTERNAL_SETUP_UI_PROTOCOL {
   POST_MESSAGE_BOX_EX MessageBoxEx;         // 0x30
   POST_PROGRESS_BOX ProgressBox;            // 0x38
   EXTERNAL_UI_POPUP_MENU PopupMenu;         // 0x40
-  VOID *PasswordTextEntry;                  // 0x48, 0x50, 0x58: the password dialogs
-  VOID *PasswordWindow;
-  VOID *PasswordMessageLine;
+  EXTERNAL_UI_PASSWORD_TEXT_ENTRY PasswordTextEntry;      // 0x48
+  EXTERNAL_UI_PASSWORD_WINDOW PasswordWindow;              // 0x50
+  EXTERNAL_UI_PASSWORD_MESSAGE_LINE PasswordMessageLine;   // 0x58
   EXTERNAL_UI_INITIALIZE Initialize;        // 0x60
   VOID *Reserved68;
   EXTERNAL_UI_SET_ENGINE_DATA SetEngineData;  // 0x70
@@ -48,6 +56,8 @@ struct EXTERNAL_SETUP_UI_PROTOCOL {
 };
 static_assert(offsetof(EXTERNAL_SETUP_UI_PROTOCOL, SelectionList) == 0x28, "external UI layout");
 static_assert(offsetof(EXTERNAL_SETUP_UI_PROTOCOL, PopupMenu) == 0x40, "external UI layout");
+static_assert(offsetof(EXTERNAL_SETUP_UI_PROTOCOL, PasswordTextEntry) == 0x48, "external UI layout");
+static_assert(offsetof(EXTERNAL_SETUP_UI_PROTOCOL, PasswordMessageLine) == 0x58, "external UI layout");
 static_assert(offsetof(EXTERNAL_SETUP_UI_PROTOCOL, Initialize) == 0x60, "external UI layout");
 static_assert(offsetof(EXTERNAL_SETUP_UI_PROTOCOL, SetEngineData) == 0x70, "external UI layout");
 static_assert(offsetof(EXTERNAL_SETUP_UI_PROTOCOL, PasswordPrompt) == 0x78, "external UI layout");

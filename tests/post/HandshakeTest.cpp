@@ -505,6 +505,10 @@ TEST_F(HandshakeTest, APendingStopClashingWithAKeyEndsTheHandshake) {
 
 TEST_F(HandshakeTest, AStopWithABootPasswordAndNobodyLoggedInEndsTheHandshake) {
   PutEngineStore(Fw(), 0, true);
+  // Another driver reports the boot password checked, so no prompt comes
+  // and nobody is logged in.
+  host::PasswordCheckStateDriver CheckState(Fw());
+  CheckState.Record().CheckRan = 1;
   SetTimeout(3);
   Put32(u"BootFlow", gBootFlowVariableGuid, BOOT_FLOW_STOP);
   AddBootOption(1, Boots_);

@@ -35,6 +35,10 @@ void PostTest::SetUp() {
 }
 
 void PostTest::TearDown() {
+  for (const std::unique_ptr<Listener> &Watch : Listeners_) {
+    Bs()->CloseEvent(Watch->Event);
+  }
+  Listeners_.clear();
   RemoveBgrtTable();
   StopPostKeyTimer();
   FreeKeyOptions();
@@ -76,6 +80,21 @@ void PutLogoFile(host::Firmware &Platform, const EFI_GUID &File, const std::vect
   }
   Volume->RemoveFile(File);
   Volume->AddFile({File, EFI_FV_FILETYPE_FREEFORM, {{EFI_SECTION_RAW, Data, {}, {}}}});
+}
+
+VOID EFIAPI PostTest::NoteEvent(EFI_EVENT Event, VOID *Context) {
+  Listener *Watch = (Listener *)Context;
+  Watch->Test->Trail_.push_back(Watch->Name);
+}
+
+void PostTest::WatchNamedEvents(const std::vector<std::pair<const EFI_GUID *, std::string>> &Events) {
+  for (const auto &Event : Events) {
+    auto Watch = std::make_unique<Listener>(Listener{this, Event.second, nullptr});
+    ASSERT_EQ(Bs()->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NoteEvent, Watch.get(), &Watch->Event), EFI_SUCCESS);
+    VOID *Registration = nullptr;
+    ASSERT_EQ(Bs()->RegisterProtocolNotify(Event.first, Watch->Event, &Registration), EFI_SUCCESS);
+    Listeners_.push_back(std::move(Watch));
+  }
 }
 
 int PostTest::RowWith(const std::string &Text) {

@@ -39,9 +39,21 @@ class PostTest : public testing_support::EngineTest {
   void PutRawFile(const EFI_GUID &File, const std::vector<uint8_t> &Data);
   // The first console row that holds Text, or -1.
   int RowWith(const std::string &Text);
+  // Named events signalled from now on are noted in EventTrail by the
+  // names given, in order.
+  void WatchNamedEvents(const std::vector<std::pair<const EFI_GUID *, std::string>> &Events);
+  std::vector<std::string> &EventTrail() { return Trail_; }
 
  private:
   std::unique_ptr<host::AcpiTableDevice> Acpi_;
+  struct Listener {
+    PostTest *Test;
+    std::string Name;
+    EFI_EVENT Event;
+  };
+  static VOID EFIAPI NoteEvent(EFI_EVENT Event, VOID *Context);
+  std::vector<std::unique_ptr<Listener>> Listeners_;
+  std::vector<std::string> Trail_;
 };
 
 // The engine store written to NVRAM with its quiet-boot byte (and passwords
