@@ -650,7 +650,7 @@ UINTN ParseFormBody(EFI_HII_HANDLE HiiHandle, UINT8 *Opcode, UINTN Length, EFI_S
     switch (Code) {
       case EFI_IFR_RULE_OP:
         if (State.NoOpenScope && OpcodeLength >= 3) {
-          State.Opener = Current + 3;
+          State.Opener = Current + OpcodeLength;  // the rule's expression, after the whole opcode
         }
         break;
       case EFI_IFR_LOCKED_OP:

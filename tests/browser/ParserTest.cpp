@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browser/BrowserTest.h"
+#include "browser/conditions/Conditions.h"
 #include "browser/expr/Expression.h"
 #include "browser/fb2/FormBrowser2.h"
 #include "browser/parser/IfrParser.h"
@@ -537,6 +538,27 @@ TEST_F(ParserTest, QuestionFieldsAndFlags) {
   EXPECT_EQ(R->ConditionOpener, F.At(Rule) + 3);  // the rule's expression
   EXPECT_EQ(ControlAt(F, Later)->ConditionOpener, F.At(Rule) + 3);
   EXPECT_EQ(ControlAt(F, Later)->HelpToken, 0x45);
+}
+
+// A RULE longer than its three bytes (a hostile driver's, or one inside an
+// expression): its expression starts after the whole opcode, and the
+// condition walks from there stay inside the package.
+TEST_F(ParserTest, ARuleLongerThanItsFieldsOpensItsExpressionAfterTheWholeOpcode) {
+  IfrBuilder B;
+  OpenForm(B);
+  size_t Rule = B.Open(EFI_IFR_RULE_OP, {7, 0x12, 0xFF, 0xFF, 0x03});
+  B.Expr().True();
+  B.Close();
+  size_t Later = B.Text(0x44);
+  CloseForm(B);
+  ParsedFormset &F = Parse(B);
+  Finish();
+  CONTROL_INFO *R = ControlAt(F, Rule);
+  ASSERT_NE(R, nullptr);
+  EXPECT_EQ(R->ConditionOpener, F.At(Rule) + 7);
+  EXPECT_EQ(ControlAt(F, Later)->ConditionOpener, F.At(Rule) + 7);
+  EXPECT_EQ(GetControlCondition(R), CONDITION_NORMAL);
+  EXPECT_EQ(GetControlCondition(ControlAt(F, Later)), CONDITION_NORMAL);
 }
 
 }  // namespace
