@@ -821,7 +821,11 @@ static EFI_STATUS MakePage(EFI_HII_HANDLE HiiHandle, UINT8 *Opcode, const FORMSE
     return Status;
   }
   EFI_STATUS BodyStatus;
+  UINTN ScopeDepth = ExpressionStackDepth(&ExpressionScopeStack);
   *Consumed = ParseFormBody(HiiHandle, Opcode, (UINTN)(mPackageEnd - Opcode), &BodyStatus);
+  if (BodyStatus == EFI_SUCCESS && ExpressionStackDepth(&ExpressionScopeStack) > ScopeDepth) {
+    BodyStatus = EFI_VOLUME_CORRUPTED;  // the package ends inside the form
+  }
   if (BodyStatus == EFI_VOLUME_CORRUPTED) {
     Status = BodyStatus;  // the page is dropped
   } else {

@@ -401,6 +401,7 @@ TEST_F(ParserTest, MalformedStreamsEndCleanly) {
     const char *Name;
     std::vector<uint8_t> Package;
     EFI_STATUS Status;
+    bool NoPage = false;  // the broken form's page must not stay
   };
   std::vector<Case> Cases;
   {
@@ -458,12 +459,26 @@ TEST_F(ParserTest, MalformedStreamsEndCleanly) {
     B.Subtitle(1, 0, 0, true);  // its scope would open on the byte after the package
     Cases.push_back({"scoped SUBTITLE at the package's end", B.FormPackage(), EFI_VOLUME_CORRUPTED});
   }
+  {
+    IfrBuilder B;
+    B.Malformed();
+    B.FormSet(TestFormsetGuid(1), 1, 1);
+    B.Form(1, 1);
+    B.Subtitle(1, 0, 0, true);
+    B.Text(1);
+    B.Close();  // the package ends inside the form
+    Cases.push_back({"form never closed", B.FormPackage(), EFI_VOLUME_CORRUPTED, true});
+  }
   for (const Case &C : Cases) {
     EFI_STATUS Status;
+    UINT32 Pages = WorkingPageCount();
     ParsedFormset &F = ParseRaw(C.Package, &Status);
     EXPECT_EQ(Status, C.Status) << C.Name;
     EXPECT_EQ(ExpressionStackDepth(&ExpressionScopeStack), 0u) << C.Name;
     EXPECT_EQ(F.Info.Parsed, 0) << C.Name;
+    if (C.NoPage) {
+      EXPECT_EQ(WorkingPageCount(), Pages) << C.Name;
+    }
   }
 }
 
