@@ -430,6 +430,9 @@ UINT64 GetConditionScopeLength(const UINT8 *Opener) {
       break;  // a malformed stream ends the count
     }
     if (Opcode[0] == EFI_IFR_END_OP) {
+      if (Depth == 0) {
+        break;  // the opener's own END: its scope holds no operand
+      }
       Depth--;
     } else if (IfrHasScope(Opcode)) {
       Depth++;

@@ -152,6 +152,26 @@ TEST_F(ConditionsTest, ScopesCombineFromTheInnermostOutwards) {
   }
 }
 
+// What a failed evaluation skips: the opener and its first operand with
+// that operand's scope, never the END that closes the opener itself (the
+// walk would then lose count of the scopes and run past the package).
+TEST_F(ConditionsTest, AFailedConditionSkipsItsOpenerAndFirstOperandOnly) {
+  struct Case {
+    const char *Name;
+    std::vector<UINT8> Bytes;
+    UINT64 Length;
+  } Cases[] = {
+      {"empty scope", {EFI_IFR_SUPPRESS_IF_OP, 0x82, EFI_IFR_END_OP, 2}, 2},
+      {"one operand", {EFI_IFR_SUPPRESS_IF_OP, 0x82, EFI_IFR_TRUE_OP, 2, EFI_IFR_END_OP, 2}, 4},
+      {"scoped operand", {EFI_IFR_GRAY_OUT_IF_OP, 0x82, EFI_IFR_MAP_OP, 0x82, EFI_IFR_TRUE_OP, 2, EFI_IFR_END_OP, 2,
+                          EFI_IFR_END_OP, 2}, 8},
+      {"not an opener", {EFI_IFR_TRUE_OP, 2}, 0},
+  };
+  for (const Case &C : Cases) {
+    EXPECT_EQ(GetConditionScopeLength(C.Bytes.data()), C.Length) << C.Name;
+  }
+}
+
 TEST_F(ConditionsTest, AccessLevelReplacesTheState) {
   ParsedFormset &F = Build([](IfrBuilder &B) {
     B.SuppressIf();
