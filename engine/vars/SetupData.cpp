@@ -65,6 +65,38 @@ static BOOLEAN PageIdArrayInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 Offse
   return (UINT64)Offset + First + (UINT64)Count * sizeof(PAGE_ID_INFO) <= Size;
 }
 
+// TRUE when every page record holds its control offsets inside the blob and
+// every control it names lies, with its defaults, inside the blob too (the
+// readers take both straight from the page).  The list itself and each
+// page's head were checked by ListInsideBlob.
+static BOOLEAN PagesInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 ListOffset, UINT32 ControlAreaOffset) {
+  UINT32 Count;
+  CopyMem(&Count, Blob + ListOffset, sizeof(Count));
+  for (UINT32 Index = 0; Index < Count; Index++) {
+    UINT32 Page;
+    UINT32 Controls;
+    CopyMem(&Page, Blob + ListOffset + sizeof(UINT32) * (1 + (UINTN)Index), sizeof(Page));
+    CopyMem(&Controls, Blob + Page + OFFSET_OF(PAGE_INFO, ControlCount), sizeof(Controls));
+    if ((UINT64)Page + PAGE_INFO_HEAD_SIZE + (UINT64)Controls * sizeof(UINT32) > Size) {
+      return FALSE;
+    }
+    for (UINT32 Slot = 0; Slot < Controls; Slot++) {
+      UINT32 Control;
+      CopyMem(&Control, Blob + Page + PAGE_INFO_HEAD_SIZE + sizeof(UINT32) * (UINTN)Slot, sizeof(Control));
+      UINT64 Start = (UINT64)ControlAreaOffset + Control;
+      if (Start + CONTROL_INFO_HEAD_SIZE > Size) {
+        return FALSE;
+      }
+      UINT16 Width;
+      CopyMem(&Width, Blob + Start + OFFSET_OF(CONTROL_INFO, DefaultWidth), sizeof(Width));
+      if (Start + ControlRecordSize(Width, Blob[Start + OFFSET_OF(CONTROL_INFO, DefaultCount)]) > Size) {
+        return FALSE;
+      }
+    }
+  }
+  return TRUE;
+}
+
 // The checks our own build tool's blobs always pass: every offset of the
 // header and of the lists lies inside the section, and so does every extent
 // the readers use.
@@ -73,6 +105,7 @@ static BOOLEAN BlobIsConsistent(const UINT8 *Blob, UINTN Size) {
   return Header->SignOnTokenRecordOffset + (UINT64)sizeof(SIGN_ON_TOKEN_RECORD) <= Size &&
          Header->ControlAreaOffset <= Size && Header->FormPackageLengthTableOffset <= Header->SpecialGuidListOffset &&
          ListInsideBlob(Blob, Size, Header->PageListOffset, 0, PAGE_INFO_HEAD_SIZE) &&
+         PagesInsideBlob(Blob, Size, Header->PageListOffset, Header->ControlAreaOffset) &&
          ListInsideBlob(Blob, Size, Header->VariableListOffset, Header->VariableListOffset, sizeof(VARIABLE_INFO)) &&
          ListInsideBlob(Blob, Size, Header->SpecialGuidListOffset, Header->SpecialGuidListOffset,
                         SPECIAL_GUID_RECORD_SIZE) &&

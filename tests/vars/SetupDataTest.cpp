@@ -108,6 +108,17 @@ TEST_F(LocateBlobTest, ABlobWhoseListsLeaveTheSectionIsRefused) {
            Put(Blob, List + 4 + 4 * Index, (uint32_t)(Blob.size() - List - sizeof(PAGE_ID_INFO)));
          }
        }},
+      {"a page's control offsets beyond the section",
+       [&](std::vector<uint8_t> &Blob) {
+         uint32_t Page = U32(Blob, U32(Blob, 0x2C) + 4);
+         Put(Blob, Page + offsetof(PAGE_INFO, ControlCount), 0x10000);
+       }},
+      {"a page's control beyond the section",
+       [&](std::vector<uint8_t> &Blob) {
+         uint32_t Page = U32(Blob, U32(Blob, 0x2C) + 4);
+         Put(Blob, Page + offsetof(PAGE_INFO, ControlCount), 1);
+         Put(Blob, Page + PAGE_INFO_HEAD_SIZE, (uint32_t)(Blob.size() - U32(Blob, 0x30) - 8));
+       }},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
