@@ -240,7 +240,7 @@ EFI_STATUS EFIAPI HiiBlockToConfig(const EFI_HII_CONFIG_ROUTING_PROTOCOL *This, 
   std::u16string Out;
   size_t Copied = 0;
   for (const auto &B : Blocks(Request)) {
-    if (B.Offset + B.Width > BlockSize) {
+    if (B.Offset > BlockSize || B.Width > BlockSize - B.Offset) {
       *Progress = (EFI_STRING)ConfigRequest + B.End;
       return EFI_DEVICE_ERROR;
     }
@@ -266,6 +266,9 @@ EFI_STATUS EFIAPI HiiConfigToBlock(const EFI_HII_CONFIG_ROUTING_PROTOCOL *This, 
   size_t Needed = 0;
   std::vector<ConfigBlock> Found = Blocks(Response);
   for (const auto &B : Found) {
+    if (B.Width > SIZE_MAX - B.Offset) {
+      return EFI_INVALID_PARAMETER;  // an extent no buffer has
+    }
     Needed = std::max(Needed, B.Offset + B.Width);
   }
   if (Needed > *BlockSize || Block == nullptr) {
@@ -273,6 +276,9 @@ EFI_STATUS EFIAPI HiiConfigToBlock(const EFI_HII_CONFIG_ROUTING_PROTOCOL *This, 
     return EFI_BUFFER_TOO_SMALL;
   }
   for (const auto &B : Found) {
+    if (B.Width == 0) {
+      continue;
+    }
     std::vector<uint8_t> Value = ValueBytes(ConfigField(Response, u"VALUE", B.End));
     Value.resize(B.Width);
     std::memcpy(Block + B.Offset, Value.data(), B.Width);
