@@ -31,9 +31,11 @@ static UINTN mBlobSize;
 #define SPECIAL_GUID_RECORD_SIZE 104
 
 // TRUE when a list {count, offsets} at Offset lies inside the blob, with
-// every record offset (from Base) inside it too.
-static BOOLEAN ListInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 Offset, UINTN Base, UINTN RecordSize) {
-  if (Offset > Size || Size - Offset < sizeof(UINT32)) {
+// every record offset (from Base) inside it too and aligned for its fields
+// (the readers use the records in place).
+static BOOLEAN ListInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 Offset, UINTN Base, UINTN RecordSize,
+                              UINTN Alignment) {
+  if (Offset > Size || Size - Offset < sizeof(UINT32) || Offset % sizeof(UINT32) != 0) {
     return FALSE;
   }
   UINT32 Count;
@@ -44,7 +46,7 @@ static BOOLEAN ListInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 Offset, UINT
   for (UINT32 Index = 0; Index < Count; Index++) {
     UINT32 Record;
     CopyMem(&Record, Blob + Offset + sizeof(UINT32) * (1 + (UINTN)Index), sizeof(Record));
-    if ((UINT64)Base + Record + RecordSize > Size) {
+    if ((UINT64)Base + Record + RecordSize > Size || ((UINT64)Base + Record) % Alignment != 0) {
       return FALSE;
     }
   }
@@ -84,7 +86,7 @@ static BOOLEAN PagesInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 ListOffset,
       UINT32 Control;
       CopyMem(&Control, Blob + Page + PAGE_INFO_HEAD_SIZE + sizeof(UINT32) * (UINTN)Slot, sizeof(Control));
       UINT64 Start = (UINT64)ControlAreaOffset + Control;
-      if (Start + CONTROL_INFO_HEAD_SIZE > Size) {
+      if (Start + CONTROL_INFO_HEAD_SIZE > Size || Start % CONTROL_RECORD_ALIGNMENT != 0) {
         return FALSE;
       }
       UINT16 Width;
@@ -103,13 +105,16 @@ static BOOLEAN PagesInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 ListOffset,
 static BOOLEAN BlobIsConsistent(const UINT8 *Blob, UINTN Size) {
   const SETUP_DATA_HEADER *Header = (const SETUP_DATA_HEADER *)Blob;
   return Header->SignOnTokenRecordOffset + (UINT64)sizeof(SIGN_ON_TOKEN_RECORD) <= Size &&
+         Header->SignOnTokenRecordOffset % sizeof(UINT16) == 0 &&
          Header->ControlAreaOffset <= Size && Header->FormPackageLengthTableOffset <= Header->SpecialGuidListOffset &&
-         ListInsideBlob(Blob, Size, Header->PageListOffset, 0, PAGE_INFO_HEAD_SIZE) &&
+         ListInsideBlob(Blob, Size, Header->PageListOffset, 0, PAGE_INFO_HEAD_SIZE, sizeof(UINT64)) &&
          PagesInsideBlob(Blob, Size, Header->PageListOffset, Header->ControlAreaOffset) &&
-         ListInsideBlob(Blob, Size, Header->VariableListOffset, Header->VariableListOffset, sizeof(VARIABLE_INFO)) &&
+         ListInsideBlob(Blob, Size, Header->VariableListOffset, Header->VariableListOffset, sizeof(VARIABLE_INFO),
+                        sizeof(UINT64)) &&
          ListInsideBlob(Blob, Size, Header->SpecialGuidListOffset, Header->SpecialGuidListOffset,
-                        SPECIAL_GUID_RECORD_SIZE) &&
-         ListInsideBlob(Blob, Size, Header->PageIdListOffset, Header->PageIdListOffset, sizeof(PAGE_ID_INFO)) &&
+                        SPECIAL_GUID_RECORD_SIZE, sizeof(UINT32)) &&
+         ListInsideBlob(Blob, Size, Header->PageIdListOffset, Header->PageIdListOffset, sizeof(PAGE_ID_INFO),
+                        sizeof(UINT32)) &&
          PageIdArrayInsideBlob(Blob, Size, Header->PageIdListOffset);
 }
 

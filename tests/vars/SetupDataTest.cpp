@@ -108,6 +108,11 @@ TEST_F(LocateBlobTest, ABlobWhoseListsLeaveTheSectionIsRefused) {
            Put(Blob, List + 4 + 4 * Index, (uint32_t)(Blob.size() - List - sizeof(PAGE_ID_INFO)));
          }
        }},
+      {"a variable record at an odd offset",
+       [&](std::vector<uint8_t> &Blob) {
+         uint32_t List = U32(Blob, 0x34);
+         Put(Blob, List + 4, U32(Blob, List + 4) + 1);
+       }},
       {"a page's control offsets beyond the section",
        [&](std::vector<uint8_t> &Blob) {
          uint32_t Page = U32(Blob, U32(Blob, 0x2C) + 4);
