@@ -136,9 +136,9 @@ EFI_STATUS ConfigAccessDriver::Extract(const CHAR16 *Request, EFI_STRING *Progre
     std::memcpy(&Guid, GuidBytes.data(), sizeof(Guid));
     std::vector<uint8_t> &Bytes = Buffer(Guid, DecodeNameHex(ConfigField(Text, u"NAME")));
     std::u16string OffsetText = ConfigField(Text, u"OFFSET");
-    size_t Offset = std::stoul(std::string(OffsetText.begin(), OffsetText.end()), nullptr, 16);
+    size_t Offset = std::strtoul(std::string(OffsetText.begin(), OffsetText.end()).c_str(), nullptr, 16);
     std::u16string WidthText = ConfigField(Text, u"WIDTH");
-    size_t Width = std::stoul(std::string(WidthText.begin(), WidthText.end()), nullptr, 16);
+    size_t Width = std::strtoul(std::string(WidthText.begin(), WidthText.end()).c_str(), nullptr, 16);
     if (Offset + Width > Bytes.size()) {
       return EFI_DEVICE_ERROR;
     }

@@ -76,16 +76,16 @@ std::vector<ConfigBlock> Blocks(const std::u16string &Config) {
     ConfigBlock B{};
     size_t Value = Cursor + 8;
     size_t End = Config.find(u'&', Value);
-    B.Offset = std::stoul(std::string(Config.begin() + Value, End == std::u16string::npos ? Config.end()
-                                                                                         : Config.begin() + End),
-                          nullptr, 16);
+    B.Offset = std::strtoul(
+        std::string(Config.begin() + Value, End == std::u16string::npos ? Config.end() : Config.begin() + End).c_str(),
+        nullptr, 16);
     size_t Width = Config.find(u"&WIDTH=", Value);
     if (Width == std::u16string::npos) {
       break;
     }
     size_t WidthEnd = Config.find(u'&', Width + 7);
     B.End = WidthEnd == std::u16string::npos ? Config.size() : WidthEnd;
-    B.Width = std::stoul(std::string(Config.begin() + Width + 7, Config.begin() + B.End), nullptr, 16);
+    B.Width = std::strtoul(std::string(Config.begin() + Width + 7, Config.begin() + B.End).c_str(), nullptr, 16);
     Found.push_back(B);
     Cursor = B.End;
   }

@@ -64,7 +64,6 @@ void EvaluateControls() {
       UINTN Count = 0;
       UINT8 Interactive = 0;
       UINT16 QuestionId = 0;
-      if (getenv("FUZZ_DEBUG")) { fprintf(stderr, "ctl type %u q %p page %d\n", Control->ControlType, Control->QuestionOpcode, (int)PageId); }
       GetOptionList(Control, &Handle, &Tokens, &Values, &Count, &Interactive, &QuestionId);
       DxeFreePool(Tokens);
       DxeFreePool(Values);
@@ -146,8 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
         FORMSET_INFO Info = {};
         Info.FormPackage = Form.data();
         Info.HiiHandle = Handle;
-        EFI_STATUS St = ParseFormPackage(&Info);
-        if (getenv("FUZZ_DEBUG")) { fprintf(stderr, "form %p size %zu status %llx\n", Form.data(), Form.size(), St); for (size_t i=0;i<Form.size();i++) fprintf(stderr, "%02x%s", Form[i], i%32==31?"\n":" "); fprintf(stderr,"\n"); }
+        ParseFormPackage(&Info);
       }
       if (!EFI_ERROR(FinishPageIdList()) && !EFI_ERROR(FinishVariableList()) && !EFI_ERROR(FinishPageList())) {
         LoadDefaultCaches();
