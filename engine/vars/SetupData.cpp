@@ -79,6 +79,9 @@ static BOOLEAN PagesInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 ListOffset,
     UINT32 Controls;
     CopyMem(&Page, Blob + ListOffset + sizeof(UINT32) * (1 + (UINTN)Index), sizeof(Page));
     CopyMem(&Controls, Blob + Page + OFFSET_OF(PAGE_INFO, ControlCount), sizeof(Controls));
+    if (((const PAGE_INFO *)(Blob + Page))->HiiHandle != NULL) {
+      return FALSE;  // the blob's pages belong to no package yet
+    }
     if ((UINT64)Page + PAGE_INFO_HEAD_SIZE + (UINT64)Controls * sizeof(UINT32) > Size) {
       return FALSE;
     }
@@ -99,9 +102,21 @@ static BOOLEAN PagesInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 ListOffset,
   return TRUE;
 }
 
+// TRUE when no variable record carries an HII handle: the blob is made at
+// build time, when no package has one.
+static BOOLEAN VariablesWithoutHandles(const UINT8 *Blob, UINT32 ListOffset) {
+  const SETUP_DATA_LIST *List = (const SETUP_DATA_LIST *)(Blob + ListOffset);
+  for (UINT32 Index = 0; Index < List->Count; Index++) {
+    if (((const VARIABLE_INFO *)((const UINT8 *)List + List->Offset[Index]))->HiiHandle != NULL) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
 // The checks our own build tool's blobs always pass: every offset of the
 // header and of the lists lies inside the section, and so does every extent
-// the readers use.
+// the readers use; records are aligned and carry no HII handles.
 static BOOLEAN BlobIsConsistent(const UINT8 *Blob, UINTN Size) {
   const SETUP_DATA_HEADER *Header = (const SETUP_DATA_HEADER *)Blob;
   return Header->SignOnTokenRecordOffset + (UINT64)sizeof(SIGN_ON_TOKEN_RECORD) <= Size &&
@@ -111,6 +126,7 @@ static BOOLEAN BlobIsConsistent(const UINT8 *Blob, UINTN Size) {
          PagesInsideBlob(Blob, Size, Header->PageListOffset, Header->ControlAreaOffset) &&
          ListInsideBlob(Blob, Size, Header->VariableListOffset, Header->VariableListOffset, sizeof(VARIABLE_INFO),
                         sizeof(UINT64)) &&
+         VariablesWithoutHandles(Blob, Header->VariableListOffset) &&
          ListInsideBlob(Blob, Size, Header->SpecialGuidListOffset, Header->SpecialGuidListOffset,
                         SPECIAL_GUID_RECORD_SIZE, sizeof(UINT32)) &&
          ListInsideBlob(Blob, Size, Header->PageIdListOffset, Header->PageIdListOffset, sizeof(PAGE_ID_INFO),

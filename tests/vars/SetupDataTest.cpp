@@ -113,6 +113,13 @@ TEST_F(LocateBlobTest, ABlobWhoseListsLeaveTheSectionIsRefused) {
          uint32_t List = U32(Blob, 0x34);
          Put(Blob, List + 4, U32(Blob, List + 4) + 1);
        }},
+      {"a page that claims an HII handle",
+       [&](std::vector<uint8_t> &Blob) { Blob[U32(Blob, U32(Blob, 0x2C) + 4)] = 0x40; }},
+      {"a variable that claims an HII handle",
+       [&](std::vector<uint8_t> &Blob) {
+         uint32_t List = U32(Blob, 0x34);
+         Blob[List + U32(Blob, List + 4) + offsetof(VARIABLE_INFO, HiiHandle)] = 0x40;
+       }},
       {"a page's control offsets beyond the section",
        [&](std::vector<uint8_t> &Blob) {
          uint32_t Page = U32(Blob, U32(Blob, 0x2C) + 4);
