@@ -1,0 +1,40 @@
+// Seed pictures for the image targets, made with our own writers (BMP, PNG)
+// and the system's libjpeg: small files of every kind the decoders take.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzPlatform.h"
+#include "host/gui/BmpFiles.h"
+#include "host/gui/PngFiles.h"
+#include "image/JpegTestData.h"
+
+namespace fuzz {
+
+inline Seeds ImageSeeds(bool Png) {
+  std::vector<uint32_t> Pixels(24 * 16);
+  for (size_t Index = 0; Index < Pixels.size(); Index++) {
+    Pixels[Index] = 0xFF000000u | (uint32_t)(Index * 0x010305);
+  }
+  std::vector<uint8_t> Rgb = image_tests::TestPicture(24, 16);
+  image_tests::JpegOptions Plain, Full, Restarts, Grey;
+  Full.Subsampled = false;
+  Restarts.RestartRows = 1;
+  Grey.Grey = true;
+  Seeds All = {
+      {"bmp-24", host::EncodeBmp(24, 16, Pixels.data(), 24)},
+      {"bmp-32", host::EncodeBmp(24, 16, Pixels.data(), 32)},
+      {"jpeg-420", image_tests::EncodeJpeg(24, 16, Rgb, Plain)},
+      {"jpeg-444", image_tests::EncodeJpeg(24, 16, Rgb, Full)},
+      {"jpeg-restarts", image_tests::EncodeJpeg(24, 16, Rgb, Restarts)},
+      {"jpeg-grey", image_tests::EncodeJpeg(24, 16, Rgb, Grey)},
+  };
+  if (Png) {
+    All["png"] = host::EncodePng(24, 16, Pixels.data());
+  }
+  return All;
+}
+
+}  // namespace fuzz
