@@ -31,8 +31,8 @@ static UINTN mBlobSize;
 #define SPECIAL_GUID_RECORD_SIZE 104
 
 // TRUE when a list {count, offsets} at Offset lies inside the blob, with
-// every record offset (from Base) inside it too and aligned for its fields
-// (the readers use the records in place).
+// every record offset (from Base) inside it too, after the list's offsets
+// and aligned for its fields (the readers use the records in place).
 static BOOLEAN ListInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 Offset, UINTN Base, UINTN RecordSize,
                               UINTN Alignment) {
   if (Offset > Size || Size - Offset < sizeof(UINT32) || Offset % sizeof(UINT32) != 0) {
@@ -46,7 +46,11 @@ static BOOLEAN ListInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 Offset, UINT
   for (UINT32 Index = 0; Index < Count; Index++) {
     UINT32 Record;
     CopyMem(&Record, Blob + Offset + sizeof(UINT32) * (1 + (UINTN)Index), sizeof(Record));
-    if ((UINT64)Base + Record + RecordSize > Size || ((UINT64)Base + Record) % Alignment != 0) {
+    UINT64 Start = (UINT64)Base + Record;
+    // A record over its own list's offsets would change them when the
+    // engine writes to the record.
+    if (Start + RecordSize > Size || Start % Alignment != 0 ||
+        Start < (UINT64)Offset + sizeof(UINT32) * (1 + (UINT64)Count)) {
       return FALSE;
     }
   }

@@ -120,6 +120,8 @@ TEST_F(LocateBlobTest, ABlobWhoseListsLeaveTheSectionIsRefused) {
          uint32_t List = U32(Blob, 0x34);
          Blob[List + U32(Blob, List + 4) + offsetof(VARIABLE_INFO, HiiHandle)] = 0x40;
        }},
+      {"a variable record over its list's offsets",
+       [&](std::vector<uint8_t> &Blob) { Put(Blob, U32(Blob, 0x34) + 8, 0); }},
       {"a page's control offsets beyond the section",
        [&](std::vector<uint8_t> &Blob) {
          uint32_t Page = U32(Blob, U32(Blob, 0x2C) + 4);
