@@ -2,12 +2,18 @@
 # make test  the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # make efi   the PE32+ boot-service driver, its firmware volume and the
 #            loader application of the test on real firmware
+# make fuzz  the libFuzzer targets, FUZZ_TIME seconds each (default 60);
+#            FUZZ_TARGETS names some of them (e.g. fuzz_IfrForms)
+# make fuzz-smoke  a short bounded run of every target (CI)
 # make efi-probe  runs the driver's libraries and C runtime under wine
 #            against the host's (not part of CI)
 JOBS ?= $(shell nproc)
 CMAKE_HOST = -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-.PHONY: all bootstrap build run test test-tree efi efi-probe bench clean
+FUZZ_TIME ?= 60
+FUZZ_TARGETS ?=
+
+.PHONY: all bootstrap build run test test-tree efi efi-probe bench fuzz fuzz-build fuzz-smoke clean
 
 all: build
 
@@ -52,6 +58,17 @@ bench: bootstrap
 	  echo "$$out" | grep -E "^BM_"; \
 	  if echo "$$out" | grep -q "ERROR OCCURRED"; then echo "bench: $$b failed"; exit 1; fi; \
 	done
+
+fuzz-build: bootstrap
+	@cmake -S . -B build/fuzz $(CMAKE_HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETUP_FUZZ=ON >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzz_all
+
+fuzz: fuzz-build
+	@scripts/fuzz.sh -t $(FUZZ_TIME) $(FUZZ_TARGETS)
+
+# About 10 s or 50,000 inputs per target, two at a time.
+fuzz-smoke: fuzz-build
+	@scripts/fuzz.sh -t 10 -r 50000 -j 2
 
 clean:
 	rm -rf build out

@@ -44,7 +44,7 @@ one() {
   local done_runs cov
   done_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   cov=$(grep -oE "cov: [0-9]+" "$log" | tail -1 | cut -d' ' -f2)
-  local rate=$(( ${done_runs:-0} / (seconds > 0 ? seconds : 1) ))
+  local rate
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   if [ $rc -ne 0 ]; then
     echo "$target: FAULT after ${done_runs:-?} inputs (log $log, input in $build/faults/)"
