@@ -192,8 +192,10 @@ EFI_STATUS ParseNameValue(UINT8 **Buffer, UINTN *Size, const CHAR16 *Text, UINTN
   return Status;
 }
 
-// The ConfigAccess of the driver that registered a package list.
-static EFI_STATUS DriverConfigAccess(EFI_HII_HANDLE HiiHandle, EFI_HII_CONFIG_ACCESS_PROTOCOL **Access) {
+EFI_STATUS GetDriverConfigAccess(EFI_HII_HANDLE HiiHandle, EFI_HII_CONFIG_ACCESS_PROTOCOL **Access) {
+  if (gHiiDatabase == NULL && (EFI_ERROR(LocateHiiProtocols()) || gHiiDatabase == NULL)) {
+    return EFI_NOT_FOUND;
+  }
   EFI_HANDLE Driver;
   EFI_STATUS Status = gHiiDatabase->GetPackageListHandle(gHiiDatabase, HiiHandle, &Driver);
   if (EFI_ERROR(Status)) {
@@ -249,22 +251,25 @@ EFI_STATUS ReadVarstoreByConfig(const VARIABLE_INFO *Variable, UINT8 **Data, UIN
 
   EFI_STRING Progress = NULL;
   EFI_STRING Results = NULL;
-  PushCallbackContext(Variable->HiiHandle, 0);
-  UINT8 SavedFlag = InConfigCallFlag;
-  InConfigCallFlag = 1;
-  if (IsNameValue(Variable)) {
-    EFI_HII_CONFIG_ACCESS_PROTOCOL *Access;
-    Status = DriverConfigAccess(Variable->HiiHandle, &Access);
-    if (!EFI_ERROR(Status)) {
-      Status = Access->ExtractConfig(Access, Request, &Progress, &Results);
+  // A context that no longer fits the stack skips the call.
+  Status = PushCallbackContext(Variable->HiiHandle, 0);
+  if (!EFI_ERROR(Status)) {
+    UINT8 SavedFlag = InConfigCallFlag;
+    InConfigCallFlag = 1;
+    if (IsNameValue(Variable)) {
+      EFI_HII_CONFIG_ACCESS_PROTOCOL *Access;
+      Status = GetDriverConfigAccess(Variable->HiiHandle, &Access);
+      if (!EFI_ERROR(Status)) {
+        Status = Access->ExtractConfig(Access, Request, &Progress, &Results);
+      }
+    } else if (gHiiConfigRouting == NULL) {
+      Status = EFI_NOT_FOUND;
+    } else {
+      Status = gHiiConfigRouting->ExtractConfig(gHiiConfigRouting, Request, &Progress, &Results);
     }
-  } else if (gHiiConfigRouting == NULL) {
-    Status = EFI_NOT_FOUND;
-  } else {
-    Status = gHiiConfigRouting->ExtractConfig(gHiiConfigRouting, Request, &Progress, &Results);
+    InConfigCallFlag = SavedFlag;
+    PopCallbackContext();
   }
-  InConfigCallFlag = SavedFlag;
-  PopCallbackContext();
   DxeFreePool(Request);
   if (!EFI_ERROR(Status)) {
     Status = ValidateConfigResults(Results, IsNameValue(Variable));

@@ -15,6 +15,11 @@ inline constexpr EFI_GUID gUndiNvDataGuid = {
     0xA31ABB16, 0xC627, 0x475B, {0x98, 0x8E, 0x7E, 0xE0, 0x77, 0x67, 0x40, 0xF3}};
 #define UNDI_NV_DATA_NAME u"UndiNVData"
 
+struct EFI_HII_CONFIG_ACCESS_PROTOCOL;
+// The ConfigAccess of the driver that registered a package list: the look-up
+// status of the database or of the driver's handle.
+EFI_STATUS GetDriverConfigAccess(EFI_HII_HANDLE HiiHandle, EFI_HII_CONFIG_ACCESS_PROTOCOL **Access);
+
 // A new header for the variable in *Header (an old one there is freed);
 // Length receives its size in bytes, terminator included.
 EFI_STATUS BuildConfigHeader(const VARIABLE_INFO *Variable, CHAR16 **Header, UINTN *Length);

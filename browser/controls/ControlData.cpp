@@ -85,7 +85,7 @@ static UINT8 DateStorage(const UINT8 *Opcode) {
 
 // Runs with CurrentPageIndex on the control's page, so that its varstore
 // offset is read in its own formset.
-static UINT16 ControlVarOffset(const CONTROL_INFO *Control) {
+UINT16 ControlVarOffset(const CONTROL_INFO *Control) {
   UINT32 Saved = CurrentPageIndex;
   CurrentPageIndex = Control->PageId;
   UINT16 Offset = IfrGetVarOffset(Control->QuestionOpcode);
@@ -241,19 +241,7 @@ EFI_STATUS RefreshControlValue(const CONTROL_INFO *Control) {
   UINT32 Width;
   UINT32 Size;
   if (Opcode[0] == EFI_IFR_ORDERED_LIST_OP) {
-    EFI_HII_HANDLE Handle = Control->HiiHandle;
-    UINT16 *Tokens = NULL;
-    UINT64 *Values = NULL;
-    UINTN Count = 0;
-    UINT8 Interactive = 0;
-    UINT16 QuestionId = 0;
-    UINT8 Type = 0;
-    UINT8 Element = 1;
-    GetOptionList(Control, &Handle, &Tokens, &Values, &Count, &Interactive, &QuestionId);
-    GetOptionValueType(Control, &Type, &Element);
-    DxeFreePool(Tokens);
-    DxeFreePool(Values);
-    Width = Size = (UINT32)(Element * Count);
+    Width = Size = OrderedListWidth(Control, FALSE);
   } else {
     Width = IfrGetStorageWidth(Opcode);
     Size = ControlValueWidth(Control);
@@ -300,6 +288,26 @@ EFI_STATUS RefreshControlValue(const CONTROL_INFO *Control) {
   }
   DxeFreePool(Stored);
   return Status;
+}
+
+UINT32 OrderedListWidth(const CONTROL_INFO *Control, BOOLEAN MaxContainers) {
+  UINT8 Type = 0;
+  UINT8 Element = 1;
+  GetOptionValueType(Control, &Type, &Element);
+  const UINT8 *Opcode = Control->QuestionOpcode;
+  if (MaxContainers) {
+    return (Opcode != NULL && IfrLength(Opcode) > 13) ? (UINT32)Element * Opcode[13] : 0;
+  }
+  EFI_HII_HANDLE Handle = Control->HiiHandle;
+  UINT16 *Tokens = NULL;
+  UINT64 *Values = NULL;
+  UINTN Count = 0;
+  UINT8 Interactive = 0;
+  UINT16 QuestionId = 0;
+  GetOptionList(Control, &Handle, &Tokens, &Values, &Count, &Interactive, &QuestionId);
+  DxeFreePool(Tokens);
+  DxeFreePool(Values);
+  return (UINT32)(Element * Count);
 }
 
 UINT8 *CloneControlIfr(UINTN Count, CONTROL_INFO *Control) {

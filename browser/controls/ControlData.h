@@ -12,6 +12,11 @@
 // or one of the fixed indexes 1-15, 22-25 and 47-54.
 BOOLEAN IsSpecialVariable(UINT32 Index, const VARIABLE_INFO *Variable);
 UINT16 ControlValueWidth(const CONTROL_INFO *Control);
+// The question's offset in its varstore, read on the control's own page.
+UINT16 ControlVarOffset(const CONTROL_INFO *Control);
+// The bytes an ORDERED_LIST's value takes: its options' width times their
+// count, or times MaxContainers when that is asked for.
+UINT32 OrderedListWidth(const CONTROL_INFO *Control, BOOLEAN MaxContainers);
 BOOLEAN IsPasswordEncoded(const CONTROL_INFO *Control);
 
 // The one configurable exception of the password encoding: all zero here.

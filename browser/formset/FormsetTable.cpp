@@ -802,11 +802,14 @@ EFI_STATUS BuildFormsetTable(VOID) {
 }
 
 /**
-  Frees the formset table and what was built from it (see Formset.h).  The
-  package-notification queue is kept: SendForm and the main loop empty it.
+  Frees the formset table and what was built from it (see Formset.h), the
+  refresh events of its controls among it.  The package-notification queue
+  is kept: SendForm and the main loop empty it.
 **/
 VOID FreeFormsetTables(VOID) {
   UnregisterPackageNotifications();
+  // The refresh events point into the tables.
+  CloseRefreshEvents();
   for (UINTN Index = 0; Index < FormsetCount; Index++) {
     if (FormsetTable[Index].FormPackage != mMenuPackage) {
       DxeFreePool(FormsetTable[Index].FormPackage);

@@ -84,23 +84,25 @@ VOID *ReadVariableByIndex(UINT32 Index, UINT64 *Size) {
           outside the list; the failing store's status.
 **/
 EFI_STATUS WriteVariableByIndex(UINT32 Index, const VOID *Data, UINT64 Size) {
-  VARIABLE_INFO *Variable = TableVariable(Index);
-  if (Data == NULL || Variable == NULL) {
-    return EFI_INVALID_PARAMETER;
-  }
-  EFI_STATUS Status = EFI_SUCCESS;
-  if ((Variable->Flags & VARIABLE_FLAG_NEVER_WRITTEN) == 0) {
-    if (IsSpecialVariable(Index, Variable)) {
-      Status = gRT->SetVariable(Variable->Name, &Variable->Guid, VariableAttributes(Variable), (UINTN)Size,
-                                (VOID *)Data);
-    } else {
-      Status = WriteVarstoreByConfig(Variable, (const UINT8 *)Data, (UINTN)Size);
-    }
-  }
+  EFI_STATUS Status = StoreVariableByIndex(Index, Data, Size);
   if (!EFI_ERROR(Status)) {
     ReloadCachedVariable(Index);
   }
   return Status;
+}
+
+EFI_STATUS StoreVariableByIndex(UINT32 Index, const VOID *Data, UINT64 Size) {
+  VARIABLE_INFO *Variable = TableVariable(Index);
+  if (Data == NULL || Variable == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if ((Variable->Flags & VARIABLE_FLAG_NEVER_WRITTEN) != 0) {
+    return EFI_SUCCESS;
+  }
+  if (IsSpecialVariable(Index, Variable)) {
+    return gRT->SetVariable(Variable->Name, &Variable->Guid, VariableAttributes(Variable), (UINTN)Size, (VOID *)Data);
+  }
+  return WriteVarstoreByConfig(Variable, (const UINT8 *)Data, (UINTN)Size);
 }
 
 /**

@@ -94,6 +94,8 @@ EFI_STATUS PrepareSetupTables(VOID);
 VOID *ReadVariableByIndex(UINT32 Index, UINT64 *Size);
 // Writes a variable to its store and reloads its cache entry.
 EFI_STATUS WriteVariableByIndex(UINT32 Index, const VOID *Data, UINT64 Size);
+// The same write, the cache entry left as it is (it may hold other edits).
+EFI_STATUS StoreVariableByIndex(UINT32 Index, const VOID *Data, UINT64 Size);
 // Raw read or write of Width bytes at Offset of entry Index of a cache
 // array; a read past the stored size yields zeros, a write past it grows
 // the entry.

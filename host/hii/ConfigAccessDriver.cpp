@@ -7,6 +7,8 @@
 #include "host/core/Firmware.h"
 #include "host/hii/ConfigRouting.h"
 #include "host/hii/HiiDatabase.h"
+#include "uefi/HiiIfr.h"
+#include "uefi/UefiSpec.h"
 #include "protocol/DevicePath.h"
 
 namespace host {
@@ -63,6 +65,9 @@ std::u16string NameValueHex(const std::vector<uint8_t> &Value) {
   }
   return Text;
 }
+
+// The notify function of a driver's own member of an event group it signals.
+VOID EFIAPI IgnoreSignal(EFI_EVENT Event, VOID *Context) {}
 
 }  // namespace
 
@@ -235,18 +240,76 @@ EFI_STATUS ConfigAccessDriver::Route(const CHAR16 *Configuration, EFI_STRING *Pr
 
 EFI_STATUS ConfigAccessDriver::Callback(EFI_BROWSER_ACTION Action, EFI_QUESTION_ID QuestionId, UINT8 Type,
                                         EFI_IFR_TYPE_VALUE *Value, EFI_BROWSER_ACTION_REQUEST *ActionRequest) {
-  ConfigCallbackRecord Record{Action, QuestionId, Type, {}};
+  ConfigCallbackRecord Record{Action, QuestionId, Type, {}, {}};
   if (Value != nullptr) {
     Record.Value = *Value;
+    if (Type == EFI_IFR_TYPE_STRING) {
+      Record.Text = Text(Value->string);
+    }
   }
   Callbacks.push_back(Record);
+  ConfigCallbackAnswer Answer{CallbackStatus, CallbackRequest};
   if (OnCallback) {
-    OnCallback(Record);
+    OnCallback(Record, Value, Answer);
   }
   if (ActionRequest != nullptr) {
-    *ActionRequest = CallbackRequest;
+    *ActionRequest = Answer.Request;
   }
-  return CallbackStatus;
+  return Answer.Status;
+}
+
+EFI_STATUS ConfigAccessDriver::Unpublish(EFI_HII_HANDLE Handle) {
+  auto It = std::find(Published_.begin(), Published_.end(), Handle);
+  if (It != Published_.end()) {
+    Published_.erase(It);
+  }
+  return Platform_.hii().RemovePackageList(Handle);
+}
+
+EFI_STATUS ConfigAccessDriver::Update(EFI_HII_HANDLE Handle, const std::vector<uint8_t> &PackageList) {
+  return Platform_.hii().UpdatePackageList(Handle, (const EFI_HII_PACKAGE_LIST_HEADER *)PackageList.data());
+}
+
+EFI_STATUS ConfigAccessDriver::SignalGroup(const EFI_GUID &Group) {
+  EFI_BOOT_SERVICES *Bs = Platform_.BootServices();
+  EFI_EVENT Event = nullptr;
+  EFI_STATUS Status = Bs->CreateEventEx(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, IgnoreSignal, nullptr, &Group, &Event);
+  if (Status != EFI_SUCCESS) {
+    return Status;
+  }
+  Status = Bs->SignalEvent(Event);
+  Bs->CloseEvent(Event);
+  return Status;
+}
+
+std::u16string ConfigAccessDriver::Text(EFI_STRING_ID Token) const {
+  EFI_HII_HANDLE Handle = TextHandle != nullptr ? TextHandle : (Published_.empty() ? nullptr : Published_.back());
+  EFI_HII_STRING_PROTOCOL *Strings = Platform_.hii().String();
+  CHAR16 Buffer[256] = {};
+  UINTN Size = sizeof(Buffer);
+  if (Handle == nullptr || Strings->GetString(Strings, "en-US", Handle, Token, Buffer, &Size, nullptr) != EFI_SUCCESS) {
+    return u"";
+  }
+  return Buffer;
+}
+
+EFI_STATUS ConfigAccessDriver::SetText(EFI_STRING_ID Token, const std::u16string &Text) {
+  EFI_HII_HANDLE Handle = TextHandle != nullptr ? TextHandle : (Published_.empty() ? nullptr : Published_.back());
+  EFI_HII_STRING_PROTOCOL *Strings = Platform_.hii().String();
+  CHAR8 Languages[256] = {};
+  UINTN Size = sizeof(Languages);
+  EFI_STATUS Status = Strings->GetLanguages(Strings, Handle, Languages, &Size);
+  for (char *Language = Languages; Status == EFI_SUCCESS && *Language != 0;) {
+    char *Next = Language;
+    while (*Next != 0 && *Next != ';') {
+      Next++;
+    }
+    char Separator = *Next;
+    *Next = 0;
+    Status = Strings->SetString(Strings, Handle, Token, Language, Text.c_str(), nullptr);
+    Language = Separator != 0 ? Next + 1 : Next;
+  }
+  return Status;
 }
 
 }  // namespace host

@@ -23,6 +23,15 @@ struct ConfigCallbackRecord {
   EFI_QUESTION_ID QuestionId;
   UINT8 Type;
   EFI_IFR_TYPE_VALUE Value;
+  // A STRING value: the text of its token (in TextHandle's package) as the
+  // call began.
+  std::u16string Text;
+};
+
+// The answer of one callback, as the script leaves it.
+struct ConfigCallbackAnswer {
+  EFI_STATUS Status;
+  EFI_BROWSER_ACTION_REQUEST Request;
 };
 
 class ConfigAccessDriver {
@@ -45,12 +54,32 @@ class ConfigAccessDriver {
   // UCS-2 text for longer values).
   std::map<std::u16string, std::vector<uint8_t>> &Names() { return Names_; }
 
+  // Removes one of its package lists, or replaces packages of it (the
+  // database notifies REMOVE, then ADD).
+  EFI_STATUS Unpublish(EFI_HII_HANDLE Handle);
+  EFI_STATUS Update(EFI_HII_HANDLE Handle, const std::vector<uint8_t> &PackageList);
+  // Signals an event group the way a driver does: an event of its own in
+  // the group, signalled and closed.
+  EFI_STATUS SignalGroup(const EFI_GUID &Group);
+  // The text of a string token of TextHandle's package ("en-US").
+  std::u16string Text(EFI_STRING_ID Token) const;
+  // Gives a string token of TextHandle's package a new text in every
+  // language it has.
+  EFI_STATUS SetText(EFI_STRING_ID Token, const std::u16string &Text);
+
   // Scripted answers.
   EFI_STATUS ExtractStatus = EFI_SUCCESS;
   EFI_STATUS RouteStatus = EFI_SUCCESS;
   EFI_STATUS CallbackStatus = EFI_SUCCESS;
   EFI_BROWSER_ACTION_REQUEST CallbackRequest = EFI_BROWSER_ACTION_REQUEST_NONE;
-  std::function<void(const ConfigCallbackRecord &)> OnCallback;
+  // Runs inside every callback after it is recorded: it may change the
+  // value, the answer (which starts as CallbackStatus and CallbackRequest)
+  // and call back into the browser or the platform.
+  std::function<void(const ConfigCallbackRecord &Call, EFI_IFR_TYPE_VALUE *Value, ConfigCallbackAnswer &Answer)>
+      OnCallback;
+  // The package whose strings the records' texts come from (the last one
+  // published when not set).
+  EFI_HII_HANDLE TextHandle = nullptr;
 
   // What it received.
   std::vector<std::u16string> Requests;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "browser/BrowserTest.h"
+#include "browser/SessionTest.h"
 #include "browser/fb2/FormBrowser2.h"
 #include "browser/formset/Formset.h"
 #include "browser/records/Tables.h"
@@ -19,33 +19,10 @@
 namespace testing_support {
 namespace {
 
-class FormsetTableTest : public BrowserTest {
+class FormsetTableTest : public SessionTest {
  protected:
-  void TearDown() override {
-    SendFormHandles = nullptr;
-    SendFormHandleCount = 0;
-    FreeFormsetTables();
-    DropPackageNotifications();
-    if (!Blob_.empty()) {
-      ReleaseSetupDataBlob();
-    }
-    BrowserTest::TearDown();
-  }
-
-  // The sample board's setup data as the driver reads it from its file.
-  void UseSampleBlob() {
-    Blob_ = host::SampleSetupDataBlob();
-    SetupDataBlob = Blob_.data();
-    ASSERT_NE(ParseSetupDataBlob(), nullptr);
-  }
-
-  EFI_HII_HANDLE Publish(const host::IfrBuilder &Builder, uint8_t Tag) {
-    return Driver().Publish(host::IfrBuilder::PackageList(
-        TestFormsetGuid(Tag), {Builder.FormPackage(), host::IfrBuilder::StringPackage("en-US", {{1, u"Test"}})}));
-  }
   void Update(EFI_HII_HANDLE Handle, const host::IfrBuilder &Builder) {
-    std::vector<uint8_t> List = host::IfrBuilder::PackageList(TestFormsetGuid(0xEE), {Builder.FormPackage()});
-    ASSERT_EQ(Fw().hii().UpdatePackageList(Handle, (const EFI_HII_PACKAGE_LIST_HEADER *)List.data()), EFI_SUCCESS);
+    ASSERT_EQ(Driver().Update(Handle, Replacement(Builder)), EFI_SUCCESS);
   }
 
   std::vector<uint8_t> StoredDynamicPageCount() {
@@ -54,11 +31,6 @@ class FormsetTableTest : public BrowserTest {
     return Data;
   }
 
-  // Page records are packed: their handle is read by value.
-  EFI_HII_HANDLE HandleOfPage(UINTN PageId) {
-    EFI_HII_HANDLE Handle = Page((UINT16)PageId)->HiiHandle;
-    return Handle;
-  }
   std::vector<EFI_HII_HANDLE> PageHandles() {
     std::vector<EFI_HII_HANDLE> Handles;
     for (UINTN PageId = 0; PageId < TablePageCount(); PageId++) {
@@ -97,8 +69,6 @@ class FormsetTableTest : public BrowserTest {
     }
     return Bytes;
   }
-
-  std::vector<uint8_t> Blob_;
 };
 
 EFI_HII_HANDLE HandleOf(host::SampleForms &Forms, const char *Name) { return Forms.Find(Name)->HiiHandle; }
@@ -190,8 +160,8 @@ TEST_F(FormsetTableTest, AFormsetTheBlobDescribesWithAnotherLengthIsParsedFromIt
   Changed.insert(Changed.end(), {EFI_IFR_END_OP, 2, EFI_IFR_END_OP, 2});
   uint32_t Length = (uint32_t)Changed.size();
   std::memcpy(Changed.data(), &Length, 3);
-  std::vector<uint8_t> List = host::IfrBuilder::PackageList(TestFormsetGuid(0xEE), {Changed});
-  ASSERT_EQ(Fw().hii().UpdatePackageList(Main, (const EFI_HII_PACKAGE_LIST_HEADER *)List.data()), EFI_SUCCESS);
+  ASSERT_EQ(Forms.MainDriver().Update(Main, host::IfrBuilder::PackageList(TestFormsetGuid(0xEE), {Changed})),
+            EFI_SUCCESS);
 
   ASSERT_EQ(BuildFormsetTable(), EFI_SUCCESS);
   size_t BlobMainPages = 0, LiveMainPages = 0;
@@ -358,7 +328,7 @@ TEST_F(NotificationTest, AFormWithOneControlMoreBecomesANewPageAndItsLinksFollow
 TEST_F(NotificationTest, SupersededNotificationsAreDroppedBeforeTheQueueIsApplied) {
   // A package list that comes and goes before the queue is applied.
   EFI_HII_HANDLE Passing = Publish(LinkedFormset(2, false), 2);
-  ASSERT_EQ(Fw().hii().RemovePackageList(Passing), EFI_SUCCESS);
+  ASSERT_EQ(Driver().Unpublish(Passing), EFI_SUCCESS);
   // Two updates of the formset: only the last one counts.
   Update(Handle_, LinkedFormset(1, true));
   Update(Handle_, LinkedFormset(1, false));
@@ -382,7 +352,7 @@ TEST_F(NotificationTest, ANewFormsetIsAppendedAndARemovedOneKeepsItsSlotsUntilTh
   EXPECT_EQ(HandleOfPage(4), Added);
   EXPECT_EQ(DynamicPageCount, 2u);
 
-  ASSERT_EQ(Fw().hii().RemovePackageList(Added), EFI_SUCCESS);
+  ASSERT_EQ(Driver().Unpublish(Added), EFI_SUCCESS);
   ApplyPackageNotifications();
   EXPECT_EQ(RunTimeAddPending, 1) << "a following ADD could take the slots back";
   EXPECT_EQ(HandleOfPage(4), PAGE_HANDLE_KEPT_SLOT);
@@ -407,11 +377,11 @@ TEST_F(FormsetTableTest, ARemovalOutsideTheTableIsDroppedAndTheCountNeverGoesBel
   EXPECT_EQ(DynamicPageCount, 0u) << "the main formset comes from the blob";
   std::vector<EFI_HII_HANDLE> Before = PageHandles();
 
-  ASSERT_EQ(Fw().hii().RemovePackageList(HandleOf(Forms, "raid")), EFI_SUCCESS);
+  ASSERT_EQ(Forms.DeviceDriver().Unpublish(HandleOf(Forms, "raid")), EFI_SUCCESS);
   ApplyPackageNotifications();
   EXPECT_EQ(PageHandles(), Before);
 
-  ASSERT_EQ(Fw().hii().RemovePackageList(Main), EFI_SUCCESS);
+  ASSERT_EQ(Forms.MainDriver().Unpublish(Main), EFI_SUCCESS);
   ApplyPackageNotifications();
   EXPECT_EQ(DynamicPageCount, 0u);
   EXPECT_EQ(StoredDynamicPageCount(), (std::vector<uint8_t>(8, 0)));

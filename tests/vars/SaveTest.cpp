@@ -401,7 +401,9 @@ TEST_F(LoadDefaultsTest, EachControlTakesItsDefaultUnlessItsDriverOrTheSkipListT
   Store[80] = 0xDD;
   EXPECT_EQ(Cached(VARIABLE_INDEX_ENGINE_STORE), Store) << "the quiet-boot byte, never the passwords";
   EXPECT_EQ(Cached(VARIABLE_INDEX_BOOT_ORDER), U16List({2, 1})) << "the order is copied whole";
-  EXPECT_EQ(gTrail, (std::vector<std::string>{"event:LoadDefaults", "hook:DefaultsLoaded(reset)"}));
+  // The driver's answer to DEFAULT_STANDARD is written back into the cache.
+  EXPECT_EQ(gTrail,
+            (std::vector<std::string>{"hook:ValueChanged", "event:LoadDefaults", "hook:DefaultsLoaded(reset)"}));
   EXPECT_EQ(InCallbackFlag, 0);
 
   Driver().CallbackStatus = EFI_UNSUPPORTED;  // now the engine copies it

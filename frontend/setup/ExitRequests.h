@@ -1,0 +1,23 @@
+// The front end's answers to the session-level action requests of a
+// driver: leave the form shown, save and exit, exit, reset.
+#pragma once
+
+#include "Uefi.h"
+
+// Leaves the page shown: to its parent page (EFI_UNSUPPORTED) or, from a
+// top-level page, through the "Exit Without Saving" confirmation
+// (EFI_SUCCESS).  EFI_UNSUPPORTED when no page node shows GuiCurrentPageId.
+EFI_STATUS ExitCurrentForm(UINTN Ignored);
+// The confirmations "Save & Exit Setup", "Exit Without Saving" and "Reset
+// Without Saving", whose Yes runs the action.
+VOID RequestSaveAndExit(VOID);
+VOID RequestExitWithoutSaving(VOID);
+VOID RequestResetWithoutSaving(VOID);
+
+// The exit the session was last asked for (GUI_EXIT_*), until the session
+// loop takes it.
+#define GUI_EXIT_NONE 0
+#define GUI_EXIT_RESET 1
+#define GUI_EXIT_SAVE 2
+#define GUI_EXIT_DISCARD 3
+extern UINT8 GuiExitRequest;
