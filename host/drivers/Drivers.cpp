@@ -165,7 +165,13 @@ HostDriver::HostDriver(Firmware &Platform, Options Settings) : Platform_(Platfor
     P_->HealthProtocol.Owner = P_.get();
     P_->HealthProtocol.Protocol.GetHealthStatus = GetHealthStatus;
     P_->HealthProtocol.Protocol.Repair = Repair;
-    Pairs.push_back({&gEfiDriverHealthProtocolGuid, &P_->HealthProtocol.Protocol});
+    if (P_->Settings.HealthOn == nullptr) {
+      Pairs.push_back({&gEfiDriverHealthProtocolGuid, &P_->HealthProtocol.Protocol});
+    } else if (EFI_ERROR(Platform_.protocols().Install(&P_->Settings.HealthOn, &gEfiDriverHealthProtocolGuid,
+                                                        &P_->HealthProtocol.Protocol))) {
+      std::fprintf(stderr, "host: a driver's health could not be published\n");
+      std::abort();
+    }
   }
   if (!P_->Settings.DevicePath.empty()) Pairs.push_back({&gEfiDevicePathProtocolGuid, P_->Settings.DevicePath.data()});
   if (Pairs.empty()) {
@@ -185,6 +191,9 @@ HostDriver::~HostDriver() {
     Platform_.protocols().CloseProtocol(Open.Handle, &Open.Protocol, P_->Handle, Open.Controller);
   }
   Platform_.protocols().UninstallMultiple(P_->Handle, P_->Installed);
+  if (P_->Settings.DriverHealth && P_->Settings.HealthOn != nullptr) {
+    Platform_.protocols().Uninstall(P_->Settings.HealthOn, &gEfiDriverHealthProtocolGuid, &P_->HealthProtocol.Protocol);
+  }
 }
 
 EFI_HANDLE HostDriver::Handle() const { return P_->Handle; }

@@ -35,6 +35,9 @@ class HostDriver {
     bool ComponentName = false;
     bool DriverHealth = false;
     std::vector<uint8_t> DevicePath;  // on the image handle; empty: none
+    // Driver Health goes on this handle (a controller's) instead of the
+    // driver's own.
+    EFI_HANDLE HealthOn = nullptr;
   };
   struct Health {
     EFI_DRIVER_HEALTH_STATUS Status = EfiDriverHealthStatusHealthy;

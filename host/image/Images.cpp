@@ -45,6 +45,7 @@ struct Loadable {
   std::vector<uint8_t> Key;  // device path (end node included) or the image's bytes
   ImageMain Main;
   bool Accepted;
+  EFI_STATUS Denied = EFI_SUCCESS;  // LoadImage's answer, without a handle
 };
 
 // The address range of the loaded object that contains Address: the span of
@@ -360,6 +361,23 @@ void Images::RegisterLoadable(const std::vector<uint8_t> &DevicePath, ImageMain 
   P_->Loadables.push_back(Loadable{true, DevicePath, std::move(Main), Accepted});
 }
 
+void Images::DenyLoadable(const std::vector<uint8_t> &DevicePath, EFI_STATUS Status) {
+  RegisterLoadable(DevicePath, [](EFI_HANDLE, EFI_SYSTEM_TABLE *) { return EFI_SUCCESS; });
+  for (Loadable &Existing : P_->Loadables) {
+    if (Existing.ByPath && Existing.Key == DevicePath) {
+      Existing.Denied = Status;
+    }
+  }
+}
+
+size_t Images::LoadedBootImages() const {
+  size_t Count = 0;
+  for (const auto &Image : P_->Records) {
+    Count += (Image->Base == 0 && !Image->Unloaded) ? 1 : 0;
+  }
+  return Count;
+}
+
 // A loadable found by its exact bytes in LoadImage's source buffer.
 void Images::RegisterLoadableBuffer(const std::vector<uint8_t> &Bytes, ImageMain Main, bool Accepted) {
   for (Loadable &Existing : P_->Loadables) {
@@ -404,6 +422,9 @@ EFI_STATUS Images::LoadImage(BOOLEAN BootPolicy, EFI_HANDLE Parent, EFI_DEVICE_P
   }
   if (Match == nullptr) {
     return EFI_NOT_FOUND;
+  }
+  if (EFI_ERROR(Match->Denied)) {
+    return Match->Denied;
   }
 
   auto Image = std::make_unique<Record>();

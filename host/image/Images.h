@@ -54,6 +54,11 @@ class Images {
   // image verification refuse it (LoadImage: EFI_SECURITY_VIOLATION).
   void RegisterLoadable(const std::vector<uint8_t> &DevicePath, ImageMain Main, bool Accepted = true);
   void RegisterLoadableBuffer(const std::vector<uint8_t> &Bytes, ImageMain Main, bool Accepted = true);
+  // An image at DevicePath whose load the platform refuses outright:
+  // LoadImage answers Status (EFI_ACCESS_DENIED, say) and no handle.
+  void DenyLoadable(const std::vector<uint8_t> &DevicePath, EFI_STATUS Status);
+  // Boot images (loaded by path or buffer) still loaded now.
+  size_t LoadedBootImages() const;
   // Images LoadImage was asked for, as device-path bytes (empty for buffers).
   const std::vector<std::vector<uint8_t>> &LoadRequests() const;
 

@@ -217,6 +217,8 @@ struct RunState {
   std::vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> ReadyFrame;
   UINT32 ReadyWidth = 0;
   UINT32 ReadyHeight = 0;
+  // The driver's text screen then, row by row (a launch resizes it).
+  std::vector<std::u16string> ReadyText;
 };
 
 RunState gRun;
@@ -258,6 +260,20 @@ VOID EFIAPI OnReadyToBoot(EFI_EVENT Event, VOID *Context) {
   gRun.ReadyFrame = Display.Frame();
   gRun.ReadyWidth = Display.Width();
   gRun.ReadyHeight = Display.Height();
+  gRun.ReadyText.clear();
+  if (ActiveScreen == nullptr || TextScreenColumns == 0 || TextScreenRows * TextScreenColumns > SCREEN_BUFFER_CELLS) {
+    return;
+  }
+  for (UINTN Row = 0; Row < TextScreenRows; Row++) {
+    std::u16string Text;
+    for (UINTN Column = 0; Column < TextScreenColumns; Column++) {
+      CHAR16 C = ActiveScreen->Characters[Row * TextScreenColumns + Column];
+      if (C != 0) {
+        Text.push_back(C);
+      }
+    }
+    gRun.ReadyText.push_back(Text);
+  }
 }
 
 // Ends the scenario that runs now with a message: the platform is switched
@@ -361,22 +377,15 @@ void PrintConsole(host::TextConsole &Console) {
   }
 }
 
-// The driver's text screen, which the quiet-boot logo hides: what the POST
-// messages said behind it.
+// The driver's text screen at the last ready-to-boot signal, which the
+// quiet-boot logo hides: what the POST messages said behind it.
 void PrintHiddenTextScreen() {
-  if (ActiveScreen == nullptr || TextScreenColumns == 0 || TextScreenRows * TextScreenColumns > SCREEN_BUFFER_CELLS) {
+  if (gRun.ReadyText.empty()) {
     return;
   }
   std::printf("setup-run: the driver's text screen behind the logo\n");
-  for (UINTN Row = 0; Row < TextScreenRows; Row++) {
-    std::u16string Text;
-    for (UINTN Column = 0; Column < TextScreenColumns; Column++) {
-      CHAR16 C = ActiveScreen->Characters[Row * TextScreenColumns + Column];
-      if (C != 0) {
-        Text.push_back(C);
-      }
-    }
-    PrintRow(Text);
+  for (const std::u16string &Row : gRun.ReadyText) {
+    PrintRow(Row);
   }
 }
 
