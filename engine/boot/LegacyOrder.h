@@ -44,6 +44,16 @@ BOOLEAN IsUsbDevicePath(const EFI_DEVICE_PATH_PROTOCOL *DevicePath);
 UINT32 RememberCurrentLegacyOption(VOID);
 BOOT_OPTION_RECORD *RefindCurrentLegacyOption(UINT32 Remembered);
 
+// BBS boot priorities before a legacy boot (the Legacy BIOS's status when it
+// is missing or its table cannot be read).  PrepareLegacyPriorities: the
+// groups of the option, or of the legacy options among the Count BootOrder
+// entries from Position on, in turn; PrioritizeLegacyDevice: device Device
+// of the option first, then every group in BootOrder order.
+EFI_STATUS PrepareLegacyPriorities(BOOT_OPTION_RECORD *Option, const UINT16 *Position, UINTN Count);
+EFI_STATUS PrioritizeLegacyDevice(BOOT_OPTION_RECORD *Option, UINT16 Device);
+EFI_STATUS AssignAllLegacyPriorities(UINT16 First);
+VOID AssignGroupPriorities(BBS_TABLE *Table, UINT16 BbsCount, UINT16 *Next, const BOOT_OPTION_RECORD *Option);
+
 // Applies a value written at one position of the current group to a copy of
 // the cached LegacyDevOrder; the copy comes back whole with *Offset 0.
 EFI_STATUS EditLegacyGroupOrder(UINT16 NewValue, UINT32 *Offset, UINT32 *Size, UINT8 **Buffer);
