@@ -14,12 +14,13 @@ UINT32 Read32(const UINT8 *P) {
 #define BMP_FILE_HEADER_SIZE 14
 #define BMP_INFO_HEADER_SIZE 40
 
-// Takes the caller's buffer or allocates a zeroed one of Size bytes.
-// *Allocated tells which; EFI_BUFFER_TOO_SMALL leaves the needed size.
+// Takes the caller's buffer or allocates one of Size bytes (not zeroed: the
+// converters write every pixel).  *Allocated tells which;
+// EFI_BUFFER_TOO_SMALL leaves the needed size.
 EFI_STATUS TakeBltBuffer(VOID **GopBlt, UINT64 *GopBltSize, UINT64 Size, BOOLEAN *Allocated) {
   *Allocated = FALSE;
   if (*GopBlt == NULL) {
-    *GopBlt = DxeAllocateZeroPool((UINTN)Size);
+    *GopBlt = DxeAllocatePool((UINTN)Size);
     if (*GopBlt == NULL) {
       return EFI_OUT_OF_RESOURCES;
     }
@@ -42,6 +43,46 @@ VOID DropBltBuffer(VOID **GopBlt, BOOLEAN Allocated) {
   }
 }
 
+// One row of BMP pixels as BLT pixels (blue, green, red in the low three
+// bytes).  A buffer of the caller's keeps its reserved bytes (KeepReserved);
+// one of the converter's gets 0 there.  FALSE for a palette index beyond
+// the colour map.
+template <bool KeepReserved>
+BOOLEAN ConvertBmpRow(const UINT8 *Source, UINT32 *Target, UINT32 Width, UINT16 Bits, const UINT32 *Palette,
+                      UINT32 Colours) {
+  auto Put = [Target](UINT32 X, UINT32 Colour) {
+    Target[X] = KeepReserved ? (Target[X] & 0xFF000000u) | Colour : Colour;
+  };
+  switch (Bits) {
+    case 32:
+      for (UINT32 X = 0; X < Width; X++, Source += 4) {
+        Put(X, (UINT32)Source[0] | (UINT32)Source[1] << 8 | (UINT32)Source[2] << 16);
+      }
+      return TRUE;
+    case 24:
+      for (UINT32 X = 0; X < Width; X++, Source += 3) {
+        Put(X, (UINT32)Source[0] | (UINT32)Source[1] << 8 | (UINT32)Source[2] << 16);
+      }
+      return TRUE;
+    default:
+      for (UINT32 X = 0; X < Width; X++) {
+        UINT32 Index;
+        if (Bits == 8) {
+          Index = Source[X];
+        } else if (Bits == 4) {
+          Index = (X & 1) != 0 ? (Source[X / 2] & 0x0F) : (Source[X / 2] >> 4);
+        } else {
+          Index = (Source[X / 8] >> (7 - (X & 7))) & 1;
+        }
+        if (Index >= Colours) {
+          return FALSE;
+        }
+        Put(X, Palette[Index]);
+      }
+      return TRUE;
+  }
+}
+
 }  // namespace
 
 /**
@@ -50,7 +91,8 @@ VOID DropBltBuffer(VOID **GopBlt, BOOLEAN Allocated) {
   map that follows it (entries as given by the header, at most those that
   fit before the pixel data), and the padded pixel rows from the pixel-data
   offset.  A palette index beyond the colour map refuses the image.  The
-  reserved byte of each BLT pixel is not written.
+  reserved byte of each pixel of a caller's buffer is kept; a buffer the
+  converter allocates has 0 there.
 **/
 EFI_STATUS ConvertBmpToGopBlt(const VOID *BmpImage, UINTN BmpImageSize, VOID **GopBlt, UINTN *GopBltSize,
                               UINTN *PixelHeight, UINTN *PixelWidth) {
@@ -105,32 +147,21 @@ EFI_STATUS ConvertBmpToGopBlt(const VOID *BmpImage, UINTN BmpImageSize, VOID **G
   *PixelWidth = Width;
   *PixelHeight = Height;
 
-  EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Blt = (EFI_GRAPHICS_OUTPUT_BLT_PIXEL *)*GopBlt;
+  // The colour map as BLT pixels, looked up once per index.
+  UINT32 Palette[256];
+  for (UINT32 Index = 0; Index < Colours; Index++) {
+    const UINT8 *Entry = ColourMap + Index * 4;
+    Palette[Index] = (UINT32)Entry[0] | (UINT32)Entry[1] << 8 | (UINT32)Entry[2] << 16;
+  }
+  UINT32 *Blt = (UINT32 *)*GopBlt;
   for (UINT32 Row = 0; Row < Height; Row++) {
     const UINT8 *Source = Data + PixelOffset + Row * RowBytes;
-    EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Target = Blt + (UINT64)(Height - 1 - Row) * Width;
-    for (UINT32 X = 0; X < Width; X++) {
-      const UINT8 *Colour;
-      if (Bits <= 8) {
-        UINT32 Index;
-        if (Bits == 8) {
-          Index = Source[X];
-        } else if (Bits == 4) {
-          Index = (X & 1) != 0 ? (Source[X / 2] & 0x0F) : (Source[X / 2] >> 4);
-        } else {
-          Index = (Source[X / 8] >> (7 - (X & 7))) & 1;
-        }
-        if (Index >= Colours) {
-          DropBltBuffer(GopBlt, Allocated);
-          return EFI_UNSUPPORTED;
-        }
-        Colour = ColourMap + Index * 4;
-      } else {
-        Colour = Source + (UINT64)X * (Bits / 8);
-      }
-      Target[X].Blue = Colour[0];
-      Target[X].Green = Colour[1];
-      Target[X].Red = Colour[2];
+    UINT32 *Target = Blt + (UINT64)(Height - 1 - Row) * Width;
+    BOOLEAN Converted = Allocated ? ConvertBmpRow<false>(Source, Target, Width, Bits, Palette, Colours)
+                                  : ConvertBmpRow<true>(Source, Target, Width, Bits, Palette, Colours);
+    if (!Converted) {
+      DropBltBuffer(GopBlt, Allocated);
+      return EFI_UNSUPPORTED;
     }
   }
   return EFI_SUCCESS;
@@ -138,10 +169,10 @@ EFI_STATUS ConvertBmpToGopBlt(const VOID *BmpImage, UINTN BmpImageSize, VOID **G
 
 /**
   Converts a baseline JPEG with the core's segment-walking parse.  The
-  picture is decoded into a zeroed buffer of rows padded to 16 pixels (the
-  reserved bytes stay 0); a width that is not a multiple of 16 is then
-  compacted into a buffer of the picture's own size, or in place when the
-  caller gave the buffer.
+  picture is decoded into rows padded to 16 pixels, every pixel written
+  (the reserved bytes 0, padding beyond the MCUs black); a width that is
+  not a multiple of 16 is then compacted into a buffer of the picture's own
+  size, or in place when the caller gave the buffer.
 **/
 EFI_STATUS ConvertJpegToGopBlt(const VOID *JpegImage, UINTN JpegImageSize, VOID **GopBlt, UINT32 *GopBltSize,
                                UINT32 *PixelHeight, UINT32 *PixelWidth, UINT32 *RowWidth) {
@@ -171,13 +202,11 @@ EFI_STATUS ConvertJpegToGopBlt(const VOID *JpegImage, UINTN JpegImageSize, VOID 
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  if (!Allocated) {
-    ZeroMem(*GopBlt, (UINTN)Size);
-  }
-  JPEG_OUTPUT Output = {(UINT8 *)*GopBlt, PaddedWidth, PaddedHeight, 4, 2, 1, 0};
-  if (EFI_ERROR(JpegDecodeScan(&Image, &Output))) {
+  JPEG_OUTPUT Output = {(UINT32 *)*GopBlt, PaddedWidth, PaddedWidth, PaddedHeight, 0};
+  Status = JpegDecodeScan(&Image, &Output);
+  if (EFI_ERROR(Status)) {
     DropBltBuffer(GopBlt, Allocated);
-    return EFI_UNSUPPORTED;
+    return Status == EFI_OUT_OF_RESOURCES ? Status : EFI_UNSUPPORTED;
   }
   *RowWidth = Width;
   if (Width == PaddedWidth) {

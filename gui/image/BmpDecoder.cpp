@@ -18,16 +18,40 @@ class CBmpDecoder : public CImageDecoder {
   BOOLEAN Decode(PORT_STREAM *Stream, CGfxBitmap **Bitmap) override {
     *Bitmap = NULL;
     UINT32 Size = 0;
-    UINT8 *Data = ReadWholeStream(Stream, &Size);
+    UINT8 *Copy = NULL;
+    const UINT8 *Data = TakeWholeStream(Stream, &Size, &Copy);
     if (Data == NULL) {
       return FALSE;
     }
     *Bitmap = DecodeBytes(Data, Size);
-    RtlFree(Data);
+    RtlFree(Copy);
     return *Bitmap != NULL;
   }
 
  private:
+  // One row of the file as opaque pixels, the depth tested once per row.
+  static VOID ConvertRow(const UINT8 *Source, UINT32 *Out, UINT32 Width, UINT16 Bits, const UINT32 *Colours,
+                         UINT32 Entries) {
+    if (Bits >= 24) {
+      UINT32 Step = Bits / 8;
+      for (UINT32 X = 0; X < Width; X++, Source += Step) {
+        Out[X] = 0xFF000000u | (UINT32)Source[2] << 16 | (UINT32)Source[1] << 8 | Source[0];
+      }
+      return;
+    }
+    for (UINT32 X = 0; X < Width; X++) {
+      UINT32 Index;
+      if (Bits == 8) {
+        Index = Source[X];
+      } else if (Bits == 4) {
+        Index = (X & 1) ? (Source[X / 2] & 0x0F) : (Source[X / 2] >> 4);
+      } else {
+        Index = (Source[X / 8] >> (7 - (X & 7))) & 1;
+      }
+      Out[X] = Colours[Index < Entries ? Index : 0];
+    }
+  }
+
   /**
     The bitmap of a BMP file in memory, or NULL: not "BM", a header shorter
     than the info header, compression, an unsupported depth, a size beyond
@@ -78,36 +102,17 @@ class CBmpDecoder : public CImageDecoder {
       if (Bitmap != NULL) Bitmap->Release();
       return NULL;
     }
+    // The palette as opaque pixels; an index beyond it takes entry 0.
+    UINT32 Colours[256];
+    for (UINT32 Index = 0; Index < PaletteEntries; Index++) {
+      const UINT8 *Entry = Palette + Index * 4;
+      Colours[Index] = 0xFF000000u | (UINT32)Entry[2] << 16 | (UINT32)Entry[1] << 8 | Entry[0];
+    }
+    UINTN Stride = (UINTN)Bitmap->RowBytes() / sizeof(UINT32);
     for (INT32 Row = 0; Row < Height; Row++) {
       const UINT8 *Source = Data + PixelOffset + (UINT64)Row * RowBytes;
       INT32 Target = TopDown ? Row : Height - 1 - Row;
-      UINT32 *Out = Pixels + (UINTN)Target * (UINTN)Width;
-      for (INT32 X = 0; X < Width; X++) {
-        UINT32 B, G, R;
-        if (Bits <= 8) {
-          UINT32 Index;
-          if (Bits == 8) {
-            Index = Source[X];
-          } else if (Bits == 4) {
-            Index = (X & 1) ? (Source[X / 2] & 0x0F) : (Source[X / 2] >> 4);
-          } else {
-            Index = (Source[X / 8] >> (7 - (X & 7))) & 1;
-          }
-          if (Index >= PaletteEntries) {
-            Index = 0;
-          }
-          const UINT8 *Entry = Palette + Index * 4;
-          B = Entry[0];
-          G = Entry[1];
-          R = Entry[2];
-        } else {
-          const UINT8 *P = Source + (UINTN)X * (Bits / 8);
-          B = P[0];
-          G = P[1];
-          R = P[2];
-        }
-        Out[X] = 0xFF000000u | (R << 16) | (G << 8) | B;
-      }
+      ConvertRow(Source, Pixels + (UINTN)Target * Stride, (UINT32)Width, Bits, Colours, PaletteEntries);
     }
     Bitmap->MarkDirty();
     return Bitmap;

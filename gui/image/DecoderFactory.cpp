@@ -18,6 +18,19 @@ UINT8 *ReadWholeStream(PORT_STREAM *Stream, UINT32 *Size) {
   return Data;
 }
 
+const UINT8 *TakeWholeStream(PORT_STREAM *Stream, UINT32 *Size, UINT8 **Copy) {
+  *Copy = NULL;
+  if (Stream != NULL && Stream->Kind == PORT_STREAM_MEMORY && Stream->Data != NULL) {
+    if (Stream->Size == 0 || Stream->Size > IMAGE_MAX_FILE_BYTES) {
+      return NULL;
+    }
+    *Size = Stream->Size;
+    return Stream->Data;
+  }
+  *Copy = ReadWholeStream(Stream, Size);
+  return *Copy;
+}
+
 /**
   No decoder factories are registered in this system, so the choice is the
   JPEG magic, then the PNG signature, then BMP for whatever else.

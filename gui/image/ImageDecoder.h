@@ -43,3 +43,7 @@ BOOLEAN IsPngStream(PORT_STREAM *Stream);
 // freed by the caller with RtlFree; NULL for an empty, oversized or
 // unreadable stream.
 UINT8 *ReadWholeStream(PORT_STREAM *Stream, UINT32 *Size);
+// The whole stream's bytes, with the same bounds: a memory stream's own
+// bytes (nothing copied), else a copy that *Copy receives for the caller to
+// free with RtlFree (*Copy is NULL without one).  NULL when unreadable.
+const UINT8 *TakeWholeStream(PORT_STREAM *Stream, UINT32 *Size, UINT8 **Copy);

@@ -1,6 +1,7 @@
 // The toolkit's baseline JPEG decoder: JFIF files through the JPEG core's
-// byte-scan parse, decoded into 24-bit RGB rows padded to whole MCUs, then
-// sampled into an opaque 32-bit bitmap.
+// byte-scan parse, decoded into an opaque 32-bit bitmap: straight into it at
+// the picture's own size, or into rows padded to whole MCUs that are then
+// sampled.
 #include "gui/image/ImageDecoder.h"
 #include "gui/image/JpegCore.h"
 
@@ -24,11 +25,10 @@ struct SCALED_SAMPLER {
     }
   }
 
-  // One sampled row from an RGB source row.
-  VOID SampleRow(const UINT8 *SourceRow, UINT32 *Target) const {
+  // One sampled row from a source row of opaque pixels.
+  VOID SampleRow(const UINT32 *SourceRow, UINT32 *Target) const {
     for (UINT32 X = 0; X < Width; X++) {
-      const UINT8 *Pixel = SourceRow + (UINTN)(First + X * SampleSize) * 3;
-      Target[X] = 0xFF000000u | ((UINT32)Pixel[0] << 16) | ((UINT32)Pixel[1] << 8) | Pixel[2];
+      Target[X] = SourceRow[First + X * SampleSize];
     }
   }
 };
@@ -38,25 +38,27 @@ class CJfifDecoder : public CImageDecoder {
   UINT32 GetFormat() override { return IMAGE_FORMAT_JPEG; }
 
   /**
-    Reads the whole stream, parses it (JFIF only, no restart intervals) and
-    decodes it into an RGB buffer of W x H pixels, W and H the picture's
-    sides rounded up to 16; then samples the picture's own w x h pixels
-    into a new bitmap.  FALSE, with nothing left allocated, for a file the
-    parse refuses, a scan that cannot be decoded, or memory running out.
+    Takes the whole stream, parses it (JFIF only, no restart intervals) and
+    decodes it: with a sample size of 1 straight into a new bitmap of the
+    picture's size; otherwise into a buffer of W x H pixels, W and H the
+    picture's sides rounded up to 16, whose samples fill the new bitmap.
+    FALSE, with nothing left allocated, for a file the parse refuses, a scan
+    that cannot be decoded, or memory running out.
   **/
   BOOLEAN Decode(PORT_STREAM *Stream, CGfxBitmap **Bitmap) override {
     *Bitmap = NULL;
     UINT32 Size = 0;
-    UINT8 *Data = ReadWholeStream(Stream, &Size);
+    UINT8 *Copy = NULL;
+    const UINT8 *Data = TakeWholeStream(Stream, &Size, &Copy);
     if (Data == NULL) {
       return FALSE;
     }
     CGfxBitmap *Result = NULL;
     JPEG_IMAGE Image;
     if (!EFI_ERROR(JpegParseByteScan(Data, Size, &Image))) {
-      Result = DecodeImage(&Image);
+      Result = SampleSize_ == 1 ? DecodeWhole(&Image) : DecodeSampled(&Image);
     }
-    RtlFree(Data);
+    RtlFree(Copy);
     *Bitmap = Result;
     return Result != NULL;
   }
@@ -64,35 +66,54 @@ class CJfifDecoder : public CImageDecoder {
  private:
   UINT32 SampleSize_ = 1;
 
-  CGfxBitmap *DecodeImage(const JPEG_IMAGE *Image) {
-    UINT32 PaddedWidth = JpegPaddedSide(Image->Width);
-    UINT32 PaddedHeight = JpegPaddedSide(Image->Height);
-    UINT8 *Rgb = (UINT8 *)RtlZeroAlloc((UINTN)PaddedWidth * PaddedHeight * 3);
-    if (Rgb == NULL) {
+  // A new bitmap of Width x Height with its pixels, or NULL.
+  static CGfxBitmap *NewBitmap(UINT32 Width, UINT32 Height) {
+    CGfxBitmap *Result = CGfxBitmap::Create((INT32)Width, (INT32)Height);
+    if (Result != NULL && Result->Pixels() == NULL) {
+      Result->Release();
+      Result = NULL;
+    }
+    return Result;
+  }
+
+  static CGfxBitmap *DecodeWhole(const JPEG_IMAGE *Image) {
+    CGfxBitmap *Result = NewBitmap(Image->Width, Image->Height);
+    if (Result == NULL) {
       return NULL;
     }
-    JPEG_OUTPUT Output = {Rgb, PaddedWidth, PaddedHeight, 3, 0, 1, 2};
+    JPEG_OUTPUT Output = {Result->Pixels(), (UINT32)(Result->RowBytes() / sizeof(UINT32)), Image->Width, Image->Height,
+                          0xFF000000u};
+    if (EFI_ERROR(JpegDecodeScan(Image, &Output))) {
+      Result->Release();
+      return NULL;
+    }
+    Result->MarkDirty();
+    return Result;
+  }
+
+  CGfxBitmap *DecodeSampled(const JPEG_IMAGE *Image) {
+    UINT32 PaddedWidth = JpegPaddedSide(Image->Width);
+    UINT32 PaddedHeight = JpegPaddedSide(Image->Height);
+    UINT32 *Padded = (UINT32 *)RtlMalloc((UINTN)PaddedWidth * PaddedHeight * sizeof(UINT32));
+    if (Padded == NULL) {
+      return NULL;
+    }
+    JPEG_OUTPUT Output = {Padded, PaddedWidth, PaddedWidth, PaddedHeight, 0xFF000000u};
     CGfxBitmap *Result = NULL;
     if (!EFI_ERROR(JpegDecodeScan(Image, &Output))) {
       SCALED_SAMPLER Sampler;
       Sampler.Begin(Image->Width, Image->Height, SampleSize_);
-      Result = CGfxBitmap::Create((INT32)Sampler.Width, (INT32)Sampler.Height);
-      UINT32 *Pixels = Result != NULL ? Result->Pixels() : NULL;
-      if (Pixels == NULL) {
-        if (Result != NULL) {
-          Result->Release();
-        }
-        Result = NULL;
-      } else {
+      Result = NewBitmap(Sampler.Width, Sampler.Height);
+      if (Result != NULL) {
         UINTN Stride = (UINTN)Result->RowBytes() / sizeof(UINT32);
         for (UINT32 Row = 0; Row < Sampler.Height; Row++) {
-          const UINT8 *Source = Rgb + (UINTN)(Sampler.First + Row * Sampler.SampleSize) * PaddedWidth * 3;
-          Sampler.SampleRow(Source, Pixels + Row * Stride);
+          Sampler.SampleRow(Padded + (UINTN)(Sampler.First + Row * Sampler.SampleSize) * PaddedWidth,
+                            Result->Pixels() + Row * Stride);
         }
         Result->MarkDirty();
       }
     }
-    RtlFree(Rgb);
+    RtlFree(Padded);
     return Result;
   }
 };

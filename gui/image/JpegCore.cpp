@@ -39,8 +39,8 @@ BOOLEAN SegmentBounds(const UINT8 *Data, UINTN Size, UINTN Position, UINTN *End)
   return TRUE;
 }
 
-// SOF0: 8-bit samples, three components, a size that is neither zero nor
-// beyond the pixel bound once padded.
+// SOF0: 8-bit samples, three components of a sampling the core decodes, a
+// size that is neither zero nor beyond the pixel bound once padded.
 BOOLEAN ParseFrame(const UINT8 *Data, UINTN Size, UINTN Position, JPEG_IMAGE *Image, UINTN *End) {
   if (!SegmentBounds(Data, Size, Position, End) || Read16(Data + Position + 2) != 8 + 3 * 3) {
     return FALSE;
@@ -60,7 +60,7 @@ BOOLEAN ParseFrame(const UINT8 *Data, UINTN Size, UINTN Position, JPEG_IMAGE *Im
   for (UINTN Component = 0; Component < 3; Component++) {
     Image->Sampling[Component] = Frame[6 + 3 * Component + 1];
   }
-  return TRUE;
+  return JpegSamplingSupported(Image->Sampling);
 }
 
 // DQT: the tables one after the other inside the segment; 8-bit tables 0
@@ -101,6 +101,24 @@ VOID BuildHuffmanTable(JPEG_HUFFMAN_TABLE *Table, const UINT8 *Counts, const UIN
     Table->MaxCode[Length] = Count == 0 ? -1 : Code + Count - 1;
     Code = (Code + Count) * 2;
     First = (UINT16)(First + Count);
+  }
+  // The look-up: each code of up to 9 bits fills the entries that start
+  // with it.  Lengths go shortest first and an entry keeps its first code,
+  // as a bit-by-bit decode takes the shortest match; codes that overflow
+  // their length (a damaged table) match nothing.
+  for (UINT32 Length = 1; Length <= JPEG_HUFFMAN_LOOKAHEAD; Length++) {
+    if (Table->MaxCode[Length] < 0) {
+      continue;
+    }
+    for (INT32 Value = Table->MinCode[Length]; Value <= Table->MaxCode[Length] && Value < (1 << Length); Value++) {
+      UINT16 Entry = (UINT16)(Length << 8 | Table->Symbols[Table->FirstSymbol[Length] + (Value - Table->MinCode[Length])]);
+      UINT32 Shift = JPEG_HUFFMAN_LOOKAHEAD - Length;
+      for (UINT32 Slot = (UINT32)Value << Shift; Slot < ((UINT32)Value + 1) << Shift; Slot++) {
+        if (Table->Lookup[Slot] == 0) {
+          Table->Lookup[Slot] = Entry;
+        }
+      }
+    }
   }
 }
 
@@ -165,7 +183,7 @@ struct BIT_READER {
   const UINT8 *Data;
   UINTN Size;
   UINTN Position;
-  UINT32 Buffer;  // the next bits, most significant first
+  UINT64 Buffer;  // the next Count bits, most significant first; zeros below
   UINT32 Count;
   BOOLEAN Failed;
 
@@ -188,14 +206,27 @@ struct BIT_READER {
   }
 
   VOID Fill() {
-    while (Count <= 24) {
+    while (Count <= 56) {
+      // Plain bytes in bulk; an FF goes the careful way.
+      if (Position < Size && Data[Position] != 0xFF) {
+        Buffer |= (UINT64)Data[Position++] << (56 - Count);
+        Count += 8;
+        continue;
+      }
       INT32 Byte = NextByte();
       if (Byte < 0) {
         return;
       }
-      Buffer |= (UINT32)Byte << (24 - Count);
+      Buffer |= (UINT64)Byte << (56 - Count);
       Count += 8;
     }
+  }
+
+  UINT32 Peek(UINT32 Wanted) const { return (UINT32)(Buffer >> (64 - Wanted)); }
+
+  VOID Skip(UINT32 Taken) {
+    Buffer <<= Taken;
+    Count -= Taken;
   }
 
   UINT32 Bits(UINT32 Wanted) {
@@ -209,29 +240,36 @@ struct BIT_READER {
         return 0;
       }
     }
-    UINT32 Value = Buffer >> (32 - Wanted);
-    Buffer = Wanted == 32 ? 0 : Buffer << Wanted;
-    Count -= Wanted;
+    UINT32 Value = Peek(Wanted);
+    Skip(Wanted);
     return Value;
   }
 
   // At a restart marker: the bits left in the current byte are padding.
   // Whole bytes already taken stay; the marker itself was skipped.
-  VOID Restart() {
-    UINT32 Padding = Count % 8;
-    Buffer = Padding == 0 ? Buffer : Buffer << Padding;
-    Count -= Padding;
-  }
+  VOID Restart() { Skip(Count % 8); }
 
-  // One symbol; -1 (and Failed) when no code of up to 16 bits matches.
+  // One symbol; -1 (and Failed) when no code of up to 16 bits matches or
+  // the matching code needs more bits than remain.  The next 9 bits look up
+  // the short codes; longer ones are tried length by length.
   INT32 Decode(const JPEG_HUFFMAN_TABLE *Table) {
-    INT32 Code = 0;
-    for (UINTN Length = 1; Length <= 16; Length++) {
-      Code = (Code << 1) | (INT32)Bits(1);
-      if (Failed) {
+    if (Count < 16) {
+      Fill();
+    }
+    UINT32 Entry = Table->Lookup[Peek(JPEG_HUFFMAN_LOOKAHEAD)];
+    if (Entry != 0) {
+      UINT32 Length = Entry >> 8;
+      if (Length > Count) {
+        Failed = TRUE;
         return -1;
       }
+      Skip(Length);
+      return (INT32)(Entry & 0xFF);
+    }
+    for (UINT32 Length = JPEG_HUFFMAN_LOOKAHEAD + 1; Length <= 16 && Length <= Count; Length++) {
+      INT32 Code = (INT32)Peek(Length);
       if (Table->MaxCode[Length] >= 0 && Code >= Table->MinCode[Length] && Code <= Table->MaxCode[Length]) {
+        Skip(Length);
         return Table->Symbols[Table->FirstSymbol[Length] + (Code - Table->MinCode[Length])];
       }
     }
@@ -247,12 +285,14 @@ INT32 Clamp(INT64 Value, INT32 Low, INT32 High) {
 // Products with the fixed constants, in 2^14 units.
 inline INT64 Mul(INT64 Value, INT64 Constant) { return (Value * Constant) >> 14; }
 
+const INT64 kC4 = 11585;  // cos(pi / 4)
+
 // One 8-point inverse DCT pass over In[0], In[Stride], ... (natural order):
 // the even and odd halves split recursively, the odd half's inputs summed in
 // pairs and its outputs scaled by 1 / (2 cos((2n + 1) pi / 16)).  Outputs
-// are halved.
-VOID Idct8(const INT64 *In, UINTN InStride, INT64 *Out, UINTN OutStride) {
-  const INT64 C4 = 11585;   // cos(pi / 4)
+// are halved.  The products run in 64 bits: no damaged coefficient can
+// overflow them.
+VOID Idct8(const INT32 *In, UINTN InStride, INT32 *Out, UINTN OutStride) {
   const INT64 E0 = 8867;    // 1 / (2 cos(pi / 8))
   const INT64 E1 = 21407;   // 1 / (2 cos(3 pi / 8))
   const INT64 O0 = 8352;    // 1 / (2 cos(pi / 16))
@@ -264,10 +304,10 @@ VOID Idct8(const INT64 *In, UINTN InStride, INT64 *Out, UINTN OutStride) {
     X[Index] = In[Index * InStride];
   }
   // Even half: a 4-point inverse DCT of X0 (scaled), X2, X4, X6.
-  INT64 D = Mul(X[0], C4);
-  INT64 A0 = D + Mul(X[4], C4);
-  INT64 A1 = D - Mul(X[4], C4);
-  INT64 H = Mul(X[6] + X[2], C4);
+  INT64 D = Mul(X[0], kC4);
+  INT64 A0 = D + Mul(X[4], kC4);
+  INT64 A1 = D - Mul(X[4], kC4);
+  INT64 H = Mul(X[6] + X[2], kC4);
   INT64 B0 = Mul(X[2] + H, E0);
   INT64 B1 = Mul(X[2] - H, E1);
   INT64 Even[4] = {A0 + B0, A1 + B1, A1 - B1, A0 - B0};
@@ -276,38 +316,58 @@ VOID Idct8(const INT64 *In, UINTN InStride, INT64 *Out, UINTN OutStride) {
   INT64 P1 = X[3] + X[1];
   INT64 P2 = X[5] + X[3];
   INT64 P3 = X[7] + X[5];
-  INT64 C0 = P0 + Mul(P2, C4);
-  INT64 C1 = P0 - Mul(P2, C4);
-  INT64 Q = Mul(P3 + P1, C4);
+  INT64 C0 = P0 + Mul(P2, kC4);
+  INT64 C1 = P0 - Mul(P2, kC4);
+  INT64 Q = Mul(P3 + P1, kC4);
   INT64 D0 = Mul(P1 + Q, E0);
   INT64 D1 = Mul(P1 - Q, E1);
   INT64 Odd[4] = {Mul(C0 + D0, O0), Mul(C1 + D1, O1), Mul(C1 - D1, O2), Mul(C0 - D0, O3)};
   for (UINTN Index = 0; Index < 4; Index++) {
-    Out[Index * OutStride] = (Even[Index] + Odd[Index]) >> 1;
-    Out[(7 - Index) * OutStride] = (Even[Index] - Odd[Index]) >> 1;
+    Out[Index * OutStride] = (INT32)((Even[Index] + Odd[Index]) >> 1);
+    Out[(7 - Index) * OutStride] = (INT32)((Even[Index] - Odd[Index]) >> 1);
   }
 }
+
+// The pass over eight values of which only the first may be non-zero: the
+// same arithmetic, all eight outputs equal.
+inline INT32 IdctConstant(INT32 First) { return (INT32)(Mul(First, kC4) >> 1); }
+
+// The dequantised coefficients a block may carry: far more than a valid
+// file gives, and small enough that the passes stay within 32 bits.
+#define JPEG_COEFFICIENT_LIMIT 32767
+
+// The decoded samples of one MCU row, one plane per component, at the
+// component's own resolution; 8-bit after the level shift.
+struct PLANES {
+  UINT8 *Plane[3];
+  UINT32 Stride[3];
+};
 
 struct SCAN_DECODER {
   const JPEG_IMAGE *Image;
   BIT_READER Reader;
   INT32 Predictor[3];
 
-  // One block of component Component into Samples (natural order), shifted
-  // by 128 for luminance.
-  BOOLEAN DecodeBlock(UINTN Component, INT32 *Samples) {
+  /**
+    One block of component Component, written as 8 x 8 samples at Target
+    (rows Stride bytes apart).  Only the rows and columns that hold
+    coefficients go through the inverse DCT; the others are constant.
+  **/
+  BOOLEAN DecodeBlock(UINTN Component, UINT8 *Target, UINT32 Stride) {
     BOOLEAN Luma = Component == 0;
     const JPEG_HUFFMAN_TABLE *Dc = &Image->Huffman[Luma ? JPEG_DC_LUMA : JPEG_DC_CHROMA];
     const JPEG_HUFFMAN_TABLE *Ac = &Image->Huffman[Luma ? JPEG_AC_LUMA : JPEG_AC_CHROMA];
     const UINT8 *Quant = Image->Quant[Luma ? 0 : 1];
-    INT32 Coefficients[64];
-    ZeroMem(Coefficients, sizeof(Coefficients));
+    INT32 Natural[64];
+    ZeroMem(Natural, sizeof(Natural));
     INT32 Symbol = Reader.Decode(Dc);
     if (Symbol < 0) {
       return FALSE;
     }
     UINT32 Size = (UINT32)Symbol & 0x0F;
-    Coefficients[0] = JpegExtend(Reader.Bits(Size), Size);
+    INT32 DcDelta = JpegExtend(Reader.Bits(Size), Size);
+    UINT32 RowsUsed = 0;  // bit per row of the natural order holding a coefficient
+    UINT32 ColumnsUsed = 0;
     for (UINTN K = 1; K < 64;) {
       Symbol = Reader.Decode(Ac);
       if (Symbol < 0) {
@@ -322,46 +382,104 @@ struct SCAN_DECODER {
       if (K > 63) {
         break;
       }
-      Coefficients[K++] = Value;
+      UINT8 Position = kZigzag[K];
+      Natural[Position] = Clamp((INT64)Value * Quant[K], -JPEG_COEFFICIENT_LIMIT, JPEG_COEFFICIENT_LIMIT);
+      if (Natural[Position] != 0) {
+        RowsUsed |= 1u << (Position / 8);
+        ColumnsUsed |= 1u << (Position % 8);
+      }
+      K++;
     }
     if (Reader.Failed) {
       return FALSE;
     }
-    Predictor[Component] = Clamp((INT64)Predictor[Component] + Coefficients[0], -32768, 32767);
-    Coefficients[0] = Predictor[Component];
-    INT64 Natural[64];
-    for (UINTN Index = 0; Index < 64; Index++) {
-      Natural[kZigzag[Index]] = (INT64)Coefficients[Index] * Quant[Index];
-    }
-    INT64 Rows[64];
+    Predictor[Component] = Clamp((INT64)Predictor[Component] + DcDelta, -32768, 32767);
+    Natural[0] = Clamp((INT64)Predictor[Component] * Quant[0], -JPEG_COEFFICIENT_LIMIT, JPEG_COEFFICIENT_LIMIT);
+    RowsUsed |= 1;
+    ColumnsUsed |= 1;
+
+    // Rows: a row without coefficients stays zero; one with its first
+    // alone is constant.
+    INT32 Rows[64];
     for (UINTN Row = 0; Row < 8; Row++) {
-      Idct8(Natural + Row * 8, 1, Rows + Row * 8, 1);
+      INT32 *In = Natural + Row * 8;
+      INT32 *Out = Rows + Row * 8;
+      if ((RowsUsed & (1u << Row)) == 0) {
+        ZeroMem(Out, 8 * sizeof(INT32));
+      } else if ((ColumnsUsed & 0xFE) == 0) {
+        INT32 Value = IdctConstant(In[0]);
+        for (UINTN Index = 0; Index < 8; Index++) {
+          Out[Index] = Value;
+        }
+      } else {
+        Idct8(In, 1, Out, 1);
+      }
     }
-    INT64 Columns[64];
+    // Columns: when only the first row carried coefficients, each column
+    // holds its first value alone.
+    INT32 Samples[64];
     for (UINTN Column = 0; Column < 8; Column++) {
-      Idct8(Rows + Column, 8, Columns + Column, 8);
+      if (RowsUsed == 1) {
+        INT32 Value = IdctConstant(Rows[Column]);
+        for (UINTN Row = 0; Row < 8; Row++) {
+          Samples[Row * 8 + Column] = Value;
+        }
+      } else {
+        Idct8(Rows + Column, 8, Samples + Column, 8);
+      }
     }
-    for (UINTN Index = 0; Index < 64; Index++) {
-      Samples[Index] = Clamp(Columns[Index] + (Luma ? 128 : 0), -4096, 4095);
+    for (UINTN Row = 0; Row < 8; Row++) {
+      for (UINTN Column = 0; Column < 8; Column++) {
+        INT32 Value = Samples[Row * 8 + Column] + 128;
+        Target[Row * Stride + Column] = (UINT8)(Value < 0 ? 0 : (Value > 255 ? 255 : Value));
+      }
     }
     return TRUE;
   }
 };
 
-UINT8 ToByte(INT32 Value) { return Value < 0 ? 0 : (Value > 255 ? 255 : (UINT8)Value); }
-
-VOID PutPixel(const JPEG_OUTPUT *Output, UINT32 X, UINT32 Y, INT32 Luma, INT32 Cb, INT32 Cr) {
-  if (X >= Output->RowWidth || Y >= Output->Height) {
-    return;
+// Colour conversion by table (JFIF: R = Y + 1.402 Cr, G = Y - 0.344136 Cb -
+// 0.714136 Cr, B = Y + 1.772 Cb, Cb and Cr centred on 128), in 2^16 units.
+struct COLOUR_TABLES {
+  INT32 RedCr[256];
+  INT32 BlueCb[256];
+  INT32 GreenCb[256];
+  INT32 GreenCr[256];
+  constexpr COLOUR_TABLES() : RedCr(), BlueCb(), GreenCb(), GreenCr() {
+    for (INT32 Value = 0; Value < 256; Value++) {
+      INT32 Centred = Value - 128;
+      RedCr[Value] = (Centred * 91881 + 32768) >> 16;
+      BlueCb[Value] = (Centred * 116130 + 32768) >> 16;
+      GreenCb[Value] = -Centred * 22554;
+      GreenCr[Value] = -Centred * 46802 + 32768;
+    }
   }
-  INT32 L = Luma * 16384;
-  UINT8 *Pixel = Output->Base + ((UINTN)Y * Output->RowWidth + X) * Output->BytesPerPixel;
-  Pixel[Output->Red] = ToByte((L + Cr * 23400) >> 14);
-  Pixel[Output->Green] = ToByte((L - Cb * 5638 - Cr * 11700) >> 14);
-  Pixel[Output->Blue] = ToByte((L + Cb * 28190 + ((Cb * 5638) >> 3)) >> 14);
+};
+constexpr COLOUR_TABLES kColour;
+
+inline UINT32 ToByte(INT32 Value) { return Value < 0 ? 0 : (Value > 255 ? 255 : (UINT32)Value); }
+
+inline UINT32 Pixel(UINT32 Fill, INT32 Luma, UINT32 Cb, UINT32 Cr) {
+  return Fill | ToByte(Luma + kColour.RedCr[Cr]) << 16 |
+         ToByte(Luma + ((kColour.GreenCb[Cb] + kColour.GreenCr[Cr]) >> 16)) << 8 | ToByte(Luma + kColour.BlueCb[Cb]);
+}
+
+// One output row of Width pixels from a luminance row and the chrominance
+// rows; with Halved, each chrominance sample serves two pixels.
+template <bool Halved>
+VOID ConvertRow(UINT32 *Out, UINT32 Width, UINT32 Fill, const UINT8 *Luma, const UINT8 *Cb, const UINT8 *Cr) {
+  for (UINT32 X = 0; X < Width; X++) {
+    UINT32 Chroma = Halved ? X / 2 : X;
+    Out[X] = Pixel(Fill, Luma[X], Cb[Chroma], Cr[Chroma]);
+  }
 }
 
 }  // namespace
+
+BOOLEAN JpegSamplingSupported(const UINT8 Sampling[3]) {
+  BOOLEAN Luma = Sampling[0] == 0x11 || Sampling[0] == 0x22 || Sampling[0] == 0x21 || Sampling[0] == 0x12;
+  return Luma && Sampling[1] == 0x11 && Sampling[2] == 0x11;
+}
 
 INT32 JpegExtend(UINT32 Bits, UINT32 Count) {
   if (Count == 0) {
@@ -490,19 +608,17 @@ EFI_STATUS JpegParseSegments(const UINT8 *Data, UINTN Size, JPEG_IMAGE *Image) {
 }
 
 /**
-  Decodes the MCUs row by row: 4:4:4 as one Y, one Cb and one Cr block of
-  8 x 8 pixels; 4:2:0 as four Y blocks (top left, top right, bottom left,
-  bottom right), then Cb and Cr, over 16 x 16 pixels, each chroma sample
-  serving four pixels.  Luminance always uses quantisation table 0 and
-  Huffman tables 0x00/0x10, chrominance table 1 and 0x01/0x11.
+  Decodes the MCUs row by row: each MCU holds H x V luminance blocks (left
+  to right, top to bottom), then one Cb and one Cr block, over 8H x 8V
+  pixels.  A row of MCUs is decoded into planes of samples first, then
+  converted one output row at a time, each chrominance sample serving H x V
+  pixels.  Luminance always uses quantisation table 0 and Huffman tables
+  0x00/0x10, chrominance table 1 and 0x01/0x11.
 **/
 EFI_STATUS JpegDecodeScan(const JPEG_IMAGE *Image, const JPEG_OUTPUT *Output) {
-  if (Image == NULL || Output == NULL || Output->Base == NULL || Image->ScanOffset > Image->Size) {
+  if (Image == NULL || Output == NULL || Output->Base == NULL || Image->ScanOffset > Image->Size ||
+      Output->Stride < Output->Width || !JpegSamplingSupported(Image->Sampling)) {
     return EFI_UNSUPPORTED;
-  }
-  BOOLEAN Subsampled = Image->Sampling[0] == 0x22;
-  if ((Image->Sampling[0] != 0x11 && !Subsampled) || Image->Sampling[1] != 0x11 || Image->Sampling[2] != 0x11) {
-    return EFI_SUCCESS;
   }
   SCAN_DECODER Decoder;
   ZeroMem(&Decoder, sizeof(Decoder));
@@ -510,14 +626,29 @@ EFI_STATUS JpegDecodeScan(const JPEG_IMAGE *Image, const JPEG_OUTPUT *Output) {
   Decoder.Reader.Data = Image->Data;
   Decoder.Reader.Size = Image->Size;
   Decoder.Reader.Position = Image->ScanOffset;
-  UINT32 McuSide = Subsampled ? 16 : 8;
-  UINT32 McuColumns = (Image->Width + McuSide - 1) / McuSide;
-  UINT32 McuRows = (Image->Height + McuSide - 1) / McuSide;
-  INT32 Luma[4][64];
-  INT32 Cb[64];
-  INT32 Cr[64];
+  UINT32 Horizontal = Image->Sampling[0] >> 4;
+  UINT32 Vertical = Image->Sampling[0] & 0x0F;
+  UINT32 McuWidth = 8 * Horizontal;
+  UINT32 McuHeight = 8 * Vertical;
+  UINT32 McuColumns = (Image->Width + McuWidth - 1) / McuWidth;
+  UINT32 McuRows = (Image->Height + McuHeight - 1) / McuHeight;
+  PLANES Planes;
+  Planes.Stride[0] = McuColumns * McuWidth;
+  Planes.Stride[1] = Planes.Stride[2] = McuColumns * 8;
+  UINTN LumaBytes = (UINTN)Planes.Stride[0] * McuHeight;
+  UINTN ChromaBytes = (UINTN)Planes.Stride[1] * 8;
+  UINT8 *Samples = (UINT8 *)DxeAllocatePool(LumaBytes + 2 * ChromaBytes);
+  if (Samples == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Planes.Plane[0] = Samples;
+  Planes.Plane[1] = Samples + LumaBytes;
+  Planes.Plane[2] = Samples + LumaBytes + ChromaBytes;
+  // The part of each output row the MCUs cover; the rest is black.
+  UINT32 Covered = Output->Width < Planes.Stride[0] ? Output->Width : Planes.Stride[0];
   UINT32 SinceRestart = 0;
-  for (UINT32 McuY = 0; McuY < McuRows; McuY++) {
+  EFI_STATUS Status = EFI_SUCCESS;
+  for (UINT32 McuY = 0; McuY < McuRows && !EFI_ERROR(Status); McuY++) {
     for (UINT32 McuX = 0; McuX < McuColumns; McuX++) {
       if (Image->RestartInterval != 0 && SinceRestart == Image->RestartInterval) {
         Decoder.Reader.Restart();
@@ -525,26 +656,43 @@ EFI_STATUS JpegDecodeScan(const JPEG_IMAGE *Image, const JPEG_OUTPUT *Output) {
         SinceRestart = 0;
       }
       SinceRestart++;
-      UINTN LumaBlocks = Subsampled ? 4 : 1;
-      for (UINTN Block = 0; Block < LumaBlocks; Block++) {
-        if (!Decoder.DecodeBlock(0, Luma[Block])) {
-          return EFI_UNSUPPORTED;
-        }
+      BOOLEAN Decoded = TRUE;
+      for (UINT32 Block = 0; Block < Horizontal * Vertical && Decoded; Block++) {
+        UINT8 *Target = Planes.Plane[0] + (Block / Horizontal) * 8 * Planes.Stride[0] + McuX * McuWidth +
+                        (Block % Horizontal) * 8;
+        Decoded = Decoder.DecodeBlock(0, Target, Planes.Stride[0]);
       }
-      if (!Decoder.DecodeBlock(1, Cb) || !Decoder.DecodeBlock(2, Cr)) {
-        return EFI_UNSUPPORTED;
+      for (UINTN Component = 1; Component < 3 && Decoded; Component++) {
+        Decoded = Decoder.DecodeBlock(Component, Planes.Plane[Component] + McuX * 8, Planes.Stride[Component]);
       }
-      UINT32 Left = McuX * McuSide;
-      UINT32 Top = McuY * McuSide;
-      for (UINT32 Y = 0; Y < McuSide; Y++) {
-        for (UINT32 X = 0; X < McuSide; X++) {
-          UINTN Block = Subsampled ? (Y / 8) * 2 + X / 8 : 0;
-          INT32 Sample = Luma[Block][(Y % 8) * 8 + X % 8];
-          UINTN Chroma = Subsampled ? (Y / 2) * 8 + X / 2 : Y * 8 + X;
-          PutPixel(Output, Left + X, Top + Y, Sample, Cb[Chroma], Cr[Chroma]);
-        }
+      if (!Decoded) {
+        Status = EFI_UNSUPPORTED;
+        break;
+      }
+    }
+    if (EFI_ERROR(Status)) {
+      break;
+    }
+    for (UINT32 Row = 0; Row < McuHeight && McuY * McuHeight + Row < Output->Height; Row++) {
+      UINT32 *Out = Output->Base + (UINTN)(McuY * McuHeight + Row) * Output->Stride;
+      const UINT8 *Luma = Planes.Plane[0] + (UINTN)Row * Planes.Stride[0];
+      UINTN ChromaRow = (UINTN)(Row / Vertical) * Planes.Stride[1];
+      if (Horizontal == 2) {
+        ConvertRow<true>(Out, Covered, Output->Fill, Luma, Planes.Plane[1] + ChromaRow, Planes.Plane[2] + ChromaRow);
+      } else {
+        ConvertRow<false>(Out, Covered, Output->Fill, Luma, Planes.Plane[1] + ChromaRow, Planes.Plane[2] + ChromaRow);
+      }
+      for (UINT32 X = Covered; X < Output->Width; X++) {
+        Out[X] = Output->Fill;
       }
     }
   }
-  return EFI_SUCCESS;
+  for (UINT32 Row = McuRows * McuHeight; !EFI_ERROR(Status) && Row < Output->Height; Row++) {
+    UINT32 *Out = Output->Base + (UINTN)Row * Output->Stride;
+    for (UINT32 X = 0; X < Output->Width; X++) {
+      Out[X] = Output->Fill;
+    }
+  }
+  DxeFreePool(Samples);
+  return Status;
 }

@@ -1,7 +1,8 @@
 // The baseline JPEG core shared by the toolkit's JPEG decoder and the BLT
 // converter: one SOF0 frame of 8-bit samples, three interleaved components
-// (Y, Cb, Cr) in one scan, luminance sampled 1x1 or 2x2 and chrominance 1x1,
-// two quantisation tables and four Huffman tables.
+// (Y, Cb, Cr) in one scan, luminance sampled 1x1, 2x2, 2x1 or 1x2 (4:4:4,
+// 4:2:0, 4:2:2, 4:4:0) and chrominance 1x1, two quantisation tables and four
+// Huffman tables.  Chrominance is upsampled by replication.
 //
 // The input is outside data.  Every segment, table and count is checked
 // against the segment and the file before it is read, and the entropy-coded
@@ -16,14 +17,17 @@
 
 // One Huffman table in canonical form: the number of codes of each length
 // (1 to 16) and the symbols in code order.  The smallest and largest code of
-// each length and the index of its first symbol are derived from them.
+// each length and the index of its first symbol are derived from them, and
+// a look-up by the next 9 bits that gives the codes of up to 9 bits at once.
 #define JPEG_HUFFMAN_MAX_SYMBOLS 256
+#define JPEG_HUFFMAN_LOOKAHEAD 9
 struct JPEG_HUFFMAN_TABLE {
   UINT16 Count[17];
   UINT8 Symbols[JPEG_HUFFMAN_MAX_SYMBOLS];
   INT32 MinCode[17];
   INT32 MaxCode[17];  // -1: no code of that length
   UINT16 FirstSymbol[17];
+  UINT16 Lookup[1 << JPEG_HUFFMAN_LOOKAHEAD];  // length << 8 | symbol; 0: a longer code
 };
 
 // Huffman table slots, by class and id: 0x00, 0x01, 0x10, 0x11.
@@ -45,6 +49,9 @@ struct JPEG_IMAGE {
   UINT16 RestartInterval;  // MCUs between restart markers (0: none)
 };
 
+// TRUE for the samplings the core decodes (JPEG_IMAGE's Sampling).
+BOOLEAN JpegSamplingSupported(const UINT8 Sampling[3]);
+
 // The picture's size rounded up to whole MCUs of 16 pixels.
 inline UINT32 JpegPaddedSide(UINT32 Side) { return (Side + 15) & ~15U; }
 
@@ -52,7 +59,8 @@ inline UINT32 JpegPaddedSide(UINT32 Side) { return (Side + 15) & ~15U; }
 // Needs a JFIF APP0 header; refuses restart intervals.
 //
 // @return EFI_SUCCESS with *Image filled; EFI_UNSUPPORTED for anything but a
-//         complete three-component baseline JPEG.
+//         complete three-component baseline JPEG of a sampling the core
+//         decodes.
 EFI_STATUS JpegParseByteScan(const UINT8 *Data, UINTN Size, JPEG_IMAGE *Image);
 
 // The converter's parse: segment by segment from SOI, each where the
@@ -62,26 +70,26 @@ EFI_STATUS JpegParseByteScan(const UINT8 *Data, UINTN Size, JPEG_IMAGE *Image);
 // @return EFI_SUCCESS with *Image filled; EFI_UNSUPPORTED otherwise.
 EFI_STATUS JpegParseSegments(const UINT8 *Data, UINTN Size, JPEG_IMAGE *Image);
 
-// Where the decoded pixels go: rows of RowWidth pixels, Height rows, each
-// pixel BytesPerPixel bytes with red, green and blue at the given indexes;
-// other bytes of a pixel are not written.
+// Where the decoded pixels go: Width x Height pixels of 32 bits, rows
+// Stride pixels apart; each pixel is Fill | red << 16 | green << 8 | blue
+// (the BLT and the drawing layer's byte order).
 struct JPEG_OUTPUT {
-  UINT8 *Base;
-  UINT32 RowWidth;
+  UINT32 *Base;
+  UINT32 Stride;
+  UINT32 Width;
   UINT32 Height;
-  UINT8 BytesPerPixel;
-  UINT8 Red;
-  UINT8 Green;
-  UINT8 Blue;
+  UINT32 Fill;
 };
 
-// Decodes the scan into Output; pixels at or beyond the output's width and
-// height are skipped.  With a restart interval, every interval's end drops
-// the padding bits of its last byte and resets the DC predictors.  Sampling other than 4:4:4 or 4:2:0 leaves the output
-// untouched and counts as decoded.
+// Decodes the scan into Output, every pixel of it written: the picture's
+// MCUs where they reach, Fill alone (black) beyond them.  With a restart
+// interval, every interval's end drops the padding bits of its last byte
+// and resets the DC predictors.
 //
 // @return EFI_SUCCESS; EFI_UNSUPPORTED when a code cannot be decoded or the
-//         data ends before the last MCU.
+//         data ends before the last MCU (the output then holds what came
+//         before), or for a sampling the core does not decode (nothing
+//         written); EFI_OUT_OF_RESOURCES.
 EFI_STATUS JpegDecodeScan(const JPEG_IMAGE *Image, const JPEG_OUTPUT *Output);
 
 // The signed value of Count extra bits (T.81 EXTEND).

@@ -153,9 +153,9 @@ const DecodeInputs &Inputs() {
     In.Rgb = PhotoPicture();
     image_tests::JpegOptions Options;
     Options.Quality = 90;
-    Options.Subsampled = true;
+    Options.Luma = 0x22;
     In.Jpeg420 = image_tests::EncodeJpeg(kWidth, kHeight, In.Rgb, Options);
-    Options.Subsampled = false;
+    Options.Luma = 0x11;
     In.Jpeg444 = image_tests::EncodeJpeg(kWidth, kHeight, In.Rgb, Options);
     In.Bmp24 = EncodeBmp(In.Rgb, 24);
     In.Bmp32 = EncodeBmp(In.Rgb, 32);

@@ -14,16 +14,16 @@ class JfifDecoderTest : public GuiTest {};
 TEST_F(JfifDecoderTest, AJfifFileBecomesAnOpaqueBitmapOfThePicturesSize) {
   struct Case {
     int Width, Height;
-    bool Subsampled;
-  } Cases[] = {{100, 75, true}, {31, 16, false}, {16, 48, true}};
+    int Luma;
+  } Cases[] = {{100, 75, 0x22}, {31, 16, 0x11}, {16, 48, 0x22}, {45, 30, 0x21}, {30, 45, 0x12}};
   for (const Case &C : Cases) {
     JpegOptions Options;
-    Options.Subsampled = C.Subsampled;
+    Options.Luma = C.Luma;
     std::vector<uint8_t> File = EncodeJpeg(C.Width, C.Height, TestPicture(C.Width, C.Height), Options);
     int W = 0, H = 0;
     std::vector<uint8_t> Reference = ReferenceDecode(File, &W, &H);
     CGfxBitmap *Bitmap = DecodeImageBytes(File.data(), File.size());
-    ASSERT_NE(Bitmap, nullptr) << C.Width;
+    ASSERT_NE(Bitmap, nullptr) << C.Width << " " << SamplingName(C.Luma);
     EXPECT_EQ(Bitmap->Width(), C.Width) << "a 112 x 80 buffer sampled as the picture";
     EXPECT_EQ(Bitmap->Height(), C.Height);
     int Max = 0;
@@ -37,7 +37,7 @@ TEST_F(JfifDecoderTest, AJfifFileBecomesAnOpaqueBitmapOfThePicturesSize) {
         for (int V : D) Max = V > Max ? V : Max;
       }
     }
-    EXPECT_LE(Max, 16) << C.Width;
+    EXPECT_LE(Max, 16) << C.Width << " " << SamplingName(C.Luma);
     Bitmap->Release();
   }
 }

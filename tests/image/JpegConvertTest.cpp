@@ -76,23 +76,25 @@ TEST(JpegExtendTest, TopBitClearGivesTheNegativeHalf) {
 TEST_F(JpegConvertTest, PicturesMatchTheReferenceDecoderWithinRounding) {
   struct Case {
     int Width, Height;
-    bool Subsampled;
+    int Luma;
     int Quality;
     int RestartRows;
-  } Cases[] = {{100, 75, true, 90, 0}, {64, 75, false, 90, 0}, {16, 16, true, 75, 0}, {17, 9, false, 50, 0},
-               {1, 1, true, 95, 0},    {33, 47, true, 100, 0}, {8, 8, false, 100, 0},
+  } Cases[] = {{100, 75, 0x22, 90, 0}, {64, 75, 0x11, 90, 0}, {16, 16, 0x22, 75, 0}, {17, 9, 0x11, 50, 0},
+               {1, 1, 0x22, 95, 0},    {33, 47, 0x22, 100, 0}, {8, 8, 0x11, 100, 0},
+               // 4:2:2 and 4:4:0, as cameras and encoders write them: MCUs of 16 x 8 and 8 x 16.
+               {100, 75, 0x21, 90, 0}, {17, 9, 0x21, 75, 0},  {100, 75, 0x12, 90, 0}, {9, 17, 0x12, 75, 0},
                // Restart markers every MCU row: the predictors start again at each.
-               {40, 48, true, 90, 1},  {24, 17, false, 80, 2}};
+               {40, 48, 0x22, 90, 1},  {24, 17, 0x11, 80, 2}, {40, 24, 0x21, 90, 1}, {24, 40, 0x12, 90, 1}};
   for (const Case &C : Cases) {
     JpegOptions Options;
-    Options.Subsampled = C.Subsampled;
+    Options.Luma = C.Luma;
     Options.Quality = C.Quality;
     Options.RestartRows = C.RestartRows;
     std::vector<uint8_t> File = EncodeJpeg(C.Width, C.Height, TestPicture(C.Width, C.Height), Options);
     int W = 0, H = 0;
     std::vector<uint8_t> Reference = ReferenceDecode(File, &W, &H);
     Converted Out = Convert(File);
-    std::string Name = std::to_string(C.Width) + "x" + std::to_string(C.Height) + (C.Subsampled ? " 4:2:0" : " 4:4:4") +
+    std::string Name = std::to_string(C.Width) + "x" + std::to_string(C.Height) + " " + SamplingName(C.Luma) +
                        (C.RestartRows != 0 ? " with restarts" : "");
     ASSERT_EQ(Out.Status, EFI_SUCCESS) << Name;
     ASSERT_EQ(Out.Width, (UINT32)W) << Name;
@@ -217,18 +219,29 @@ TEST_F(JpegConvertTest, TheSegmentWalkAcceptsAndRefuses) {
   }
 }
 
-TEST_F(JpegConvertTest, SamplingOtherThanTheTwoBaselineFormsGivesABlackPicture) {
-  std::vector<uint8_t> File = EncodeJpeg(16, 16, TestPicture(16, 16));
-  std::vector<JpegSegment> Segments = SplitJpeg(File);
-  for (JpegSegment &S : Segments) {
-    if (S.Marker == 0xC0) {
-      S.Bytes[11] = 0x21;  // luminance 2 x 1 (4:2:2)
+// Samplings the core does not decode are refused whole, by both parses:
+// no picture, no buffer (once such files came out black, as if decoded).
+TEST_F(JpegConvertTest, SamplingsTheCoreDoesNotDecodeAreRefused) {
+  struct Case {
+    const char *Name;
+    UINT8 Y, Cb, Cr;
+  } Cases[] = {{"4:1:1 (luminance 4 x 1)", 0x41, 0x11, 0x11}, {"luminance 1 x 4", 0x14, 0x11, 0x11},
+               {"subsampled chrominance", 0x22, 0x21, 0x11},  {"luminance 2 x 2 under Cr 2 x 2", 0x22, 0x11, 0x22},
+               {"a zero factor", 0x20, 0x11, 0x11}};
+  std::vector<uint8_t> File = EncodeJpeg(32, 32, TestPicture(32, 32));
+  for (const Case &C : Cases) {
+    std::vector<JpegSegment> Segments = SplitJpeg(File);
+    for (JpegSegment &S : Segments) {
+      if (S.Marker == 0xC0) {
+        S.Bytes[11] = C.Y;
+        S.Bytes[14] = C.Cb;
+        S.Bytes[17] = C.Cr;
+      }
     }
-  }
-  Converted Out = Convert(JoinJpeg(Segments));
-  ASSERT_EQ(Out.Status, EFI_SUCCESS);
-  for (const EFI_GRAPHICS_OUTPUT_BLT_PIXEL &P : Out.Pixels) {
-    ASSERT_EQ(P.Red | P.Green | P.Blue, 0);
+    std::vector<uint8_t> Changed = JoinJpeg(Segments);
+    EXPECT_EQ(Convert(Changed).Status, EFI_UNSUPPORTED) << C.Name;
+    JPEG_IMAGE Image;
+    EXPECT_EQ(JpegParseByteScan(Changed.data(), Changed.size(), &Image), EFI_UNSUPPORTED) << C.Name;
   }
 }
 

@@ -19,7 +19,9 @@ namespace image_tests {
 
 struct JpegOptions {
   int Quality = 90;
-  bool Subsampled = true;  // 4:2:0, else 4:4:4
+  // Luminance sampling, horizontal << 4 | vertical (chrominance 1 x 1):
+  // 0x22 4:2:0, 0x11 4:4:4, 0x21 4:2:2, 0x12 4:4:0.
+  int Luma = 0x22;
   int RestartRows = 0;     // restart interval in MCU rows (0: none)
   bool Grey = false;       // one component
   bool Progressive = false;
@@ -58,8 +60,8 @@ inline std::vector<uint8_t> EncodeJpeg(int Width, int Height, const std::vector<
   }
   jpeg_set_quality(&Info, Options.Quality, TRUE);
   if (!Options.Grey) {
-    Info.comp_info[0].h_samp_factor = Options.Subsampled ? 2 : 1;
-    Info.comp_info[0].v_samp_factor = Options.Subsampled ? 2 : 1;
+    Info.comp_info[0].h_samp_factor = Options.Luma >> 4;
+    Info.comp_info[0].v_samp_factor = Options.Luma & 0x0F;
     Info.comp_info[1].h_samp_factor = Info.comp_info[1].v_samp_factor = 1;
     Info.comp_info[2].h_samp_factor = Info.comp_info[2].v_samp_factor = 1;
   }
@@ -78,6 +80,17 @@ inline std::vector<uint8_t> EncodeJpeg(int Width, int Height, const std::vector<
   jpeg_destroy_compress(&Info);
   std::free(Buffer);
   return Out;
+}
+
+// The name of a luminance sampling of JpegOptions.
+inline const char *SamplingName(int Luma) {
+  switch (Luma) {
+    case 0x22: return "4:2:0";
+    case 0x11: return "4:4:4";
+    case 0x21: return "4:2:2";
+    case 0x12: return "4:4:0";
+    default: return "other";
+  }
 }
 
 // The reference decode: RGB bytes, chroma replicated (no smoothing), the
