@@ -2,7 +2,9 @@
 #include "gui/image/BltConvert.h"
 
 #include "engine/rtl/Rtl.h"
+#include "gui/image/BmpRows.h"
 #include "gui/image/JpegCore.h"
+
 
 namespace {
 
@@ -40,46 +42,6 @@ VOID DropBltBuffer(VOID **GopBlt, BOOLEAN Allocated) {
   if (Allocated) {
     DxeFreePool(*GopBlt);
     *GopBlt = NULL;
-  }
-}
-
-// One row of BMP pixels as BLT pixels (blue, green, red in the low three
-// bytes).  A buffer of the caller's keeps its reserved bytes (KeepReserved);
-// one of the converter's gets 0 there.  FALSE for a palette index beyond
-// the colour map.
-template <bool KeepReserved>
-BOOLEAN ConvertBmpRow(const UINT8 *Source, UINT32 *Target, UINT32 Width, UINT16 Bits, const UINT32 *Palette,
-                      UINT32 Colours) {
-  auto Put = [Target](UINT32 X, UINT32 Colour) {
-    Target[X] = KeepReserved ? (Target[X] & 0xFF000000u) | Colour : Colour;
-  };
-  switch (Bits) {
-    case 32:
-      for (UINT32 X = 0; X < Width; X++, Source += 4) {
-        Put(X, (UINT32)Source[0] | (UINT32)Source[1] << 8 | (UINT32)Source[2] << 16);
-      }
-      return TRUE;
-    case 24:
-      for (UINT32 X = 0; X < Width; X++, Source += 3) {
-        Put(X, (UINT32)Source[0] | (UINT32)Source[1] << 8 | (UINT32)Source[2] << 16);
-      }
-      return TRUE;
-    default:
-      for (UINT32 X = 0; X < Width; X++) {
-        UINT32 Index;
-        if (Bits == 8) {
-          Index = Source[X];
-        } else if (Bits == 4) {
-          Index = (X & 1) != 0 ? (Source[X / 2] & 0x0F) : (Source[X / 2] >> 4);
-        } else {
-          Index = (Source[X / 8] >> (7 - (X & 7))) & 1;
-        }
-        if (Index >= Colours) {
-          return FALSE;
-        }
-        Put(X, Palette[Index]);
-      }
-      return TRUE;
   }
 }
 
@@ -157,9 +119,7 @@ EFI_STATUS ConvertBmpToGopBlt(const VOID *BmpImage, UINTN BmpImageSize, VOID **G
   for (UINT32 Row = 0; Row < Height; Row++) {
     const UINT8 *Source = Data + PixelOffset + Row * RowBytes;
     UINT32 *Target = Blt + (UINT64)(Height - 1 - Row) * Width;
-    BOOLEAN Converted = Allocated ? ConvertBmpRow<false>(Source, Target, Width, Bits, Palette, Colours)
-                                  : ConvertBmpRow<true>(Source, Target, Width, Bits, Palette, Colours);
-    if (!Converted) {
+    if (!BmpConvertRow(Source, Target, Width, Bits, Palette, Colours, 0, !Allocated)) {
       DropBltBuffer(GopBlt, Allocated);
       return EFI_UNSUPPORTED;
     }

@@ -1,6 +1,7 @@
 // BMP images: uncompressed 1, 4, 8, 24 and 32 bits per pixel, bottom-up or
 // top-down, into opaque 32-bit bitmaps.  Every header field and row is
 // checked against the file before it is read.
+#include "gui/image/BmpRows.h"
 #include "gui/image/ImageDecoder.h"
 
 namespace {
@@ -29,29 +30,6 @@ class CBmpDecoder : public CImageDecoder {
   }
 
  private:
-  // One row of the file as opaque pixels, the depth tested once per row.
-  static VOID ConvertRow(const UINT8 *Source, UINT32 *Out, UINT32 Width, UINT16 Bits, const UINT32 *Colours,
-                         UINT32 Entries) {
-    if (Bits >= 24) {
-      UINT32 Step = Bits / 8;
-      for (UINT32 X = 0; X < Width; X++, Source += Step) {
-        Out[X] = 0xFF000000u | (UINT32)Source[2] << 16 | (UINT32)Source[1] << 8 | Source[0];
-      }
-      return;
-    }
-    for (UINT32 X = 0; X < Width; X++) {
-      UINT32 Index;
-      if (Bits == 8) {
-        Index = Source[X];
-      } else if (Bits == 4) {
-        Index = (X & 1) ? (Source[X / 2] & 0x0F) : (Source[X / 2] >> 4);
-      } else {
-        Index = (Source[X / 8] >> (7 - (X & 7))) & 1;
-      }
-      Out[X] = Colours[Index < Entries ? Index : 0];
-    }
-  }
-
   /**
     The bitmap of a BMP file in memory, or NULL: not "BM", a header shorter
     than the info header, compression, an unsupported depth, a size beyond
@@ -102,17 +80,18 @@ class CBmpDecoder : public CImageDecoder {
       if (Bitmap != NULL) Bitmap->Release();
       return NULL;
     }
-    // The palette as opaque pixels; an index beyond it takes entry 0.
+    // The palette as pixels, every index of the depth covered: one beyond
+    // the file's entries takes entry 0.
     UINT32 Colours[256];
-    for (UINT32 Index = 0; Index < PaletteEntries; Index++) {
-      const UINT8 *Entry = Palette + Index * 4;
-      Colours[Index] = 0xFF000000u | (UINT32)Entry[2] << 16 | (UINT32)Entry[1] << 8 | Entry[0];
+    for (UINT32 Index = 0; Bits <= 8 && Index < 256; Index++) {
+      const UINT8 *Entry = Palette + (Index < PaletteEntries ? Index : 0) * 4;
+      Colours[Index] = (UINT32)Entry[2] << 16 | (UINT32)Entry[1] << 8 | Entry[0];
     }
     UINTN Stride = (UINTN)Bitmap->RowBytes() / sizeof(UINT32);
     for (INT32 Row = 0; Row < Height; Row++) {
       const UINT8 *Source = Data + PixelOffset + (UINT64)Row * RowBytes;
       INT32 Target = TopDown ? Row : Height - 1 - Row;
-      ConvertRow(Source, Pixels + (UINTN)Target * Stride, (UINT32)Width, Bits, Colours, PaletteEntries);
+      BmpConvertRow(Source, Pixels + (UINTN)Target * Stride, (UINT32)Width, Bits, Colours, 256, 0xFF000000u, FALSE);
     }
     Bitmap->MarkDirty();
     return Bitmap;

@@ -252,7 +252,7 @@ struct BIT_READER {
   // One symbol; -1 (and Failed) when no code of up to 16 bits matches or
   // the matching code needs more bits than remain.  The next 9 bits look up
   // the short codes; longer ones are tried length by length.
-  INT32 Decode(const JPEG_HUFFMAN_TABLE *Table) {
+  __attribute__((always_inline)) INT32 Decode(const JPEG_HUFFMAN_TABLE *Table) {
     if (Count < 16) {
       Fill();
     }
@@ -354,20 +354,30 @@ struct SCAN_DECODER {
     coefficients go through the inverse DCT; the others are constant.
   **/
   BOOLEAN DecodeBlock(UINTN Component, UINT8 *Target, UINT32 Stride) {
+    // The reader works on a copy of its own, which the stores below cannot
+    // touch, so that its state stays in registers.
+    BIT_READER Local = Reader;
+    BOOLEAN Decoded = DecodeCoefficients(Component, &Local, Target, Stride);
+    Reader = Local;
+    return Decoded;
+  }
+
+  __attribute__((always_inline)) BOOLEAN DecodeCoefficients(UINTN Component, BIT_READER *Bits, UINT8 *Target,
+                                                            UINT32 Stride) {
+    BIT_READER &Reader = *Bits;
     BOOLEAN Luma = Component == 0;
     const JPEG_HUFFMAN_TABLE *Dc = &Image->Huffman[Luma ? JPEG_DC_LUMA : JPEG_DC_CHROMA];
     const JPEG_HUFFMAN_TABLE *Ac = &Image->Huffman[Luma ? JPEG_AC_LUMA : JPEG_AC_CHROMA];
     const UINT8 *Quant = Image->Quant[Luma ? 0 : 1];
-    INT32 Natural[64];
-    ZeroMem(Natural, sizeof(Natural));
+    INT32 Natural[64] = {};
     INT32 Symbol = Reader.Decode(Dc);
     if (Symbol < 0) {
       return FALSE;
     }
     UINT32 Size = (UINT32)Symbol & 0x0F;
     INT32 DcDelta = JpegExtend(Reader.Bits(Size), Size);
-    UINT32 RowsUsed = 0;  // bit per row of the natural order holding a coefficient
-    UINT32 ColumnsUsed = 0;
+    UINT32 RowsUsed = 0;    // bit per row of the natural order holding a coefficient
+    UINT32 RowsVarying = 0;  // bit per row holding one beyond its first column
     for (UINTN K = 1; K < 64;) {
       Symbol = Reader.Decode(Ac);
       if (Symbol < 0) {
@@ -386,7 +396,7 @@ struct SCAN_DECODER {
       Natural[Position] = Clamp((INT64)Value * Quant[K], -JPEG_COEFFICIENT_LIMIT, JPEG_COEFFICIENT_LIMIT);
       if (Natural[Position] != 0) {
         RowsUsed |= 1u << (Position / 8);
-        ColumnsUsed |= 1u << (Position % 8);
+        RowsVarying |= (Position % 8 != 0 ? 1u : 0u) << (Position / 8);
       }
       K++;
     }
@@ -396,17 +406,18 @@ struct SCAN_DECODER {
     Predictor[Component] = Clamp((INT64)Predictor[Component] + DcDelta, -32768, 32767);
     Natural[0] = Clamp((INT64)Predictor[Component] * Quant[0], -JPEG_COEFFICIENT_LIMIT, JPEG_COEFFICIENT_LIMIT);
     RowsUsed |= 1;
-    ColumnsUsed |= 1;
 
-    // Rows: a row without coefficients stays zero; one with its first
-    // alone is constant.
+    // Rows: a row without coefficients stays zero; one with only its first
+    // is constant.
     INT32 Rows[64];
     for (UINTN Row = 0; Row < 8; Row++) {
       INT32 *In = Natural + Row * 8;
       INT32 *Out = Rows + Row * 8;
       if ((RowsUsed & (1u << Row)) == 0) {
-        ZeroMem(Out, 8 * sizeof(INT32));
-      } else if ((ColumnsUsed & 0xFE) == 0) {
+        for (UINTN Index = 0; Index < 8; Index++) {
+          Out[Index] = 0;
+        }
+      } else if ((RowsVarying & (1u << Row)) == 0) {
         INT32 Value = IdctConstant(In[0]);
         for (UINTN Index = 0; Index < 8; Index++) {
           Out[Index] = Value;
@@ -457,20 +468,36 @@ struct COLOUR_TABLES {
 };
 constexpr COLOUR_TABLES kColour;
 
-inline UINT32 ToByte(INT32 Value) { return Value < 0 ? 0 : (Value > 255 ? 255 : (UINT32)Value); }
+// Sample values clamped to 0-255 by look-up: Value + 256 for Value from
+// -256 to 511, which holds luminance plus any chrominance term.
+struct LIMIT_TABLE {
+  UINT8 Byte[768];
+  constexpr LIMIT_TABLE() : Byte() {
+    for (INT32 Index = 0; Index < 768; Index++) {
+      Byte[Index] = (UINT8)(Index < 256 ? 0 : (Index > 511 ? 255 : Index - 256));
+    }
+  }
+};
+constexpr LIMIT_TABLE kLimit;
 
-inline UINT32 Pixel(UINT32 Fill, INT32 Luma, UINT32 Cb, UINT32 Cr) {
-  return Fill | ToByte(Luma + kColour.RedCr[Cr]) << 16 |
-         ToByte(Luma + ((kColour.GreenCb[Cb] + kColour.GreenCr[Cr]) >> 16)) << 8 | ToByte(Luma + kColour.BlueCb[Cb]);
+inline UINT32 Pixel(UINT32 Fill, UINT32 Luma, INT32 Red, INT32 Green, INT32 Blue) {
+  const UINT8 *Limit = kLimit.Byte + 256 + Luma;
+  return Fill | (UINT32)Limit[Red] << 16 | (UINT32)Limit[Green] << 8 | Limit[Blue];
 }
 
 // One output row of Width pixels from a luminance row and the chrominance
 // rows; with Halved, each chrominance sample serves two pixels.
 template <bool Halved>
 VOID ConvertRow(UINT32 *Out, UINT32 Width, UINT32 Fill, const UINT8 *Luma, const UINT8 *Cb, const UINT8 *Cr) {
-  for (UINT32 X = 0; X < Width; X++) {
-    UINT32 Chroma = Halved ? X / 2 : X;
-    Out[X] = Pixel(Fill, Luma[X], Cb[Chroma], Cr[Chroma]);
+  const UINT32 Step = Halved ? 2 : 1;
+  for (UINT32 X = 0, Chroma = 0; X < Width; X += Step, Chroma++) {
+    INT32 Red = kColour.RedCr[Cr[Chroma]];
+    INT32 Green = (kColour.GreenCb[Cb[Chroma]] + kColour.GreenCr[Cr[Chroma]]) >> 16;
+    INT32 Blue = kColour.BlueCb[Cb[Chroma]];
+    Out[X] = Pixel(Fill, Luma[X], Red, Green, Blue);
+    if (Halved && X + 1 < Width) {
+      Out[X + 1] = Pixel(Fill, Luma[X + 1], Red, Green, Blue);
+    }
   }
 }
 

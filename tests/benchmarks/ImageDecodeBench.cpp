@@ -1,22 +1,29 @@
-// Decoding a 1920 x 1080 picture, JPEG (4:2:0 and 4:4:4) and BMP (24 and 32
-// bits), by the BLT converters of the POST screen and by the toolkit's
-// decoders, each against a library decoder of the same file: libjpeg (as
-// djpeg runs it) for JPEG, SDL2's BMP loader for BMP.
+// Decoding a 1920 x 1080 picture, JPEG (4:2:0, 4:4:4, 4:2:2, 4:4:0) and BMP
+// (24 and 32 bits), by the BLT converters of the POST screen and by the
+// toolkit's decoders, each against references on the same file: for JPEG
+// libjpeg (as djpeg runs it) with its SIMD code and without (vs_library,
+// vs_nosimd), for BMP SDL2's loader and a copy of the file's pixel bytes
+// into a new pool buffer (vs_library, vs_memcpy).
 //
-// Every "ours" benchmark reports vs_library: our wall time per image divided
-// by the library's on the same file.  The library's time is measured once
-// per process, in a plain timed loop before the first run (ReferenceTime);
-// ours is the wall time of the benchmark's own loop over its iterations.
-// Both allocate a fresh output buffer for every image.  Before timing, each
-// "ours" benchmark checks its decode against the library's once and stops
-// with an error instead of timing a decoder that gives a wrong picture.
+// Each ratio is our wall time per image divided by the reference's on the
+// same file.  A reference's time is measured once per process, in a plain
+// timed loop before the first run (ReferenceTime); libjpeg without SIMD runs
+// in a child process of this binary (the library picks its code once per
+// process), just before.  Ours is the wall time of the benchmark's own loop
+// over its iterations.  All allocate a fresh output buffer for every image.
+// Before timing, each "ours" benchmark checks its decode against the
+// library's once and stops with an error instead of timing a decoder that
+// gives a wrong picture.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,10 +145,20 @@ std::vector<uint8_t> EncodeBmp(const std::vector<uint8_t> &Rgb, int Bits) {
   return host::EncodeBmp(kWidth, kHeight, Pixels.data(), Bits);
 }
 
+// The JPEG samplings, by benchmark argument.
+const int64_t kSamplings[] = {420, 444, 422, 440};
+int SamplingSlot(int64_t Sampling) {
+  for (int Slot = 0; Slot < 4; Slot++) {
+    if (kSamplings[Slot] == Sampling) return Slot;
+  }
+  return 0;
+}
+// The encoder's luminance factors of each: 2 x 2, 1 x 1, 2 x 1, 1 x 2.
+const int kLuma[] = {0x22, 0x11, 0x21, 0x12};
+
 struct DecodeInputs {
   std::vector<uint8_t> Rgb;
-  std::vector<uint8_t> Jpeg420;
-  std::vector<uint8_t> Jpeg444;
+  std::vector<uint8_t> Jpeg[4];
   std::vector<uint8_t> Bmp24;
   std::vector<uint8_t> Bmp32;
 };
@@ -153,10 +170,10 @@ const DecodeInputs &Inputs() {
     In.Rgb = PhotoPicture();
     image_tests::JpegOptions Options;
     Options.Quality = 90;
-    Options.Luma = 0x22;
-    In.Jpeg420 = image_tests::EncodeJpeg(kWidth, kHeight, In.Rgb, Options);
-    Options.Luma = 0x11;
-    In.Jpeg444 = image_tests::EncodeJpeg(kWidth, kHeight, In.Rgb, Options);
+    for (int Slot = 0; Slot < 4; Slot++) {
+      Options.Luma = kLuma[Slot];
+      In.Jpeg[Slot] = image_tests::EncodeJpeg(kWidth, kHeight, In.Rgb, Options);
+    }
     In.Bmp24 = EncodeBmp(In.Rgb, 24);
     In.Bmp32 = EncodeBmp(In.Rgb, 32);
     return In;
@@ -164,9 +181,7 @@ const DecodeInputs &Inputs() {
   return Made;
 }
 
-const std::vector<uint8_t> &JpegFile(int64_t Sampling) {
-  return Sampling == 420 ? Inputs().Jpeg420 : Inputs().Jpeg444;
-}
+const std::vector<uint8_t> &JpegFile(int64_t Sampling) { return Inputs().Jpeg[SamplingSlot(Sampling)]; }
 const std::vector<uint8_t> &BmpFile(int64_t Bits) { return Bits == 24 ? Inputs().Bmp24 : Inputs().Bmp32; }
 
 // ---- The library decoders -------------------------------------------------------------------
@@ -207,14 +222,67 @@ SDL_Surface *SdlLoadBmp(const std::vector<uint8_t> &File) {
 double ReferenceTime(const std::function<void()> &Decode) { return bench_support::SecondsPerRun(Decode); }
 
 double LibjpegTime(int64_t Sampling) {
-  static double Seconds[2] = {0, 0};
-  double &Cached = Seconds[Sampling == 420 ? 0 : 1];
+  static double Seconds[4] = {0, 0, 0, 0};
+  double &Cached = Seconds[SamplingSlot(Sampling)];
   if (Cached == 0) {
     const std::vector<uint8_t> &File = JpegFile(Sampling);
     Cached = ReferenceTime([&File] {
       std::unique_ptr<uint8_t[]> Rgb;
       benchmark::DoNotOptimize(LibjpegDecode(File, &Rgb));
       benchmark::DoNotOptimize(Rgb.get());
+    });
+  }
+  return Cached;
+}
+
+// libjpeg without its SIMD code: BM_LibjpegDecode of the same file in a
+// child process of this binary with JSIMD_FORCENONE set, its real time
+// read from the JSON report.  0 when the child gives no time.
+double LibjpegNoSimdTime(int64_t Sampling) {
+  static double Seconds[4] = {0, 0, 0, 0};
+  double &Cached = Seconds[SamplingSlot(Sampling)];
+  char Self[4096];
+  ssize_t Length = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
+  if (Cached == 0 && Length > 0) {
+    Self[Length] = 0;
+    std::string Command = std::string("JSIMD_FORCENONE=1 '") + Self +
+                          "' --benchmark_format=json --benchmark_filter='^BM_LibjpegDecode/" + std::to_string(Sampling) +
+                          "$' 2>/dev/null";
+    std::FILE *Child = popen(Command.c_str(), "r");
+    if (Child == nullptr) {
+      return 0;
+    }
+    std::string Report;
+    char Chunk[4096];
+    size_t Count;
+    while ((Count = std::fread(Chunk, 1, sizeof(Chunk), Child)) > 0) {
+      Report.append(Chunk, Count);
+    }
+    pclose(Child);
+    size_t At = Report.find("\"real_time\": ");
+    bool Milliseconds = Report.find("\"time_unit\": \"ms\"") != std::string::npos;
+    bool Off = Report.find("SIMD off") != std::string::npos;
+    if (At != std::string::npos && Milliseconds && Off) {
+      Cached = std::atof(Report.c_str() + At + 13) / 1e3;
+    }
+  }
+  return Cached;
+}
+
+// A copy of the BMP's pixel bytes into a new pool buffer, freed again: the
+// least any converter must do.  Needs the decode platform.
+double MemcpyTime(int64_t Bits) {
+  static double Seconds[2] = {0, 0};
+  double &Cached = Seconds[Bits == 24 ? 0 : 1];
+  if (Cached == 0) {
+    const std::vector<uint8_t> &File = BmpFile(Bits);
+    size_t Offset = (size_t)File[10] | (size_t)File[11] << 8 | (size_t)File[12] << 16 | (size_t)File[13] << 24;
+    size_t Bytes = File.size() - Offset;
+    Cached = ReferenceTime([&] {
+      VOID *Copy = DxeAllocatePool(Bytes);
+      CopyMem(Copy, File.data() + Offset, Bytes);
+      benchmark::DoNotOptimize(Copy);
+      DxeFreePool(Copy);
     });
   }
   return Cached;
@@ -264,8 +332,8 @@ double MeanDifference(const std::vector<uint8_t> &Rgb, PixelAt Pixel) {
 // libjpeg's decode with the chroma replicated, as our core upsamples, for
 // the agreement checks (not timed).
 const std::vector<uint8_t> &LibjpegReplicated(int64_t Sampling) {
-  static std::vector<uint8_t> Decoded[2];
-  std::vector<uint8_t> &Cached = Decoded[Sampling == 420 ? 0 : 1];
+  static std::vector<uint8_t> Decoded[4];
+  std::vector<uint8_t> &Cached = Decoded[SamplingSlot(Sampling)];
   if (Cached.empty()) {
     int W = 0, H = 0;
     Cached = image_tests::ReferenceDecode(JpegFile(Sampling), &W, &H);
@@ -307,19 +375,25 @@ struct DecodeBench {
 
 using bench_support::LoopClock;
 
-// Pixels and file bytes per image, the file's size as the label; with a
-// library time (above 0), vs_library and the library's milliseconds per
-// image.  Library is 0 for a missing reference, below 0 for a reference's
-// own benchmark.
-void ReportDecode(benchmark::State &State, size_t FileBytes, double Ours, double Library) {
+// A reference's seconds per image under its name; 0 when it is missing.
+struct Reference {
+  const char *Name;
+  double Seconds;
+};
+
+// Pixels and file bytes per image, the file's size as the label; for each
+// reference vs_<name> (our time over its) and <name>_ms.
+void ReportDecode(benchmark::State &State, size_t FileBytes, double Ours, std::initializer_list<Reference> References) {
   State.SetItemsProcessed(State.iterations() * kPixels);
   State.SetBytesProcessed(State.iterations() * (int64_t)FileBytes);
   std::string Label = std::to_string(FileBytes / 1024) + " KiB file";
-  if (Library > 0) {
-    State.counters["vs_library"] = Ours / Library;
-    State.counters["library_ms"] = Library * 1e3;
-  } else if (Library == 0) {
-    Label += ", no SDL2: no library reference";
+  for (const Reference &Each : References) {
+    if (Each.Seconds > 0) {
+      State.counters[std::string("vs_") + Each.Name] = Ours / Each.Seconds;
+      State.counters[std::string(Each.Name) + "_ms"] = Each.Seconds * 1e3;
+    } else {
+      Label += std::string(", no ") + Each.Name + " reference";
+    }
   }
   State.SetLabel(Label);
 }
@@ -328,8 +402,8 @@ void ReportDecode(benchmark::State &State, size_t FileBytes, double Ours, double
 void BM_JpegToBlt(benchmark::State &State) {
   const std::vector<uint8_t> &File = JpegFile(State.range(0));
   DecodeBench Bench;
-  static bool Checked[2] = {false, false};
-  bool &Done = Checked[State.range(0) == 420 ? 0 : 1];
+  static bool Checked[4] = {false, false, false, false};
+  bool &Done = Checked[SamplingSlot(State.range(0))];
   if (!Done) {
     VOID *Blt = NULL;
     UINT32 Size = 0, Height = 0, Width = 0, RowWidth = 0;
@@ -351,6 +425,7 @@ void BM_JpegToBlt(benchmark::State &State) {
     }
     Done = true;
   }
+  double NoSimd = LibjpegNoSimdTime(State.range(0));
   double Library = LibjpegTime(State.range(0));
   LoopClock Clock;
   for (auto _ : State) {
@@ -361,9 +436,9 @@ void BM_JpegToBlt(benchmark::State &State) {
     benchmark::DoNotOptimize(Blt);
     DxeFreePool(Blt);
   }
-  ReportDecode(State, File.size(), Clock.SecondsPerIteration(State), Library);
+  ReportDecode(State, File.size(), Clock.SecondsPerIteration(State), {{"nosimd", NoSimd}, {"library", Library}});
 }
-BENCHMARK(BM_JpegToBlt)->Arg(420)->Arg(444)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegToBlt)->Arg(420)->Arg(444)->Arg(422)->Arg(440)->Unit(benchmark::kMillisecond);
 
 // ConvertBmpToGopBlt with a buffer of its own, freed each time.  A BMP is
 // lossless: the check asks for the picture exactly.
@@ -392,6 +467,7 @@ void BM_BmpToBlt(benchmark::State &State) {
     }
     Done = true;
   }
+  double Memcpy = MemcpyTime(State.range(0));
   double Library = SdlTime(State.range(0));
   LoopClock Clock;
   for (auto _ : State) {
@@ -402,17 +478,18 @@ void BM_BmpToBlt(benchmark::State &State) {
     benchmark::DoNotOptimize(Blt);
     DxeFreePool(Blt);
   }
-  ReportDecode(State, File.size(), Clock.SecondsPerIteration(State), Library);
+  ReportDecode(State, File.size(), Clock.SecondsPerIteration(State), {{"memcpy", Memcpy}, {"library", Library}});
 }
 BENCHMARK(BM_BmpToBlt)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // The toolkit's path: the decoder factory picks the decoder for a memory
 // stream, which decodes into a new bitmap.  Once per process its picture is
 // compared with Reference (mean channel difference below Tolerance); then
-// it is timed against the library's time for the same file.
+// it is timed against the references' times for the same file: First
+// (the goal's) and the library's.
 void BenchToolkitDecode(benchmark::State &State, const std::vector<uint8_t> &File, bool *Checked,
-                        const std::vector<uint8_t> &Reference, double Tolerance, double (*LibraryTime)(int64_t),
-                        const char *What) {
+                        const std::vector<uint8_t> &Reference, double Tolerance, const char *FirstName,
+                        double (*FirstTime)(int64_t), double (*LibraryTime)(int64_t), const char *What) {
   DecodeBench Bench;
   if (!*Checked) {
     CGfxBitmap *Bitmap = DecodeImageBytes(File.data(), File.size());
@@ -430,6 +507,7 @@ void BenchToolkitDecode(benchmark::State &State, const std::vector<uint8_t> &Fil
     }
     *Checked = true;
   }
+  double First = FirstTime(State.range(0));
   double Library = LibraryTime(State.range(0));
   LoopClock Clock;
   for (auto _ : State) {
@@ -437,21 +515,22 @@ void BenchToolkitDecode(benchmark::State &State, const std::vector<uint8_t> &Fil
     benchmark::DoNotOptimize(Bitmap);
     if (Bitmap != NULL) Bitmap->Release();
   }
-  ReportDecode(State, File.size(), Clock.SecondsPerIteration(State), Library);
+  ReportDecode(State, File.size(), Clock.SecondsPerIteration(State), {{FirstName, First}, {"library", Library}});
 }
 
 void BM_JfifDecoder(benchmark::State &State) {
-  static bool Checked[2] = {false, false};
-  BenchToolkitDecode(State, JpegFile(State.range(0)), &Checked[State.range(0) == 420 ? 0 : 1],
-                     LibjpegReplicated(State.range(0)), kJpegMeanTolerance, LibjpegTime, "JFIF");
+  static bool Checked[4] = {false, false, false, false};
+  BenchToolkitDecode(State, JpegFile(State.range(0)), &Checked[SamplingSlot(State.range(0))],
+                     LibjpegReplicated(State.range(0)), kJpegMeanTolerance, "nosimd", LibjpegNoSimdTime, LibjpegTime,
+                     "JFIF");
 }
-BENCHMARK(BM_JfifDecoder)->Arg(420)->Arg(444)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JfifDecoder)->Arg(420)->Arg(444)->Arg(422)->Arg(440)->Unit(benchmark::kMillisecond);
 
 // A BMP is lossless: the check asks for the picture exactly.
 void BM_BmpDecoder(benchmark::State &State) {
   static bool Checked[2] = {false, false};
   BenchToolkitDecode(State, BmpFile(State.range(0)), &Checked[State.range(0) == 24 ? 0 : 1], Inputs().Rgb,
-                     1e-9, SdlTime, "BMP");
+                     1e-9, "memcpy", MemcpyTime, SdlTime, "BMP");
 }
 BENCHMARK(BM_BmpDecoder)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 
@@ -465,9 +544,12 @@ void BM_LibjpegDecode(benchmark::State &State) {
     benchmark::DoNotOptimize(LibjpegDecode(File, &Rgb));
     benchmark::DoNotOptimize(Rgb.get());
   }
-  ReportDecode(State, File.size(), 0, -1);
+  ReportDecode(State, File.size(), 0, {});
+  if (std::getenv("JSIMD_FORCENONE") != nullptr) {
+    State.SetLabel(std::to_string(File.size() / 1024) + " KiB file, SIMD off");
+  }
 }
-BENCHMARK(BM_LibjpegDecode)->Arg(420)->Arg(444)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibjpegDecode)->Arg(420)->Arg(444)->Arg(422)->Arg(440)->Unit(benchmark::kMillisecond);
 
 #if defined(IMAGE_BENCH_SDL2)
 void BM_SdlLoadBmp(benchmark::State &State) {
@@ -484,7 +566,7 @@ void BM_SdlLoadBmp(benchmark::State &State) {
     benchmark::DoNotOptimize(Surface);
     SDL_FreeSurface(Surface);
   }
-  ReportDecode(State, File.size(), 0, -1);
+  ReportDecode(State, File.size(), 0, {});
 }
 BENCHMARK(BM_SdlLoadBmp)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 #else

@@ -266,6 +266,12 @@ TEST_F(ImageCacheTest, BmpDepthsAndRowOrder) {
   std::vector<uint8_t> TwentyFour = MakeBmp(1, 2, 24, {}, {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0});
   // 32 bits, top-down (negative height); the fourth byte is skipped.
   std::vector<uint8_t> ThirtyTwo = MakeBmp(1, -2, 32, {}, {0x01, 0x02, 0x03, 0x00, 0x04, 0x05, 0x06, 0x00});
+  // 24 bits, 7 wide: four pixels at a time, then one by one.
+  std::vector<uint8_t> WideBytes(24, 0);
+  for (uint8_t Byte = 0; Byte < 21; Byte++) {
+    WideBytes[Byte] = (uint8_t)(Byte + 1);
+  }
+  std::vector<uint8_t> Wide = MakeBmp(7, 1, 24, {}, WideBytes);
   // 8 bits with an index beyond the colour map.
   std::vector<uint8_t> Eight = MakeBmp(2, 1, 8, {0x00112233}, {0x00, 0x09, 0, 0});
   struct Case {
@@ -279,6 +285,7 @@ TEST_F(ImageCacheTest, BmpDepthsAndRowOrder) {
       {"4-bit third", &FourBit, 2, 0, 0xFFFF0000}, {"24-bit bottom-up", &TwentyFour, 0, 1, 0xFF030201},
       {"24-bit top", &TwentyFour, 0, 0, 0xFF060504}, {"32-bit top-down", &ThirtyTwo, 0, 0, 0xFF030201},
       {"8-bit bad index", &Eight, 1, 0, 0xFF112233},
+      {"24-bit wide, third", &Wide, 2, 0, 0xFF090807},  {"24-bit wide, sixth", &Wide, 5, 0, 0xFF121110},
   };
   for (const Case &C : Cases) {
     CGfxBitmap *Bitmap = DecodeImageBytes(C.Bytes->data(), C.Bytes->size());

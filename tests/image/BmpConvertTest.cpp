@@ -29,6 +29,7 @@ class BmpConvertTest : public EngineTest {
       auto *P = (EFI_GRAPHICS_OUTPUT_BLT_PIXEL *)Blt;
       for (UINTN Index = 0; Index < Out.Width * Out.Height; Index++) {
         Out.Pixels.push_back((UINT32)P[Index].Red << 16 | (UINT32)P[Index].Green << 8 | P[Index].Blue);
+        EXPECT_EQ(P[Index].Reserved, 0) << "a buffer of the converter's has 0 there";
       }
       DxeFreePool(Blt);
     } else {
@@ -48,6 +49,12 @@ TEST_F(BmpConvertTest, DepthsRowOrderAndPadding) {
   std::vector<uint8_t> EightBit = MakeBmp(3, 2, 8, {0x00102030, 0x00405060}, {0, 1, 0, 0xEE, 1, 1, 1, 0xEE});
   // 24 bits, 1 x 2, bottom-up.
   std::vector<uint8_t> TwentyFour = MakeBmp(1, 2, 24, {}, {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0});
+  // 24 bits, 7 x 1: four pixels at a time, then one by one; rows padded to 24.
+  std::vector<uint8_t> Wide(24, 0);
+  for (uint8_t Byte = 0; Byte < 21; Byte++) {
+    Wide[Byte] = (uint8_t)(Byte + 1);
+  }
+  std::vector<uint8_t> WideRow = MakeBmp(7, 1, 24, {}, Wide);
   // 32 bits: the fourth byte is skipped.
   std::vector<uint8_t> ThirtyTwo = MakeBmp(2, 1, 32, {}, {0x01, 0x02, 0x03, 0x99, 0x04, 0x05, 0x06, 0x99});
   struct Case {
@@ -61,6 +68,8 @@ TEST_F(BmpConvertTest, DepthsRowOrderAndPadding) {
       {"4 bits", &FourBit, 3, 1, {0x0000FF, 0x00FF00, 0xFF0000}},
       {"8 bits", &EightBit, 3, 2, {0x405060, 0x405060, 0x405060, 0x102030, 0x405060, 0x102030}},
       {"24 bits", &TwentyFour, 1, 2, {0x060504, 0x030201}},
+      {"24 bits, seven wide", &WideRow, 7, 1,
+       {0x030201, 0x060504, 0x090807, 0x0C0B0A, 0x0F0E0D, 0x121110, 0x151413}},
       {"32 bits", &ThirtyTwo, 2, 1, {0x030201, 0x060504}},
   };
   for (const Case &C : Cases) {
@@ -104,12 +113,13 @@ TEST_F(BmpConvertTest, TheCallersBufferIsCheckedAgainstTheNeededSize) {
   EXPECT_EQ(Size, 400u);
   EXPECT_EQ(Blt, (VOID *)Small);
 
-  std::vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> Enough(100);
+  std::vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> Enough(100, EFI_GRAPHICS_OUTPUT_BLT_PIXEL{0, 0, 0, 0x5A});
   Blt = Enough.data();
   ASSERT_EQ(ConvertBmpToGopBlt(File.data(), File.size(), &Blt, &Size, &Height, &Width), EFI_SUCCESS);
   EXPECT_EQ(Blt, (VOID *)Enough.data());
   EXPECT_EQ(Width, 10u);
   EXPECT_EQ(Enough[99].Blue, 0x40);
+  EXPECT_EQ(Enough[99].Reserved, 0x5A) << "the caller's reserved bytes stay";
 }
 
 TEST_F(BmpConvertTest, LyingHeadersAreRefusedWithNothingAllocated) {
