@@ -19,8 +19,10 @@ inline Seeds ImageSeeds(bool Png) {
     Pixels[Index] = 0xFF000000u | (uint32_t)(Index * 0x010305);
   }
   std::vector<uint8_t> Rgb = image_tests::TestPicture(24, 16);
-  image_tests::JpegOptions Plain, Full, Restarts, Grey;
-  Full.Subsampled = false;
+  image_tests::JpegOptions Plain, Full, Wide, Tall, Restarts, Grey;
+  Full.Luma = 0x11;
+  Wide.Luma = 0x21;
+  Tall.Luma = 0x12;
   Restarts.RestartRows = 1;
   Grey.Grey = true;
   Seeds All = {
@@ -28,6 +30,8 @@ inline Seeds ImageSeeds(bool Png) {
       {"bmp-32", host::EncodeBmp(24, 16, Pixels.data(), 32)},
       {"jpeg-420", image_tests::EncodeJpeg(24, 16, Rgb, Plain)},
       {"jpeg-444", image_tests::EncodeJpeg(24, 16, Rgb, Full)},
+      {"jpeg-422", image_tests::EncodeJpeg(24, 16, Rgb, Wide)},
+      {"jpeg-440", image_tests::EncodeJpeg(24, 16, Rgb, Tall)},
       {"jpeg-restarts", image_tests::EncodeJpeg(24, 16, Rgb, Restarts)},
       {"jpeg-grey", image_tests::EncodeJpeg(24, 16, Rgb, Grey)},
   };
