@@ -7,6 +7,7 @@
 #include "Uefi.h"
 #include "protocol/ConsoleControl.h"
 #include "protocol/GraphicsOutput.h"
+#include "protocol/PointerDevice.h"
 
 // ConsoleReadyMask bits.
 #define CONSOLE_READY_GRAPHICS_OUTPUT 0x01
@@ -15,8 +16,6 @@
 #define CONSOLE_READY_TEXT_OUTPUT 0x08
 #define CONSOLE_READY_POINTER 0x10
 
-inline constexpr EFI_GUID gPointerDeviceProtocolGuid = {
-    0xC7A7030C, 0xC3D8, 0x45EE, {0xBE, 0xD9, 0x5D, 0x9E, 0x76, 0x76, 0x29, 0x53}};
 // The small POST logo of the text POST screen (a raw section).
 inline constexpr EFI_GUID gSmallPostLogoFileGuid = {
     0x63819805, 0x67BB, 0x46EF, {0xAA, 0x8D, 0x15, 0x24, 0xA1, 0x9A, 0x01, 0xE4}};

@@ -74,6 +74,10 @@ VOID GfxRectRound(const GFX_RECT *Rect, GFX_IRECT *Out);
 // far edges).
 VOID GfxRectRoundOut(const GFX_RECT *Rect, GFX_IRECT *Out);
 
+// The bounds of Rect rotated by Degrees (clockwise on the screen, as
+// CGfxCanvas::Rotate) about (Px, Py).
+VOID GfxRotateRectBounds(const GFX_RECT *Rect, float Degrees, float Px, float Py, GFX_RECT *Bounds);
+
 // ---- Bitmaps -------------------------------------------------------------------
 
 // Larger bitmaps are refused (an image decoded from outside input included).

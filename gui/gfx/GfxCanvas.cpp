@@ -384,6 +384,22 @@ VOID CGfxCanvas::Rotate(float Degrees, float Px, float Py) {
   cairo_translate(Cr, -Px, -Py);
 }
 
+VOID GfxRotateRectBounds(const GFX_RECT *Rect, float Degrees, float Px, float Py, GFX_RECT *Bounds) {
+  cairo_matrix_t Matrix;
+  cairo_matrix_init_translate(&Matrix, Px, Py);
+  cairo_matrix_rotate(&Matrix, Degrees * kPi / 180.0);
+  cairo_matrix_translate(&Matrix, -Px, -Py);
+  double Xs[4] = {Rect->Left, Rect->Right, Rect->Right, Rect->Left};
+  double Ys[4] = {Rect->Top, Rect->Top, Rect->Bottom, Rect->Bottom};
+  for (int Index = 0; Index < 4; Index++) {
+    cairo_matrix_transform_point(&Matrix, &Xs[Index], &Ys[Index]);
+    if (Index == 0 || Xs[Index] < Bounds->Left) Bounds->Left = (float)Xs[Index];
+    if (Index == 0 || Ys[Index] < Bounds->Top) Bounds->Top = (float)Ys[Index];
+    if (Index == 0 || Xs[Index] > Bounds->Right) Bounds->Right = (float)Xs[Index];
+    if (Index == 0 || Ys[Index] > Bounds->Bottom) Bounds->Bottom = (float)Ys[Index];
+  }
+}
+
 VOID CGfxCanvas::MapRect(const GFX_RECT *Rect, GFX_RECT *Bounds) {
   DeviceBounds(ContextOf(this), Rect->Left, Rect->Top, Rect->Right, Rect->Bottom, Bounds);
 }

@@ -34,6 +34,9 @@ void InstallStandardPlatform(Firmware &Platform, const StandardPlatformOptions &
     Display.Install();
     Platform.console().Control().SetGraphicsPresent(true);
   }
+  if (Options.PointerDevice) {
+    Platform.console().Pointer().Install();
+  }
   if (Options.DevicePathToText) {
     InstallDevicePathToText(Platform);
   }

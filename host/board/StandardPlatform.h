@@ -15,6 +15,7 @@ struct StandardPlatformOptions {
   bool KeyCodeInput = true;    // and the board's key-code input
   bool ConsoleControl = true;
   bool GraphicsOutput = false;  // the display's graphics output with its EDID
+  bool PointerDevice = false;   // the board's pointer device
   unsigned Hii = 31;  // HiiDatabase::kAll
   bool Hobs = true;
   bool DevicePathToText = true;

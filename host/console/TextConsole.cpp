@@ -109,7 +109,7 @@ struct TextConsole::Impl {
 };
 
 TextConsole::TextConsole(Firmware &Platform)
-    : P_(new Impl), Platform_(Platform), Out_{}, Mode_{}, Input_(Platform), Control_(Platform), Graphics_(Platform) {
+    : P_(new Impl), Platform_(Platform), Out_{}, Mode_{}, Input_(Platform), Control_(Platform), Graphics_(Platform), Pointer_(Platform) {
   Out_.Reset = OutReset;
   Out_.OutputString = OutOutputString;
   Out_.TestString = OutTestString;

@@ -12,6 +12,7 @@
 #include "host/console/ConsoleControl.h"
 #include "host/console/GraphicsOutput.h"
 #include "host/console/KeyInput.h"
+#include "host/console/PointerInput.h"
 #include "protocol/SimpleTextOut.h"
 
 namespace host {
@@ -48,6 +49,8 @@ class TextConsole {
   ConsoleControlDevice &Control() { return Control_; }
   // The display's graphics output (installed by the board when it has one).
   GraphicsOutputDevice &Graphics() { return Graphics_; }
+  // The board's pointer device (installed by the board when it has one).
+  PointerInput &Pointer() { return Pointer_; }
 
   // Modes before InstallOutput: mode 0 must be 80 x 25.  By default mode 0
   // is 80 x 25, mode 1 80 x 50 marked invalid, mode 2 100 x 31.
@@ -97,6 +100,7 @@ class TextConsole {
   KeyInput Input_;
   ConsoleControlDevice Control_;
   GraphicsOutputDevice Graphics_;
+  PointerInput Pointer_;
 };
 
 }  // namespace host

@@ -392,7 +392,7 @@ void PrintHiddenTextScreen() {
 // The consoles arrive after the driver started, as the platform's console
 // drivers connect them: the display (in the mode of its EDID's preferred
 // timing, as a display driver brings it up), console control with graphics
-// present, the text console and the keyboard.
+// present, the text console, the keyboard and the pointer device.
 void ConnectConsoles(host::Firmware &Platform) {
   host::GraphicsOutputDevice &Display = Platform.console().Graphics();
   std::vector<host::GraphicsMode> Modes = host::GraphicsOutputDevice::DefaultModes();
@@ -410,6 +410,7 @@ void ConnectConsoles(host::Firmware &Platform) {
     Platform.console().Control().Install();
     Platform.console().InstallOutput();
     Platform.console().Input().Install();
+    Platform.console().Pointer().Install();
   });
   const char *Screen = PostState == POST_STATE_LOGO_SCREEN ? "the quiet-boot logo screen" : "the text POST screen";
   std::printf("setup-run: the consoles are connected (display %ux%u); the driver shows %s\n", Display.Width(),
@@ -554,7 +555,8 @@ int main(int argc, char **argv) {
   std::unique_ptr<runner::Window> Window;
   if (!Run.Headless) {
     std::string Why;
-    Window = runner::Window::Open(Platform.console().Graphics(), Platform.console().Input(), &Why);
+    Window = runner::Window::Open(Platform.console().Graphics(), Platform.console().Input(),
+                                  Platform.console().Pointer(), &Why);
     if (Window == nullptr) {
       std::printf("setup-run: headless: %s\n", Why.c_str());
     }

@@ -6,6 +6,7 @@
 
 #include "host/console/GraphicsOutput.h"
 #include "host/console/KeyInput.h"
+#include "host/console/PointerInput.h"
 
 #if SETUP_RUN_WINDOW
 #include <SDL.h>
@@ -18,6 +19,16 @@ namespace runner {
 namespace {
 
 using RealClock = std::chrono::steady_clock;
+
+// The board pointer's button for a mouse button; false for others.
+bool ToPointerButton(Uint8 Button, host::PointerButton *Out) {
+  switch (Button) {
+    case SDL_BUTTON_LEFT: *Out = host::PointerButton::Left; return true;
+    case SDL_BUTTON_RIGHT: *Out = host::PointerButton::Right; return true;
+    case SDL_BUTTON_MIDDLE: *Out = host::PointerButton::Third; return true;
+    default: return false;
+  }
+}
 
 // The board keyboard's stroke for a key typed in the window; false for keys
 // the board's keyboard does not report alone (modifiers, unknown keys).
@@ -73,13 +84,13 @@ struct Window::Impl {
   }
 };
 
-Window::Window(host::GraphicsOutputDevice &Display, host::KeyInput &Keyboard)
-    : P_(std::make_unique<Impl>()), Display_(Display), Keyboard_(Keyboard) {}
+Window::Window(host::GraphicsOutputDevice &Display, host::KeyInput &Keyboard, host::PointerInput &Pointer)
+    : P_(std::make_unique<Impl>()), Display_(Display), Keyboard_(Keyboard), Pointer_(Pointer) {}
 
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Open(host::GraphicsOutputDevice &Display, host::KeyInput &Keyboard,
-                                     std::string *Why) {
+                                     host::PointerInput &Pointer, std::string *Why) {
   const char *X11 = std::getenv("DISPLAY");
   const char *Wayland = std::getenv("WAYLAND_DISPLAY");
   if ((X11 == nullptr || *X11 == 0) && (Wayland == nullptr || *Wayland == 0)) {
@@ -99,7 +110,7 @@ std::unique_ptr<Window> Window::Open(host::GraphicsOutputDevice &Display, host::
     SDL_Quit();
     return nullptr;
   }
-  std::unique_ptr<Window> Made(new Window(Display, Keyboard));
+  std::unique_ptr<Window> Made(new Window(Display, Keyboard, Pointer));
   // Half the board's 1920 x 1080 fits most desktops; the window scales.
   int Width = 960;
   int Height = 540;
@@ -139,6 +150,21 @@ void Window::HandleEvents(bool *KeyPressed) {
       if (ToKeyStroke(Event.key.keysym, &Key)) {
         Keyboard_.Press(Key, 0);
       }
+    } else if (Event.type == SDL_MOUSEMOTION) {
+      // The renderer's logical size maps window coordinates to the frame's.
+      Pointer_.MoveTo(Event.motion.x, Event.motion.y);
+    } else if (Event.type == SDL_MOUSEBUTTONDOWN || Event.type == SDL_MOUSEBUTTONUP) {
+      host::PointerButton Button;
+      if (ToPointerButton(Event.button.button, &Button)) {
+        Pointer_.MoveTo(Event.button.x, Event.button.y);
+        if (Event.type == SDL_MOUSEBUTTONDOWN) {
+          Pointer_.Down(Button);
+        } else {
+          Pointer_.Up(Button);
+        }
+      }
+    } else if (Event.type == SDL_MOUSEWHEEL && Event.wheel.y != 0) {
+      Pointer_.Wheel(Event.wheel.y > 0 ? +1 : -1);
     } else if (Event.type == SDL_WINDOWEVENT && Event.window.event == SDL_WINDOWEVENT_EXPOSED) {
       Dirty_ = true;
     }
@@ -210,11 +236,12 @@ void Window::Linger(double Seconds) {
 
 struct Window::Impl {};
 
-Window::Window(host::GraphicsOutputDevice &Display, host::KeyInput &Keyboard)
-    : Display_(Display), Keyboard_(Keyboard) {}
+Window::Window(host::GraphicsOutputDevice &Display, host::KeyInput &Keyboard, host::PointerInput &Pointer)
+    : Display_(Display), Keyboard_(Keyboard), Pointer_(Pointer) {}
 Window::~Window() = default;
 
-std::unique_ptr<Window> Window::Open(host::GraphicsOutputDevice &, host::KeyInput &, std::string *Why) {
+std::unique_ptr<Window> Window::Open(host::GraphicsOutputDevice &, host::KeyInput &, host::PointerInput &,
+                                     std::string *Why) {
   *Why = "this build has no window (SDL2 was not found when it was configured)";
   return nullptr;
 }

@@ -1,6 +1,6 @@
 // The runner's window: the board's display framebuffer shown on the
-// developer's desktop, and the keys typed in it pressed on the board's
-// keyboard.  Only this module knows the windowing library; a build without
+// developer's desktop, the keys typed in it pressed on the board's keyboard
+// and the mouse moved and clicked in it on the board's pointer device.  Only this module knows the windowing library; a build without
 // it (or a machine without a display) runs headless.
 #pragma once
 
@@ -10,6 +10,7 @@
 namespace host {
 class GraphicsOutputDevice;
 class KeyInput;
+class PointerInput;
 }  // namespace host
 
 namespace runner {
@@ -21,11 +22,12 @@ class Window {
   Window &operator=(const Window &) = delete;
 
   // Opens a window over Display's framebuffer; keys typed in it are pressed
-  // on Keyboard at the platform's present time.  NULL, with the reason in
+  // on Keyboard and the mouse's moves, buttons and wheel go to Pointer, at
+  // the platform's present time, in framebuffer coordinates.  NULL, with the reason in
   // *Why, when the build has no window support, no display is named in the
   // environment, or the library cannot start.
   static std::unique_ptr<Window> Open(host::GraphicsOutputDevice &Display, host::KeyInput &Keyboard,
-                                      std::string *Why);
+                                      host::PointerInput &Pointer, std::string *Why);
 
   // The framebuffer changed: shown at the next Refresh.
   void MarkDirty() { Dirty_ = true; }
@@ -40,13 +42,14 @@ class Window {
 
  private:
   struct Impl;
-  Window(host::GraphicsOutputDevice &Display, host::KeyInput &Keyboard);
+  Window(host::GraphicsOutputDevice &Display, host::KeyInput &Keyboard, host::PointerInput &Pointer);
   void HandleEvents(bool *KeyPressed);
   void Show();
 
   std::unique_ptr<Impl> P_;
   host::GraphicsOutputDevice &Display_;
   host::KeyInput &Keyboard_;
+  host::PointerInput &Pointer_;
   bool Dirty_ = true;
   bool Closed_ = false;
 };

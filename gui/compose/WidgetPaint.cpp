@@ -1,0 +1,172 @@
+// The compositor's passes over the widget tree: the paint pass into each
+// widget's surface, the composition of the surfaces into the frame, the
+// cached-group bitmaps.
+#include "gui/compose/Compositor.h"
+#include "gui/widget/Control.h"
+#include "gui/widget/Widget.h"
+
+/**
+  Repaints this widget (when dirty and drawing content) and then its
+  children, parents first.  An off-screen widget is skipped with its subtree
+  (the off-screen test has released their surfaces).  A repaint clears the
+  surface unless the widget keeps it, fills the background, draws the image
+  stretched, lets the control draw, then invalidates the widget's area and
+  makes the group caches above it stale.
+**/
+VOID CWidget::PaintTree() {
+  if (IsOffScreen()) {
+    return;
+  }
+  if (Dirty_ != 0 && DrawsContent_ != 0) {
+    if (Surface_ == NULL) {
+      CreateSurface(Width_, Height_);
+    }
+    if (Surface_ != NULL) {
+      CGfxCanvas *Canvas = Surface_->Canvas;
+      if (KeepSurface_ == 0) {
+        Surface_->Bitmap->Erase(0);
+      }
+      Canvas->Save();
+      if (Scale_ != 1.0f) {
+        Canvas->Scale(Scale_, Scale_);
+      }
+      if (BackgroundColor_ != 0) {
+        Canvas->DrawColor(BackgroundColor_, GFX_MODE_SRC_OVER);
+      }
+      if (ShowImage_ != 0 && Image_ != NULL) {
+        GFX_RECT Whole = {0, 0, (float)Width_, (float)Height_};
+        Canvas->DrawBitmapRect(Image_, NULL, &Whole, NULL);
+      }
+      if (Control_ != NULL) {
+        Control_->DrawContent(Canvas);
+      }
+      Canvas->Restore();
+    }
+    Invalidate();
+    Dirty_ = 0;
+    MarkGroupsStale();
+  }
+  for (CWidget *Child = FirstChild_; Child != NULL;) {
+    Child->AddRef();
+    Child->PaintTree();
+    CWidget *Next = Child->NextSibling_;
+    Child->Release();
+    Child = Next;
+  }
+}
+
+/**
+  Draws the part of Bitmap (the surface or the group bitmap, in the widget's
+  own coordinates) under each dirty rectangle inside Own, shifted by
+  (-OffsetX, -OffsetY), with the effective alpha and, when asked, the colour
+  matrix.
+**/
+VOID CWidget::ComposeSelf(CGfxCanvas *Canvas, INT32 Count, const GFX_RECT *Rects, const GFX_RECT *Own,
+                          INT32 OffsetX, INT32 OffsetY, CGfxBitmap *Bitmap, BOOLEAN WithFilter) {
+  UINT8 Alpha = GetEffectiveAlpha();
+  GFX_PAINT Paint;
+  const GFX_PAINT *Use = NULL;
+  if (Alpha != 255 || WithFilter) {
+    GfxPaintInit(&Paint);
+    Paint.Color = (UINT32)Alpha << 24;
+    Paint.ColorMatrix = WithFilter ? ColorMatrix_ : NULL;
+    Use = &Paint;
+  }
+  for (INT32 Index = 0; Index < Count; Index++) {
+    GFX_RECT Part = Rects[Index];
+    if (Part.Right - Part.Left <= 0 || !GfxRectIntersect(&Part, Own)) {
+      continue;
+    }
+    GFX_IRECT Source = {(INT32)(Part.Left - (float)ScreenX_), (INT32)(Part.Top - (float)ScreenY_),
+                        (INT32)(Part.Right - (float)ScreenX_), (INT32)(Part.Bottom - (float)ScreenY_)};
+    GFX_RECT Target = {Part.Left - (float)OffsetX, Part.Top - (float)OffsetY, Part.Right - (float)OffsetX,
+                       Part.Bottom - (float)OffsetY};
+    Canvas->DrawBitmapRect(Bitmap, &Source, &Target, Use);
+  }
+}
+
+/**
+  Composes this widget and its subtree inside the Count rectangles Rects
+  (screen coordinates, clipped to Clip) onto Canvas, whose origin is the
+  screen point (OffsetX, OffsetY).  A widget asking for a background blur
+  blurs the frame composed so far and is composed over the whole screen.
+**/
+VOID CWidget::ComposeTree(CGfxCanvas *Canvas, INT32 Count, GFX_RECT *Rects, const GFX_RECT *Clip, INT32 OffsetX,
+                          INT32 OffsetY) {
+  if (Visible_ == 0) {
+    return;
+  }
+  CScreenCompositor *Screen = CScreenCompositor::Existing();
+  if (BackgroundBlur_ != 0 && Screen != NULL && Canvas == Screen->Canvas && Screen->BlurActive == 0 &&
+      Screen->FrameBitmap != NULL) {
+    GfxBoxBlur(Screen->FrameBitmap);
+    Screen->FullScreenCopy = 1;
+    Screen->BlurActive = 1;
+    GFX_RECT Whole = Screen->ScreenRect;
+    ComposeTree(Canvas, 1, &Whole, Clip, OffsetX, OffsetY);
+    Screen->BlurActive = 0;
+    return;
+  }
+  GFX_RECT Own = GetScreenRect();
+  if (!GfxRectIntersect(&Own, Clip)) {
+    return;
+  }
+  Canvas->Save();
+  if (Clip_ != 0) {
+    GFX_RECT Shifted = {Own.Left - (float)OffsetX, Own.Top - (float)OffsetY, Own.Right - (float)OffsetX,
+                        Own.Bottom - (float)OffsetY};
+    Canvas->ClipRect(&Shifted);
+  }
+  if (Rotation_ != 0) {
+    Canvas->Rotate((float)Rotation_, (float)(ScreenX_ + PivotX_ - OffsetX), (float)(ScreenY_ + PivotY_ - OffsetY));
+  }
+  if (CachedGroup_ != 0) {
+    if (GroupValid_ == 0) {
+      RenderGroupCache();
+    }
+    if (GroupBitmap_ != NULL) {
+      ComposeSelf(Canvas, Count, Rects, &Own, OffsetX, OffsetY, GroupBitmap_, FALSE);
+    }
+  } else {
+    if (Surface_ != NULL) {
+      ComposeSelf(Canvas, Count, Rects, &Own, OffsetX, OffsetY, Surface_->Bitmap, ColorMatrixOn_ != 0);
+    }
+    for (CWidget *Child = FirstChild_; Child != NULL; Child = Child->NextSibling_) {
+      Child->ComposeTree(Canvas, Count, Rects, Clip, OffsetX, OffsetY);
+    }
+  }
+  Canvas->Restore();
+}
+
+/**
+  Renders the subtree into a new bitmap of the widget's size: the widget's
+  own surface at (0, 0), then each child composed in the group's own
+  coordinates.
+**/
+VOID CWidget::RenderGroupCache() {
+  if (GroupBitmap_ != NULL) {
+    GroupBitmap_->Release();
+    GroupBitmap_ = NULL;
+  }
+  CGfxBitmap *Group = CGfxBitmap::Create(Width_, Height_);
+  CGfxCanvas *Canvas = Group != NULL ? CGfxCanvas::Create(Group) : NULL;
+  if (Canvas == NULL) {
+    if (Group != NULL) {
+      Group->Release();
+    }
+    return;
+  }
+  if (Surface_ != NULL) {
+    Canvas->DrawBitmap(Surface_->Bitmap, 0, 0, NULL);
+  }
+  GFX_RECT Own = GetScreenRect();
+  RenderingGroup_ = 1;
+  for (CWidget *Child = FirstChild_; Child != NULL; Child = Child->NextSibling_) {
+    GFX_RECT Rect = Own;
+    Child->ComposeTree(Canvas, 1, &Rect, &Own, ScreenX_, ScreenY_);
+  }
+  RenderingGroup_ = 0;
+  Canvas->Destroy();
+  GroupBitmap_ = Group;
+  GroupValid_ = 1;
+}
