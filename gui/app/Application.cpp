@@ -47,20 +47,24 @@ CGuiApplication *CGuiApplication::GetInstance() {
 CGuiApplication *CGuiApplication::Existing() { return gApplication; }
 
 // The key-code input of the console-input handle, else its extended text
-// input.
+// input, else the system table's simple text input.
 VOID CGuiApplication::LocateKeySources() {
-  if (gST == NULL || gBS == NULL || gST->ConsoleInHandle == NULL) {
+  if (gST == NULL || gBS == NULL) {
     return;
   }
   VOID *Interface = NULL;
-  if (!EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, (EFI_GUID *)&gKeyCodeInputProtocolGuid, &Interface))) {
-    KeyCodeInput = (KEY_CODE_INPUT_PROTOCOL *)Interface;
-    return;
+  if (gST->ConsoleInHandle != NULL) {
+    if (!EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, (EFI_GUID *)&gKeyCodeInputProtocolGuid, &Interface))) {
+      KeyCodeInput = (KEY_CODE_INPUT_PROTOCOL *)Interface;
+      return;
+    }
+    if (!EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, (EFI_GUID *)&gEfiSimpleTextInputExProtocolGuid,
+                                       &Interface))) {
+      TextInputEx = (EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *)Interface;
+      return;
+    }
   }
-  if (!EFI_ERROR(
-          gBS->HandleProtocol(gST->ConsoleInHandle, (EFI_GUID *)&gEfiSimpleTextInputExProtocolGuid, &Interface))) {
-    TextInputEx = (EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *)Interface;
-  }
+  TextInput = gST->ConIn;
 }
 
 // ---- Tables ------------------------------------------------------------------------
@@ -172,6 +176,12 @@ INT32 CGuiApplication::PollKeys() {
       return -1;
     }
     CopyMem(&KeyRecord.Key, &FallbackKey, sizeof(FallbackKey));
+  } else if (TextInput != NULL) {
+    EFI_INPUT_KEY Key;
+    if (EFI_ERROR(TextInput->ReadKeyStroke(TextInput, &Key))) {
+      return -1;
+    }
+    KeyRecord.Key.Key = Key;
   } else {
     return -1;
   }

@@ -15,7 +15,8 @@
 //   of the next one, so any number of changes cost one paint and one
 //   composition.
 // - Keys: the platform's key-code input first, the standard extended text
-//   input as fallback.  With the key-code input one key reaches the GUI per
+//   input as fallback, and the system table's simple text input where the
+//   console has neither (no firmware is left without a keyboard).  With the key-code input one key reaches the GUI per
 //   turn and the keys queued behind it are discarded; the fallback leaves
 //   them queued for the next turns.
 // - Tables are fixed (5 key listeners, 5 pointer listeners, 20 periodic
@@ -167,6 +168,7 @@ class CGuiApplication : public CRtlObject {
   UINT8 LeaveModal;
   EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *TextInputEx;
   KEY_CODE_INPUT_PROTOCOL *KeyCodeInput;
+  EFI_SIMPLE_TEXT_INPUT_PROTOCOL *TextInput;  // the last resort
   EFI_KEY_DATA FallbackKey;
   KEY_CODE_RECORD KeyRecord;  // the current key
   UINT8 PaintRequest;

@@ -27,6 +27,24 @@ class FallbackKeysTest : public ToolkitTest {
   }
 };
 
+class SimpleKeysTest : public ToolkitTest {
+ protected:
+  host::StandardPlatformOptions DeviceOptions() override {
+    host::StandardPlatformOptions Options = ToolkitTest::DeviceOptions();
+    Options.KeyCodeInput = false;
+    Options.TextInputEx = false;
+    return Options;
+  }
+};
+
+TEST_F(SimpleKeysTest, AConsoleWithOnlyTheSimpleInputStillDrivesTheGui) {
+  CActionLog Log;
+  App()->AddKeyListener(&Log);
+  Fw().console().Input().Press(host::KeyStroke::Esc());
+  EXPECT_EQ(App()->PollKeys(), 0);
+  EXPECT_EQ(Log.Actions, std::vector<UINT32>{NavExit});
+}
+
 TEST_F(ApplicationTest, KeyCodeInputTakesOneKeyAndDropsTheKeysQueuedBehindIt) {
   CActionLog Log;
   ASSERT_TRUE(App()->HasKeyCodeInput());
