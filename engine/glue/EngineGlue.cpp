@@ -71,9 +71,6 @@ EFI_STATUS HandleOsIndications(VOID) {
   return gRT->SetVariable(u"OsIndications", &gEfiGlobalVariableGuid, Attributes, Size, &Indications);
 }
 
-// Minimal body until the disk-security handling lands.
-BOOLEAN WatchHddSecurityInit(VOID) { return FALSE; }
-
 // An EDID block is 128 bytes behind its fixed 8-byte header.
 #define EDID_BLOCK_SIZE 128
 static const UINT8 mEdidHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
@@ -253,8 +250,3 @@ VOID RunLoadDefaults(VOID *Object, UINTN Value) {
   LoadDefaults((VARIABLE_CACHE_ENTRY *)Object, (const MESSAGE_TEXT_RECORD *)Value);
 }
 
-// Minimal body until the disk list handling lands.
-VOID DisableDriveSettingsPreservation(VOID) {}
-
-// Minimal body until the page records land.
-VOID ApplyPageFixups(VOID) {}

@@ -3,20 +3,35 @@
 #pragma once
 
 #include "Uefi.h"
+#include "uefi/Hii.h"
 
 #define EFI_OS_INDICATIONS_BOOT_TO_FW_UI 0x0000000000000001ULL
 
 VOID ResetPostMessageArea(VOID);
 EFI_STATUS HandleOsIndications(VOID);
+// Watches for the platform's disk-security driver (IdeSecurityInitProtocol)
+// and handles the drives it already announced; FALSE for the boolean-or
+// hook.
 BOOLEAN WatchHddSecurityInit(VOID);
+// Every announcement: the drives scanned and their passwords asked for,
+// the disks connected, the data-ready marker on each announcing handle and
+// the disk-security notification signalled.
+VOID EFIAPI OnHddSecurityInit(EFI_EVENT Event, VOID *Context);
 VOID SelectVideoModeFromEdid(VOID);
 VOID DeleteLastBootVariable(VOID);
 VOID ClosePostWaitTimer(VOID);
 UINT64 GetEngineColors(UINT8 **Targets);
 VOID MarkBootMenuUsed(VOID);
 VOID RunLoadDefaults(VOID *Object, UINTN Value);
+// Before a reset: software settings preservation switched off on every
+// disk of the platform's disk list whose security is enabled and unlocked.
 VOID DisableDriveSettingsPreservation(VOID);
+// At setup entry: the built-in pages that have no parent page, and those
+// offered in the top menu.
 VOID ApplyPageFixups(VOID);
+// The class and subclass of the formset with that HII handle; EFI_NOT_FOUND
+// when the formset table has none.
+EFI_STATUS GetFormsetClassByHandle(EFI_HII_HANDLE HiiHandle, UINT16 *Class, UINT16 *Subclass);
 // The raw section of FileGuid from the first of the volumes in Handles that
 // has it (pool memory, freed by the caller); the handle buffer is freed.
 EFI_STATUS ReadFvRawSection(const EFI_GUID *FileGuid, VOID **Buffer, UINTN *Size, UINTN HandleCount,

@@ -7,6 +7,7 @@
 #include "engine/hooks/Hooks.h"
 #include "engine/password/Password.h"
 #include "engine/password/Secrets.h"
+#include "engine/post/PostKeys.h"
 #include "engine/post/PostMessage.h"
 #include "engine/post/PostScreen.h"
 #include "engine/rtl/Rtl.h"
@@ -29,40 +30,32 @@
 // ---- Keys ---------------------------------------------------------------------------------------
 
 /**
-  Waits for one key: from the key-code input of the console-input handle,
-  skipping bare shift and toggle records, or from the simple text input
-  when the platform has no key-code input.  Where the task priority does
-  not allow WaitForEvent (a prompt run from a notification), the keyboard
-  is polled.
+  Waits for one key of the console input (the key-code input, else the
+  standard text inputs), skipping bare shift and toggle records.  Where the
+  task priority does not allow WaitForEvent (a prompt run from a
+  notification), the keyboard is polled.
 
   @return EFI_SUCCESS with the key; EFI_NOT_READY without a console input.
 **/
 static EFI_STATUS WaitForKey(EFI_INPUT_KEY *Key) {
-  if (gST == NULL || gST->ConIn == NULL) {
+  CONSOLE_KEY_SOURCE Source;
+  if (!LocateConsoleKeySource(&Source)) {
     return EFI_NOT_READY;
   }
-  KEY_CODE_INPUT_PROTOCOL *KeyCode = NULL;
-  if (gST->ConsoleInHandle == NULL ||
-      EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, &gKeyCodeInputProtocolGuid, (VOID **)&KeyCode))) {
-    KeyCode = NULL;
-  }
-  EFI_EVENT Arrival = KeyCode != NULL ? KeyCode->WaitForKey : gST->ConIn->WaitForKey;
   for (;;) {
-    if (KeyCode != NULL) {
-      KEY_CODE_RECORD Record;
-      EFI_STATUS Status = KeyCode->ReadKey(KeyCode, &Record);
+    KEY_CODE_RECORD Record;
+    if (!EFI_ERROR(ReadConsoleKey(&Source, &Record))) {
       BOOLEAN Bare = (Record.Key.KeyState.KeyToggleState & EFI_KEY_STATE_EXPOSED) != 0 &&
                      Record.Key.Key.ScanCode == SCAN_NULL && Record.Key.Key.UnicodeChar == CHAR_NULL;
-      if (!EFI_ERROR(Status) && !Bare) {
-        *Key = Record.Key.Key;
-        WipeMemory(&Record, sizeof(Record));
+      *Key = Record.Key.Key;
+      WipeMemory(&Record, sizeof(Record));
+      if (!Bare) {
         return EFI_SUCCESS;
       }
-    } else if (!EFI_ERROR(gST->ConIn->ReadKeyStroke(gST->ConIn, Key))) {
-      return EFI_SUCCESS;
+      continue;
     }
     UINTN Index = 0;
-    if (EFI_ERROR(gBS->WaitForEvent(1, &Arrival, &Index))) {
+    if (EFI_ERROR(gBS->WaitForEvent(1, &Source.WaitForKey, &Index))) {
       gBS->Stall(KEY_POLL_MICROSECONDS);
     }
   }

@@ -225,7 +225,7 @@ EFI_STATUS SecurityDrive::Unlock(UINTN Which, const UINT8 *Password) {
 
 EFI_STATUS SecurityDrive::Disable(UINTN Which, const UINT8 *Password) {
   EFI_STATUS Result = EFI_SUCCESS;
-  if (!Config_.Supported || Locked_ || Frozen_ || Password == nullptr || Which > HDD_MASTER_PASSWORD ||
+  if (!Config_.Supported || !Enabled() || Locked_ || Frozen_ || Password == nullptr || Which > HDD_MASTER_PASSWORD ||
       !Matches(Which == HDD_USER_PASSWORD ? User_ : Master_, Password)) {
     Result = EFI_DEVICE_ERROR;
   } else {
@@ -247,6 +247,10 @@ EFI_STATUS SecurityDrive::Freeze() {
 }
 
 EFI_STATUS SecurityDrive::Flags(UINT32 *Flags) {
+  if (Config_.FlagsFail) {
+    Log(6, 0, nullptr, EFI_DEVICE_ERROR);
+    return EFI_DEVICE_ERROR;
+  }
   *Flags = (Master_.empty() ? 0 : HDD_PASSWORD_FLAG_MASTER_SET) | (User_.empty() ? 0 : HDD_PASSWORD_FLAG_USER_SET);
   Log(6, 0, nullptr, EFI_SUCCESS);
   return EFI_SUCCESS;

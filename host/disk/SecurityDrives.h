@@ -44,6 +44,7 @@ struct SecurityDriveConfig {
   UINT16 SataCapabilities = 0x0106;  // word 76
   UINT16 SataFeatures = 0x0040;      // word 78: bit 6 software settings preservation
   bool FreezeFails = false;
+  bool FlagsFail = false;
 };
 
 // One call the engine made of a drive's protocol.

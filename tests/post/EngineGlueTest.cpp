@@ -1,7 +1,9 @@
 // The engine's own hook implementations: the firmware-UI request in
 // OsIndications, the video mode from the EDID, the colour set, the Secure
 // Boot violation boxes and the text layout settings.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,13 @@
 #include "engine/rtl/Rtl.h"
 #include "engine/text/ScreenBuffer.h"
 #include "guid/EngineVariables.h"
+#include "engine/password/HddSecurity.h"
 #include "host/bs/Events.h"
+#include "host/bs/ProtocolDatabase.h"
+#include "host/disk/SecurityDrives.h"
 #include "host/rt/Variables.h"
 #include "post/PostFixture.h"
+#include "protocol/DiskDeviceList.h"
 
 namespace post_tests {
 namespace {
@@ -232,6 +238,111 @@ TEST_F(EngineGlueTest, TheTextLayoutFollowsTheConsoleWidth) {
   EXPECT_EQ(TextScreenColumns, 80u);
   EXPECT_EQ(TextLayout.ValueColumn, 24);
   EXPECT_FALSE(TextLayout.WideFrameLayout);
+}
+
+class DiskSecurityGlueTest : public EngineGlueTest {
+ protected:
+  void TearDown() override {
+    FreeHddSecurityDevices();
+    Drives_.clear();
+    EngineGlueTest::TearDown();
+  }
+  host::SecurityDrive &AddDrive(const host::SecurityDriveConfig &Config = {}) {
+    Drives_.push_back(std::make_unique<host::SecurityDrive>(Fw(), Config));
+    return *Drives_.back();
+  }
+  size_t Connects(EFI_HANDLE Handle) {
+    const std::vector<EFI_HANDLE> &Calls = Fw().protocols().ConnectCalls();
+    return (size_t)std::count(Calls.begin(), Calls.end(), Handle);
+  }
+  std::vector<std::unique_ptr<host::SecurityDrive>> Drives_;
+};
+
+TEST_F(DiskSecurityGlueTest, EachAnnouncementAsksForThePasswordsConnectsAndSignals) {
+  WatchNamedEvents({{&gHddSecurityNotifyProtocolGuid, "notify"}});
+  host::SecurityDriveConfig LockedDrive;
+  LockedDrive.UserPassword = "DISK";
+  LockedDrive.Locked = true;
+  host::SecurityDrive &Locked = AddDrive(LockedDrive);
+  host::SecurityDrive &Open = AddDrive();
+  EFI_HANDLE Early = host::AnnounceIdeSecurityInit(Fw());
+  ScriptKeys({TypedLine(u"disk")});
+
+  EXPECT_FALSE(WatchHddSecurityInit());
+  EXPECT_FALSE(Locked.Locked()) << "asked for at the first notification";
+  EXPECT_EQ(Connects(Locked.Handle()), 1u);
+  EXPECT_EQ(Connects(Open.Handle()), 1u);
+  EXPECT_EQ(Fw().protocols().HandlesWith(gHddSecurityDataReadyProtocolGuid), std::vector<EFI_HANDLE>{Early});
+  EXPECT_EQ(Fw().protocols().CountOf(gHddSecurityNotifyProtocolGuid), 1u);
+  EXPECT_EQ(EventTrail(), std::vector<std::string>{"notify"});
+  std::vector<uint8_t> Ide;
+  ASSERT_TRUE(Fw().variables().Read(u"IDESecDev", gIdeSecDevVariableGuid, &Ide));
+  ASSERT_EQ(Ide.size(), IDE_SEC_DEV_SIZE);
+  EXPECT_EQ(Ide[0], 2);
+
+  // A later announcement: only its own handle, the notification again.
+  EFI_HANDLE Late = host::AnnounceIdeSecurityInit(Fw());
+  std::vector<EFI_HANDLE> Ready = Fw().protocols().HandlesWith(gHddSecurityDataReadyProtocolGuid);
+  EXPECT_EQ(Ready, (std::vector<EFI_HANDLE>{Early, Late}));
+  EXPECT_EQ(Fw().protocols().CountOf(gHddSecurityNotifyProtocolGuid), 1u) << "reinstalled on its handle";
+  EXPECT_EQ(EventTrail(), (std::vector<std::string>{"notify", "notify"}));
+  EXPECT_EQ(Connects(Locked.Handle()), 2u);
+  EXPECT_EQ(Locked.CallCount(2), 1) << "a drive is prompted for once";
+}
+
+TEST_F(DiskSecurityGlueTest, WithoutALockedDriveIdeSecDevHoldsTheCountAndNothingIsAsked) {
+  AddDrive();
+  host::AnnounceIdeSecurityInit(Fw());
+  WatchHddSecurityInit();
+  std::vector<uint8_t> Ide;
+  ASSERT_TRUE(Fw().variables().Read(u"IDESecDev", gIdeSecDevVariableGuid, &Ide));
+  std::vector<uint8_t> Expected(IDE_SEC_DEV_SIZE, 0);
+  Expected[0] = 1;
+  EXPECT_EQ(Ide, Expected);
+  EXPECT_EQ(Keyboard().Reads(), 0);
+}
+
+TEST_F(DiskSecurityGlueTest, SettingsPreservationIsSwitchedOffOnlyOnUnlockedDrivesWithSecurity) {
+  struct Case {
+    const char *Name;
+    UINT16 Word76, Word78, Word128;
+    bool Sent;
+  } Cases[] = {
+      {"enabled and unlocked", 0x0106, 0x0040, 0x0003, true},
+      {"frozen but unlocked", 0x0106, 0x0040, 0x000B, true},
+      {"no SATA capabilities", 0xFFFF, 0x0040, 0x0003, false},
+      {"no settings preservation", 0x0106, 0x0000, 0x0003, false},
+      {"security not enabled", 0x0106, 0x0040, 0x0001, false},
+      {"locked", 0x0106, 0x0040, 0x0007, false},
+  };
+  std::vector<host::SecurityDrive *> Disks;
+  for (size_t Index = 0; Index < ARRAY_SIZE(Cases); Index++) {
+    Disks.push_back(&AddDrive());
+  }
+  host::DiskDeviceList List(Fw(), Disks);
+  for (size_t Index = 0; Index < ARRAY_SIZE(Cases); Index++) {
+    List.SetIdentifyWord(Index, 76, Cases[Index].Word76);
+    List.SetIdentifyWord(Index, 78, Cases[Index].Word78);
+    List.SetIdentifyWord(Index, 128, Cases[Index].Word128);
+  }
+  List.MakeCircular();  // a corrupt link back to the head ends the walk
+  DisableDriveSettingsPreservation();
+  std::vector<size_t> Sent;
+  for (const host::DiskDeviceList::Command &Command : List.Commands()) {
+    Sent.push_back(Command.Disk);
+    ATA_COMMAND_BLOCK Expected{};
+    Expected.Feature = 0x90;
+    Expected.SectorCount = 6;
+    Expected.Command = 0xEF;
+    EXPECT_EQ(std::memcmp(&Command.Block, &Expected, sizeof(Expected)), 0) << Cases[Command.Disk].Name;
+  }
+  std::vector<size_t> Wanted;
+  for (size_t Index = 0; Index < ARRAY_SIZE(Cases); Index++) {
+    if (Cases[Index].Sent) {
+      Wanted.push_back(Index);
+    }
+  }
+  EXPECT_EQ(Sent, Wanted);
 }
 
 }  // namespace

@@ -84,25 +84,6 @@ class PasswordTest : public PostTest {
   void PutPasswords(bool First, bool Second) {
     PutStore(First ? Encoded(kFirstPassword) : std::vector<uint8_t>(), Second ? Encoded(kSecondPassword) : std::vector<uint8_t>());
   }
-  // Keys 20 ms apart from 100 ms on: each entry's characters then Enter.
-  void Script(const std::vector<std::vector<KeyStroke>> &Lines) {
-    uint64_t At = 100 * kMs;
-    for (const std::vector<KeyStroke> &Line : Lines) {
-      for (const KeyStroke &Key : Line) {
-        Keyboard().Press(Key, At);
-        At += 20 * kMs;
-      }
-    }
-  }
-  static std::vector<KeyStroke> Entry(const std::u16string &Text) {
-    std::vector<KeyStroke> Keys;
-    for (char16_t C : Text) {
-      Keys.push_back(KeyStroke::Char(C));
-    }
-    Keys.push_back(KeyStroke::Enter());
-    return Keys;
-  }
-  static std::vector<KeyStroke> Enter() { return {KeyStroke::Enter()}; }
   int SystemAccess() {
     std::vector<uint8_t> Value;
     UINT32 Attributes = 0;
@@ -183,7 +164,7 @@ TEST_F(PasswordTest, TheChecksGiveTheLoginLevelsOfTheirMatrix) {
     ForgetLogin();
     PutPasswords(C.First, C.Second);
     if (!C.Typed.empty()) {
-      Script({Entry(C.Typed)});
+      ScriptKeys({TypedLine(C.Typed)});
     }
     int ReadsBefore = Keyboard().Reads();
     if (C.When == Boot) {
@@ -200,7 +181,7 @@ TEST_F(PasswordTest, TheChecksGiveTheLoginLevelsOfTheirMatrix) {
 
 TEST_F(PasswordTest, ALoginLevelSetOnceIsNotAskedForAgain) {
   PutPasswords(true, true);
-  Script({Entry(kFirstPassword)});
+  ScriptKeys({TypedLine(kFirstPassword)});
   EXPECT_TRUE(CheckBootPassword());
   ASSERT_EQ(LoginLevel, (UINT32)LOGIN_LEVEL_USER);
   EventTrail().clear();
@@ -214,11 +195,11 @@ TEST_F(PasswordTest, ALoginLevelSetOnceIsNotAskedForAgain) {
 
 TEST_F(PasswordTest, EscapeStartsTheEntryAgainWithoutUsingAnAttempt) {
   PutPasswords(true, true);
-  Script({{KeyStroke::Char(u'x'), KeyStroke::Esc()},
-          Entry(u"wrong"),
-          Enter(),
+  ScriptKeys({{KeyStroke::Char(u'x'), KeyStroke::Esc()},
+          TypedLine(u"wrong"),
+          EnterLine(),
           {KeyStroke::Esc()},
-          Entry(kSecondPassword)});
+          TypedLine(kSecondPassword)});
   UINTN Attempts = PASSWORD_ATTEMPTS;
   EXPECT_EQ(EntryPasswordPrompt(&Attempts), (UINT32)LOGIN_LEVEL_ADMIN);
   EXPECT_EQ(Attempts, 2u) << "only the wrong entry counted";
@@ -240,7 +221,7 @@ TEST_F(PasswordTest, OnlyEncodedStoredPasswordsMatchAndAnEmptyEntryNeverDoes) {
     SCOPED_TRACE(C.Name);
     ForgetLogin();
     PutStore(C.First, C.Second);
-    Script({Entry(C.Typed)});
+    ScriptKeys({TypedLine(C.Typed)});
     UINTN Attempts = 1;
     EXPECT_EQ(EntryPasswordPrompt(&Attempts), C.Level);
   }
@@ -257,7 +238,7 @@ TEST_F(PasswordTest, AStoreOfAnotherSizeHoldsNoPasswords) {
 
 TEST_F(PasswordTest, ThreeFailuresReportAndStopTheMachine) {
   PutPasswords(true, false);
-  Script({Entry(u"one"), Enter(), Entry(u"two"), Enter(), Entry(u"three"), {KeyStroke::Char(u'k')}});
+  ScriptKeys({TypedLine(u"one"), EnterLine(), TypedLine(u"two"), EnterLine(), TypedLine(u"three"), {KeyStroke::Char(u'k')}});
   BOOLEAN Returned = FALSE;
   EXPECT_TRUE(RunStopped([&] { Returned = CheckBootPassword(); })) << "waits for ever after the third";
   EXPECT_FALSE(Returned);
@@ -287,7 +268,7 @@ TEST_F(PasswordTest, ThePasswordCheckStateOfAnotherDriverSkipsTheBootPrompt) {
       Driver->Record().CheckAgain = C.Again;
     }
     PasswordCheckState = Driver ? (VOID *)&Driver->Record() : nullptr;
-    Script({Entry(kFirstPassword)});
+    ScriptKeys({TypedLine(kFirstPassword)});
     EXPECT_EQ(CheckBootPasswordIfPending(), C.Prompted ? TRUE : FALSE);
     PasswordCheckState = nullptr;
   }
@@ -303,7 +284,7 @@ class PasswordInputTest : public PasswordTest {
   };
   Result Read(const std::vector<KeyStroke> &Keys) {
     Keyboard().Clear();
-    Script({Keys});
+    ScriptKeys({Keys});
     CHAR16 Buffer[PASSWORD_CHARACTERS + 1];
     std::fill(std::begin(Buffer), std::end(Buffer), (CHAR16)0x5A5A);
     Result R;
@@ -326,8 +307,8 @@ TEST_F(PasswordInputTest, TheFieldTakesPrintableAsciiUpToItsLengthAndShowsStars)
     size_t Stars;
     UINTN Cursor;
   } Cases[] = {
-      {"plain entry", Entry(u"Ab1 ~"), EFI_SUCCESS, u"Ab1 ~", 5, 5},
-      {"a 21st character is ignored", Entry(TwentyOne), EFI_SUCCESS, TwentyOne.substr(0, 20), 20, 19},
+      {"plain entry", TypedLine(u"Ab1 ~"), EFI_SUCCESS, u"Ab1 ~", 5, 5},
+      {"a 21st character is ignored", TypedLine(TwentyOne), EFI_SUCCESS, TwentyOne.substr(0, 20), 20, 19},
       {"backspace on an empty field, then an edit",
        {KeyStroke::Char(CHAR_BACKSPACE), KeyStroke::Char(u'a'), KeyStroke::Char(u'b'), KeyStroke::Char(CHAR_BACKSPACE),
         KeyStroke::Char(u'c'), KeyStroke::Enter()},
@@ -467,7 +448,7 @@ TEST_F(PasswordHygieneTest, NoPasswordIsLeftInFreedMemoryTheDebugLogOrTheScreen)
   PutPasswords(true, true);
   Watch(u"wrongpass");
   Watch(kSecondPassword);
-  Script({Entry(u"wrongpass"), Enter(), Entry(kSecondPassword)});
+  ScriptKeys({TypedLine(u"wrongpass"), EnterLine(), TypedLine(kSecondPassword)});
   UINTN Attempts = PASSWORD_ATTEMPTS;
   EXPECT_EQ(EntryPasswordPrompt(&Attempts), (UINT32)LOGIN_LEVEL_ADMIN);
   // A stored copy of the encoded form is wiped too: the store is read for

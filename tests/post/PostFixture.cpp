@@ -82,6 +82,25 @@ void PutLogoFile(host::Firmware &Platform, const EFI_GUID &File, const std::vect
   Volume->AddFile({File, EFI_FV_FILETYPE_FREEFORM, {{EFI_SECTION_RAW, Data, {}, {}}}});
 }
 
+void PostTest::ScriptKeys(const std::vector<std::vector<host::KeyStroke>> &Lines) {
+  uint64_t At = 100 * kMs;
+  for (const std::vector<host::KeyStroke> &Line : Lines) {
+    for (const host::KeyStroke &Key : Line) {
+      Keyboard().Press(Key, At);
+      At += 20 * kMs;
+    }
+  }
+}
+
+std::vector<host::KeyStroke> PostTest::TypedLine(const std::u16string &Text) {
+  std::vector<host::KeyStroke> Keys;
+  for (char16_t C : Text) {
+    Keys.push_back(host::KeyStroke::Char(C));
+  }
+  Keys.push_back(host::KeyStroke::Enter());
+  return Keys;
+}
+
 VOID EFIAPI PostTest::NoteEvent(EFI_EVENT Event, VOID *Context) {
   Listener *Watch = (Listener *)Context;
   Watch->Test->Trail_.push_back(Watch->Name);

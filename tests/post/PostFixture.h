@@ -39,6 +39,11 @@ class PostTest : public testing_support::EngineTest {
   void PutRawFile(const EFI_GUID &File, const std::vector<uint8_t> &Data);
   // The first console row that holds Text, or -1.
   int RowWith(const std::string &Text);
+  // Keys 20 ms apart from 100 ms on, line after line.
+  void ScriptKeys(const std::vector<std::vector<host::KeyStroke>> &Lines);
+  // A line of typed characters ended by Enter; a line of Enter alone.
+  static std::vector<host::KeyStroke> TypedLine(const std::u16string &Text);
+  static std::vector<host::KeyStroke> EnterLine() { return {host::KeyStroke::Enter()}; }
   // Named events signalled from now on are noted in EventTrail by the
   // names given, in order.
   void WatchNamedEvents(const std::vector<std::pair<const EFI_GUID *, std::string>> &Events);
