@@ -75,6 +75,10 @@ uint16_t LegacyBios::AddDevice(uint16_t DeviceType, const std::vector<uint8_t> &
 uint16_t LegacyBios::AddEmptyEntry() {
   BBS_TABLE Entry{};
   Entry.BootPriority = BBS_IGNORE_ENTRY;
+  return AddEntry(Entry);
+}
+
+uint16_t LegacyBios::AddEntry(const BBS_TABLE &Entry) {
   Paths_.emplace_back();
   Handles_.push_back(nullptr);
   Table_.push_back(Entry);

@@ -25,6 +25,9 @@ class LegacyBios {
   uint16_t AddDevice(uint16_t DeviceType, const std::vector<uint8_t> &DevicePath);
   // An entry without a device (a hole in the table).
   uint16_t AddEmptyEntry();
+  // An entry as given, its vendor words naming whatever they name (a
+  // damaged table).
+  uint16_t AddEntry(const BBS_TABLE &Entry);
   const std::vector<BBS_TABLE> &Table() const { return Table_; }
   EFI_HANDLE DeviceHandle(uint16_t Index) const;
 

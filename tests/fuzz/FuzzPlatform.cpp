@@ -32,14 +32,6 @@ EFI_STATUS EFIAPI AnswerMessageBoxEx(const CHAR16 *, const CHAR16 *, const CHAR1
   return AnswerMessageBox(nullptr, nullptr, 0, Result);
 }
 
-void FreeOptionRecords(BOOT_OPTION_ARRAY *Array) {
-  for (UINT64 Index = 0; Array->Records != nullptr && Index < Array->Count; Index++) {
-    DxeFreePool(Array->Records[Index].LegacyDevices);
-  }
-  DxeFreePool(Array->Records);
-  *Array = {};
-}
-
 }  // namespace
 
 host::Firmware &SharedPlatform(const host::StandardPlatformOptions &Devices) {
@@ -92,8 +84,9 @@ void ReleaseEngineSession() {
   FreeDefaultCaches();
   gVariableCacheCount = 0;
   FreeNvramCopy();
-  FreeOptionRecords(&gBootOptions);
-  FreeOptionRecords(&gDriverOptions);
+  FreeBootOptionArray(&gBootOptions);
+  FreeBootOptionArray(&gDriverOptions);
+  FreeKeyOptions();
   FreeLanguageTable();
   ReleaseHiiStringCaches();
   FreeGlyphWidthTable();
