@@ -821,11 +821,7 @@ static EFI_STATUS MakePage(EFI_HII_HANDLE HiiHandle, UINT8 *Opcode, const FORMSE
     return Status;
   }
   EFI_STATUS BodyStatus;
-  UINTN ScopeDepth = ExpressionStackDepth(&ExpressionScopeStack);
   *Consumed = ParseFormBody(HiiHandle, Opcode, (UINTN)(mPackageEnd - Opcode), &BodyStatus);
-  if (BodyStatus == EFI_SUCCESS && ExpressionStackDepth(&ExpressionScopeStack) > ScopeDepth) {
-    BodyStatus = EFI_VOLUME_CORRUPTED;  // the package ends inside the form
-  }
   if (BodyStatus == EFI_VOLUME_CORRUPTED) {
     Status = BodyStatus;  // the page is dropped
   } else {
@@ -865,6 +861,28 @@ static bool AcceptedClass(const UINT8 *FormSet) {
   return CompareGuid(Class, &gEfiHiiPlatformSetupFormsetGuid) || CompareGuid(Class, &gEfiHiiDriverHealthFormsetGuid);
 }
 
+// TRUE when every opcode of the package fits inside it and the scopes
+// balance (an END never closes more than is open, and never carries the
+// scope flag): the walks over the records' opcodes later (conditions,
+// options, a question's scope) count on it to end inside the package.
+static bool PackageIsWellFormed(const UINT8 *Opcode) {
+  UINTN Depth = 0;
+  for (; Opcode < mPackageEnd; Opcode += IfrLength(Opcode)) {
+    if (!OpcodeFits(Opcode)) {
+      return false;
+    }
+    if (Opcode[0] == EFI_IFR_END_OP) {
+      if (Depth == 0 || IfrHasScope(Opcode)) {
+        return false;
+      }
+      Depth--;
+    } else if (IfrHasScope(Opcode)) {
+      Depth++;
+    }
+  }
+  return Depth == 0;
+}
+
 /**
   Parses a formset's form package (see IfrParser.h).  The depth of the
   shared scope stack at entry is restored on every exit, so that a package
@@ -885,6 +903,9 @@ EFI_STATUS ParseFormPackage(FORMSET_INFO *Formset) {
   }
   EFI_HII_HANDLE HiiHandle = Formset->HiiHandle;
   mPackageEnd = Package + PackageLength;
+  if (!PackageIsWellFormed(Package + sizeof(EFI_HII_PACKAGE_HEADER))) {
+    return EFI_VOLUME_CORRUPTED;  // nothing is made from a package that breaks off
+  }
   UINTN ScopeBase = ExpressionStackDepth(&ExpressionScopeStack);
   FormsetConditionActive = 0;
   FormsetConditionArmed = 1;

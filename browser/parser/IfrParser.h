@@ -30,8 +30,9 @@ extern UINT16 ExtraFormsetParentPage;
 //   it is the driver-health formset outside SendForm (its pages are added);
 //   EFI_INVALID_PARAMETER for a FORM_MAP shorter than 22 bytes;
 //   EFI_VOLUME_CORRUPTED for a malformed stream; EFI_OUT_OF_RESOURCES.
-// Records made before a failure stay.  Sets the formset's parsed byte when
-// the walk completes.
+// A stream whose opcodes leave the package or whose scopes do not balance
+// is refused before any record is made; records made before a later
+// failure stay.  Sets the formset's parsed byte when the walk completes.
 EFI_STATUS ParseFormPackage(FORMSET_INFO *Formset);
 
 // Parses one form from its FORM or FORM_MAP opcode (or, for the nested

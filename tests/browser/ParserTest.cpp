@@ -469,6 +469,31 @@ TEST_F(ParserTest, MalformedStreamsEndCleanly) {
     B.Close();  // the package ends inside the form
     Cases.push_back({"form never closed", B.FormPackage(), EFI_VOLUME_CORRUPTED, true});
   }
+  {
+    // A formset-level condition over a question whose scope never closes,
+    // then a whole form: the condition walk from that opener would pass
+    // over the question's scope to the package's end.
+    IfrBuilder B;
+    B.Malformed();
+    B.FormSet(TestFormsetGuid(1), 1, 1);
+    B.GrayOutIf();
+    B.Expr().True();
+    B.Numeric(Q(1, 0), 0, 0, 9, 1, true);
+    B.Form(1, 1);
+    B.Text(1);
+    B.Close();
+    Cases.push_back({"question scope open around a form", B.FormPackage(), EFI_VOLUME_CORRUPTED, true});
+  }
+  {
+    IfrBuilder B;
+    B.Malformed();
+    B.FormSet(TestFormsetGuid(1), 1, 1);
+    B.Form(1, 1);
+    B.Raw({EFI_IFR_END_OP, 0x82});  // an END that would open a scope
+    B.Close();
+    B.Close();
+    Cases.push_back({"scoped END", B.FormPackage(), EFI_VOLUME_CORRUPTED, true});
+  }
   for (const Case &C : Cases) {
     EFI_STATUS Status;
     UINT32 Pages = WorkingPageCount();
