@@ -218,6 +218,27 @@ static bool CheckUsesThis(const UINT8 *Opener) {
   return false;
 }
 
+// Up to 8 bytes of a question control's value at its varstore offset into
+// the first value bytes of *Cell.
+static EFI_STATUS ReadQuestionBytes(const CONTROL_INFO *Control, VALUE_CELL *Cell) {
+  UINT32 Width = IfrGetStorageWidth(Control->QuestionOpcode);
+  if (Width > 8) {
+    Width = 8;
+  }
+  if (Width == 0) {
+    return EFI_SUCCESS;
+  }
+  UINT8 Bytes[8] = {};
+  EFI_STATUS Status = GetVariableValue(Control->VariableIndex,
+                                       IfrRead16(Control->QuestionOpcode + IFR_QUESTION_VARSTORE_INFO), Width, Bytes,
+                                       FALSE);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  CopyMem(Cell->Value, Bytes, 8);
+  return EFI_SUCCESS;
+}
+
 /**
   Reads the value a check record's THIS stands for: the question the check
   belongs to, the nearest control before the record on its page that is not
@@ -239,7 +260,8 @@ static EFI_STATUS GetCheckQuestionValue(PAGE_INFO *Page, CONTROL_INFO *Check, VA
     return EFI_SUCCESS;
   }
   if (Question->QuestionOpcode[0] != EFI_IFR_STRING_OP) {
-    return GetQuestionValue(Question->QuestionId, Page->PageId, Cell);
+    // That control itself: a look-up by its id could find the check again.
+    return ReadQuestionBytes(Question, Cell);
   }
   UINT32 Width = IfrGetStorageWidth(Question->QuestionOpcode);
   CHAR16 *Text = (CHAR16 *)DxeAllocateZeroPool(Width + sizeof(CHAR16));
@@ -288,22 +310,7 @@ EFI_STATUS GetQuestionValue(UINT16 QuestionId, UINT16 PageIndex, VALUE_CELL *Cel
     return EFI_SUCCESS;
   }
   if (Control->QuestionOpcode != NULL) {
-    UINT32 Width = IfrGetStorageWidth(Control->QuestionOpcode);
-    if (Width > 8) {
-      Width = 8;
-    }
-    if (Width == 0) {
-      return EFI_SUCCESS;
-    }
-    UINT8 Bytes[8] = {};
-    EFI_STATUS Status = GetVariableValue(Control->VariableIndex,
-                                         IfrRead16(Control->QuestionOpcode + IFR_QUESTION_VARSTORE_INFO), Width, Bytes,
-                                         FALSE);
-    if (EFI_ERROR(Status)) {
-      return Status;
-    }
-    CopyMem(Cell->Value, Bytes, 8);
-    return EFI_SUCCESS;
+    return ReadQuestionBytes(Control, Cell);
   }
   if (IsCheckRecord(Control) && CheckUsesThis(Control->ConditionOpener)) {
     return GetCheckQuestionValue(Found, Control, Cell);

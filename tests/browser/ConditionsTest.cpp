@@ -240,6 +240,30 @@ TEST_F(ConditionsTest, FormMapReadExpressionStoresTheValue) {
   }
 }
 
+// THIS in a check stands for the question before the check record, read
+// from that control itself: a question id of 0, which the check record
+// carries too, must not lead back to the check.
+TEST_F(ConditionsTest, ThisReadsTheCheckedQuestionEvenWhenItsIdIsZero) {
+  Build([](IfrBuilder &B) {
+    B.Numeric(Q(0, 3), EFI_IFR_TYPE_NUM_SIZE_8, 0, 255, 1, true);
+    B.InconsistentIf(1);
+    B.Expr().Op(EFI_IFR_THIS_OP).Uint8(7).Op(EFI_IFR_EQUAL_OP);
+    B.Close();
+    B.Close();
+  });
+  const CONTROL_INFO *Check = nullptr;
+  for (UINT32 I = 0; I < Page(1)->ControlCount; I++) {
+    if (Control(1, I)->ControlType == CONTROL_TYPE_INCONSISTENT) {
+      Check = Control(1, I);
+    }
+  }
+  ASSERT_NE(Check, nullptr);
+  EXPECT_EQ(GetControlCondition(Check), CONDITION_NORMAL);
+  UINT8 Seven = 7;
+  SetVariableValue(Control(1, 1)->VariableIndex, 3, 1, &Seven);
+  EXPECT_EQ(GetControlCondition(Check), CONDITION_INCONSISTENT);
+}
+
 // A fake PostMessageProtocol that records its message boxes.
 struct MessageLog {
   std::vector<std::u16string> Titles;
