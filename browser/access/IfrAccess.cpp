@@ -5,6 +5,7 @@
 #include "browser/records/Tables.h"
 #include "engine/core/EngineState.h"
 #include "engine/helpers/EngineHelpers.h"
+#include "engine/helpers/HashIndex.h"
 #include "engine/rtl/Rtl.h"
 #include "uefi/HiiIfr.h"
 
@@ -91,6 +92,83 @@ UINT32 IfrGetStorageWidth(const UINT8 *Opcode) {
   }
 }
 
+// The name/value varstores {handle, id} of the list indexed by
+// IfrBeginVarOffsetRun.
+struct NAME_VALUE_STORE {
+  EFI_HII_HANDLE HiiHandle;
+  UINT32 VarStoreId;
+};
+static struct {
+  UINTN Depth;
+  const SETUP_DATA_LIST *List;  // NULL: no usable index
+  UINTN Count;
+  HASH_INDEX Index;
+  NAME_VALUE_STORE *Stores;
+} mNameValueRun;
+
+static UINT32 NameValueHash(EFI_HII_HANDLE HiiHandle, UINT32 VarStoreId) {
+  return HashBytes(HashBytes(HASH_SEED, &HiiHandle, sizeof(HiiHandle)), &VarStoreId, sizeof(VarStoreId));
+}
+
+static VOID DropNameValueIndex(VOID) {
+  HashIndexFree(&mNameValueRun.Index);
+  DxeFreePool(mNameValueRun.Stores);
+  mNameValueRun.Stores = NULL;
+  mNameValueRun.List = NULL;
+}
+
+VOID IfrBeginVarOffsetRun(VOID) {
+  if (mNameValueRun.Depth++ != 0) {
+    return;
+  }
+  UINTN Count = TableVariableCount();
+  mNameValueRun.Stores = (NAME_VALUE_STORE *)DxeAllocatePool((Count != 0 ? Count : 1) * sizeof(NAME_VALUE_STORE));
+  if (mNameValueRun.Stores == NULL) {
+    return;
+  }
+  for (UINTN Index = 0; Index < Count; Index++) {
+    const VARIABLE_INFO *Variable = TableVariable(Index);
+    if ((Variable->Flags & VARIABLE_FLAG_NAME_VALUE) == 0) {
+      continue;
+    }
+    UINT32 Entry = mNameValueRun.Index.Count;
+    if (EFI_ERROR(HashIndexAdd(&mNameValueRun.Index, NameValueHash(Variable->HiiHandle, Variable->VarStoreId)))) {
+      DropNameValueIndex();
+      return;
+    }
+    mNameValueRun.Stores[Entry] = {Variable->HiiHandle, Variable->VarStoreId};
+  }
+  mNameValueRun.List = VariableList;
+  mNameValueRun.Count = Count;
+}
+
+VOID IfrEndVarOffsetRun(VOID) {
+  if (mNameValueRun.Depth != 0 && --mNameValueRun.Depth == 0) {
+    DropNameValueIndex();
+  }
+}
+
+// TRUE when a name/value varstore of the handle has the id.
+static BOOLEAN IsNameValueStore(EFI_HII_HANDLE HiiHandle, UINT32 VarStoreId) {
+  if (mNameValueRun.List != NULL && mNameValueRun.List == VariableList && mNameValueRun.Count == TableVariableCount()) {
+    for (UINT32 Entry = HashIndexFirst(&mNameValueRun.Index, NameValueHash(HiiHandle, VarStoreId));
+         Entry != HASH_INDEX_NONE; Entry = HashIndexNext(&mNameValueRun.Index, Entry)) {
+      if (mNameValueRun.Stores[Entry].HiiHandle == HiiHandle && mNameValueRun.Stores[Entry].VarStoreId == VarStoreId) {
+        return TRUE;
+      }
+    }
+    return FALSE;
+  }
+  for (UINTN Index = 0; Index < TableVariableCount(); Index++) {
+    const VARIABLE_INFO *Variable = TableVariable(Index);
+    if ((Variable->Flags & VARIABLE_FLAG_NAME_VALUE) != 0 && Variable->HiiHandle == HiiHandle &&
+        Variable->VarStoreId == VarStoreId) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 /**
   The question's VarStoreInfo as a byte offset.  A question on a name/value
   varstore of the formset of page CurrentPageIndex has no offset: its
@@ -102,15 +180,8 @@ UINT16 IfrGetVarOffset(const UINT8 *Opcode) {
     return 0;
   }
   PAGE_INFO *Page = TablePage(CurrentPageIndex);
-  if (Page != NULL) {
-    UINT16 VarStoreId = IfrRead16(Opcode + IFR_QUESTION_VARSTORE_ID);
-    for (UINTN Index = 0; Index < TableVariableCount(); Index++) {
-      const VARIABLE_INFO *Variable = TableVariable(Index);
-      if ((Variable->Flags & VARIABLE_FLAG_NAME_VALUE) != 0 && Variable->HiiHandle == Page->HiiHandle &&
-          Variable->VarStoreId == VarStoreId) {
-        return 0;
-      }
-    }
+  if (Page != NULL && IsNameValueStore(Page->HiiHandle, IfrRead16(Opcode + IFR_QUESTION_VARSTORE_ID))) {
+    return 0;
   }
   return IfrRead16(Opcode + IFR_QUESTION_VARSTORE_INFO);
 }

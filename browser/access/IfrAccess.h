@@ -21,6 +21,12 @@ UINT64 IfrGetStep(const UINT8 *Opcode);
 UINT32 IfrGetStorageWidth(const UINT8 *Opcode);
 // The question's offset in its varstore (0 for a name/value varstore).
 UINT16 IfrGetVarOffset(const UINT8 *Opcode);
+// Around a run of IfrGetVarOffset over many controls: Begin indexes the
+// name/value varstores of the current variable list, so that no look-up
+// scans the list; End drops the index.  Runs may nest.  A list that changed
+// meanwhile (another list, another count) is scanned as without an index.
+VOID IfrBeginVarOffsetRun(VOID);
+VOID IfrEndVarOffsetRun(VOID);
 
 // The options of a ONE_OF, ORDERED_LIST or CHECKBOX as parallel arrays of
 // string tokens and values.  A CHECKBOX has the engine's own "Disabled" (13,

@@ -131,6 +131,7 @@ EFI_STATUS FillDefaultCaches(VOID) {
     Manufacturing->Size = Standard->Size;
   }
 
+  ReserveFormDefaults();
   VisitLiveControls(WriteFormDefaults, NULL);
 
   StdDefaultsStatus = ApplyDefaultsImage(u"StdDefaults", gStdDefaultsCache);

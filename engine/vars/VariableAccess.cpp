@@ -105,6 +105,23 @@ EFI_STATUS StoreVariableByIndex(UINT32 Index, const VOID *Data, UINT64 Size) {
   return WriteVarstoreByConfig(Variable, (const UINT8 *)Data, (UINTN)Size);
 }
 
+EFI_STATUS GrowCacheEntry(VARIABLE_CACHE_ENTRY *Entry, UINT64 Size) {
+  if (Entry->Buffer != NULL && Entry->Size >= Size) {
+    return EFI_SUCCESS;
+  }
+  UINT8 *Grown = (UINT8 *)DxeAllocateZeroPool((UINTN)Size);
+  if (Grown == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  if (Entry->Buffer != NULL) {
+    CopyMem(Grown, Entry->Buffer, (UINTN)Entry->Size);
+    DxeFreePool(Entry->Buffer);
+  }
+  Entry->Buffer = Grown;
+  Entry->Size = Size;
+  return EFI_SUCCESS;
+}
+
 /**
   The raw read or write of one cache entry.  A write to an entry without
   data allocates it; an entry of size 0 is first loaded from storage; a
@@ -126,12 +143,8 @@ EFI_STATUS AccessCacheValue(BOOLEAN Write, VARIABLE_CACHE_ENTRY *Cache, UINT32 I
   if (Write && End > VARIABLE_CACHE_MAX_SIZE) {
     return EFI_INVALID_PARAMETER;
   }
-  if (Write && Entry->Buffer == NULL) {
-    Entry->Buffer = (UINT8 *)DxeAllocateZeroPool((UINTN)End);
-    if (Entry->Buffer == NULL) {
-      return EFI_OUT_OF_RESOURCES;
-    }
-    Entry->Size = End;
+  if (Write && Entry->Buffer == NULL && EFI_ERROR(GrowCacheEntry(Entry, End))) {
+    return EFI_OUT_OF_RESOURCES;
   }
   if (Entry->Size == 0) {
     UINT64 Size;
@@ -145,15 +158,8 @@ EFI_STATUS AccessCacheValue(BOOLEAN Write, VARIABLE_CACHE_ENTRY *Cache, UINT32 I
     Entry->Size = Size;
   }
   if (Write) {
-    if (Entry->Size < End) {
-      UINT8 *Grown = (UINT8 *)DxeAllocateZeroPool((UINTN)End);
-      if (Grown == NULL) {
-        return EFI_OUT_OF_RESOURCES;
-      }
-      CopyMem(Grown, Entry->Buffer, (UINTN)Entry->Size);
-      DxeFreePool(Entry->Buffer);
-      Entry->Buffer = Grown;
-      Entry->Size = End;
+    if (EFI_ERROR(GrowCacheEntry(Entry, End))) {
+      return EFI_OUT_OF_RESOURCES;
     }
     CopyMem(Entry->Buffer + Offset, Buffer, Width);
     return EFI_SUCCESS;

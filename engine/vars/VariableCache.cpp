@@ -372,19 +372,61 @@ VARIABLE_INFO *FindVariableF017(UINT32 *Index) {
   return NULL;
 }
 
-BOOLEAN WriteControlFormDefaults(CONTROL_INFO *Control, UINT32 *Offset) {
+// TRUE for a control whose form defaults go to the defaults caches, with
+// the offset they go to.
+static BOOLEAN FormDefaultsOffset(const CONTROL_INFO *Control, UINT32 *Offset) {
   UINT32 Variable = Control->VariableIndex;
   if (Variable == VARIABLE_INDEX_LANGUAGE || Variable == VARIABLE_INDEX_BOOT_ORDER ||
       Variable == VARIABLE_INDEX_LEGACY_DEV_ORDER || Control->ValueWidth == 0 || Control->QuestionOpcode == NULL) {
     return FALSE;
   }
   *Offset = IfrGetVarOffset(Control->QuestionOpcode);
+  return TRUE;
+}
+
+// The visitor of ReserveFormDefaults: the furthest end per variable.
+static VOID MeasureFormDefaults(CONTROL_INFO *Control, VOID *Context) {
+  UINT64 *Ends = (UINT64 *)Context;
+  UINT32 Offset;
+  UINT32 Variable = Control->VariableIndex;
+  if (Variable < TableVariableCount() && Variable < gVariableCacheCount && FormDefaultsOffset(Control, &Offset)) {
+    UINT64 End = (UINT64)Offset + Control->ValueWidth;
+    if (End <= VARIABLE_CACHE_MAX_SIZE && End > Ends[Variable]) {
+      Ends[Variable] = End;
+    }
+  }
+}
+
+VOID ReserveFormDefaults(VOID) {
+  UINT64 *Ends = (UINT64 *)DxeAllocateZeroPool((gVariableCacheCount != 0 ? gVariableCacheCount : 1) * sizeof(UINT64));
+  if (Ends == NULL) {
+    return;
+  }
+  VisitLiveControls(MeasureFormDefaults, Ends);
+  VARIABLE_CACHE_ENTRY *Caches[] = {gMfgDefaultsCache, gStdDefaultsCache};
+  for (VARIABLE_CACHE_ENTRY *Cache : Caches) {
+    for (UINTN Index = 0; Cache != NULL && Index < gVariableCacheCount; Index++) {
+      // An entry of data but no size is loaded by its first write instead.
+      if (Ends[Index] != 0 && (Cache[Index].Buffer == NULL || Cache[Index].Size != 0)) {
+        GrowCacheEntry(&Cache[Index], Ends[Index]);
+      }
+    }
+  }
+  DxeFreePool(Ends);
+}
+
+BOOLEAN WriteControlFormDefaults(CONTROL_INFO *Control, UINT32 *Offset) {
+  if (!FormDefaultsOffset(Control, Offset)) {
+    return FALSE;
+  }
+  UINT32 Variable = Control->VariableIndex;
   AccessCacheValue(TRUE, gMfgDefaultsCache, Variable, *Offset, Control->ValueWidth, ControlMfgDefault(Control));
   AccessCacheValue(TRUE, gStdDefaultsCache, Variable, *Offset, Control->ValueWidth, ControlStdDefault(Control));
   return TRUE;
 }
 
 VOID VisitLiveControls(LIVE_CONTROL_VISITOR Visit, VOID *Context) {
+  IfrBeginVarOffsetRun();
   UINT32 SavedPage = CurrentPageIndex;
   for (UINTN PageId = 0; PageId < TablePageCount(); PageId++) {
     PAGE_INFO *Page = TablePage(PageId);
@@ -397,6 +439,7 @@ VOID VisitLiveControls(LIVE_CONTROL_VISITOR Visit, VOID *Context) {
     }
   }
   CurrentPageIndex = SavedPage;
+  IfrEndVarOffsetRun();
 }
 
 /**
@@ -476,6 +519,7 @@ EFI_STATUS GrowVariableCache(EFI_HII_HANDLE HiiHandle, UINTN PreviousCount) {
     }
   }
 
+  IfrBeginVarOffsetRun();
   for (UINTN PageId = 1; PageId < TablePageCount(); PageId++) {
     PAGE_INFO *Page = TablePage(PageId);
     if (Page == NULL || Page->HiiHandle != HiiHandle || HiiHandle == PAGE_HANDLE_KEPT_SLOT) {
@@ -487,6 +531,7 @@ EFI_STATUS GrowVariableCache(EFI_HII_HANDLE HiiHandle, UINTN PreviousCount) {
     BuildFormPages((UINT16)PageId, (UINT16)(PageId + 1));
     ApplyAddedPageDefaults(Page, PreviousCount);
   }
+  IfrEndVarOffsetRun();
   DxeFreePool(mNewVariableEmpty);
   mNewVariableEmpty = NULL;
 

@@ -80,6 +80,11 @@ VOID ApplyAddedPageDefaults(PAGE_INFO *Page, UINTN PreviousCount);
 // control without defaults or question, and for the language and the two
 // orders, which take none.  *Offset receives the question's offset.
 BOOLEAN WriteControlFormDefaults(CONTROL_INFO *Control, UINT32 *Offset);
+// Before the form defaults of every control are written: each entry of both
+// defaults caches grows once to the furthest byte they reach, as the writes
+// would make it one control at a time.  Without memory, the writes grow the
+// entries themselves.
+VOID ReserveFormDefaults(VOID);
 // Runs Visit for every control of every page with a live handle, each page
 // the engine's current page while its controls are visited.
 typedef VOID (*LIVE_CONTROL_VISITOR)(CONTROL_INFO *Control, VOID *Context);
@@ -101,6 +106,9 @@ EFI_STATUS StoreVariableByIndex(UINT32 Index, const VOID *Data, UINT64 Size);
 // the entry.
 EFI_STATUS AccessCacheValue(BOOLEAN Write, VARIABLE_CACHE_ENTRY *Cache, UINT32 Index, UINT32 Offset, UINT32 Width,
                             VOID *Buffer);
+// Grows an entry to Size bytes, zeros after its data; an entry without data
+// gets Size zeros.  An entry of Size or more is left alone.
+EFI_STATUS GrowCacheEntry(VARIABLE_CACHE_ENTRY *Entry, UINT64 Size);
 // Width bytes at Offset of variable Index from the current cache, or from
 // the standard defaults when UseStandardDefaults is set or no current cache
 // exists; the language variable answers its row number.

@@ -398,11 +398,13 @@ void ReportDecode(benchmark::State &State, size_t FileBytes, double Ours, std::i
   State.SetLabel(Label);
 }
 
-// ConvertJpegToGopBlt with a buffer of its own, freed each time.
+// ConvertJpegToGopBlt with a buffer of its own, freed each time; mean_diff
+// is the mean channel difference from libjpeg's decode (chroma replicated).
 void BM_JpegToBlt(benchmark::State &State) {
   const std::vector<uint8_t> &File = JpegFile(State.range(0));
   DecodeBench Bench;
   static bool Checked[4] = {false, false, false, false};
+  static double Means[4] = {0, 0, 0, 0};
   bool &Done = Checked[SamplingSlot(State.range(0))];
   if (!Done) {
     VOID *Blt = NULL;
@@ -423,6 +425,7 @@ void BM_JpegToBlt(benchmark::State &State) {
                "our JPEG decode differs from libjpeg's: mean channel difference " + Figure(Mean))) {
       return;
     }
+    Means[SamplingSlot(State.range(0))] = Mean;
     Done = true;
   }
   double NoSimd = LibjpegNoSimdTime(State.range(0));
@@ -437,6 +440,7 @@ void BM_JpegToBlt(benchmark::State &State) {
     DxeFreePool(Blt);
   }
   ReportDecode(State, File.size(), Clock.SecondsPerIteration(State), {{"nosimd", NoSimd}, {"library", Library}});
+  State.counters["mean_diff"] = Means[SamplingSlot(State.range(0))];
 }
 BENCHMARK(BM_JpegToBlt)->Arg(420)->Arg(444)->Arg(422)->Arg(440)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "browser/BrowserTest.h"
 #include "browser/access/ConfigAccess.h"
@@ -226,6 +227,45 @@ TEST_F(ConfigAccessTest, NameValueRoundTrip) {
   EXPECT_EQ(Data[0], 0x34);
   EXPECT_EQ(Data[1], 0x12);
   DxeFreePool(Data);
+}
+
+// A question on the name/value store has no offset, one on the buffer store
+// its VarStoreInfo; a run of look-ups answers the same through its index,
+// nested or not, and scans again once the list is another.
+TEST_F(ConfigAccessTest, OffsetsOfNameValueAndBufferQuestionsWithAndWithoutALookUpRun) {
+  PAGE_INFO *Page = nullptr;
+  const UINT8 *Named = nullptr;
+  for (UINT32 Id = 1; Id < TablePageCount() && Named == nullptr; Id++) {
+    Page = TablePage(Id);
+    for (UINT32 Index = 0; Page != nullptr && Index < Page->ControlCount && Named == nullptr; Index++) {
+      const UINT8 *Opcode = TablePageControl(Page, Index)->QuestionOpcode;
+      if (Opcode != nullptr && Opcode[0] == EFI_IFR_NUMERIC_OP) {
+        Named = Opcode;
+        CurrentPageIndex = Id;
+      }
+    }
+  }
+  ASSERT_NE(Named, nullptr);
+  std::vector<UINT8> OnBuffer(Named, Named + IfrLength(Named));
+  OnBuffer[IFR_QUESTION_VARSTORE_ID] = 1;  // the "Setup" buffer store; VarStoreInfo 2
+  auto Check = [&](const char *When) {
+    EXPECT_EQ(IfrGetVarOffset(Named), 0) << When;
+    EXPECT_EQ(IfrGetVarOffset(OnBuffer.data()), 2) << When;
+  };
+  Check("without a run");
+  IfrBeginVarOffsetRun();
+  Check("in a run");
+  IfrBeginVarOffsetRun();
+  Check("in a nested run");
+  IfrEndVarOffsetRun();
+  Check("back in the outer run");
+  SETUP_DATA_LIST *Kept = VariableList;
+  SETUP_DATA_LIST Empty = {};
+  VariableList = &Empty;
+  EXPECT_EQ(IfrGetVarOffset(Named), 2) << "another list without the store: scanned, not the index";
+  VariableList = Kept;
+  IfrEndVarOffsetRun();
+  Check("after the run");
 }
 
 TEST_F(ConfigAccessTest, NeverWrittenStoreAndResultsThatDoNotValidate) {
