@@ -186,7 +186,19 @@ TEST_F(HddSecurityTest, APasswordTypedInLowerCaseUnlocksAndTheEventsBracketThePr
   host::SecurityDrive &Drive = AddDrive(Locked("SECRET"));
   AddDrive();  // unlocked: not asked for
   ScriptKeys({TypedLine(u"secret")});
+  // No freed block may hold the typed text or the bytes sent to the drive.
+  const std::u16string Typed = u"secret";
+  const std::string Sent = "SECRET";
+  int Leaks = 0;
+  Fw().pool().ObserveReleases([&](const uint8_t *Bytes, size_t Size) {
+    const uint8_t *End = Bytes + Size;
+    const uint8_t *Text = (const uint8_t *)Typed.data();
+    Leaks += std::search(Bytes, End, Text, Text + Typed.size() * 2) != End ? 1 : 0;
+    Leaks += std::search(Bytes, End, Sent.begin(), Sent.end()) != End ? 1 : 0;
+  });
   UnlockLockedHdds();
+  Fw().pool().ObserveReleases(nullptr);
+  EXPECT_EQ(Leaks, 0);
   EXPECT_FALSE(Drive.Locked());
   EXPECT_EQ(Drive.CallCount(2), 1);
   EXPECT_EQ(Drive.Calls().back().Password, host::DrivePasswordBytes("SECRET"));
