@@ -45,9 +45,10 @@ VOID EFIAPI OnHddSecurityInit(EFI_EVENT Event, VOID *Context) {
   }
   UINTN Count = 0;
   EFI_HANDLE *Handles = NULL;
-  EFI_STATUS Status = mFirstHddSecurityInit
-                          ? gBS->LocateHandleBuffer(ByProtocol, &gIdeSecurityInitProtocolGuid, NULL, &Count, &Handles)
-                          : gBS->LocateHandleBuffer(ByRegisterNotify, NULL, mHddSecurityInitRegistration, &Count, &Handles);
+  EFI_STATUS Status =
+      mFirstHddSecurityInit
+          ? gBS->LocateHandleBuffer(ByProtocol, &gIdeSecurityInitProtocolGuid, NULL, &Count, &Handles)
+          : gBS->LocateHandleBuffer(ByRegisterNotify, NULL, mHddSecurityInitRegistration, &Count, &Handles);
   mFirstHddSecurityInit = FALSE;
   if (EFI_ERROR(Status)) {
     return;

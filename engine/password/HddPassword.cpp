@@ -101,9 +101,6 @@ BOOLEAN SetOrClearHddPassword(UINTN Index, const CHAR16 *Text, BOOLEAN IsUser) {
   return EFI_ERROR(Result) ? FALSE : TRUE;
 }
 
-// Display columns of a text (the prompts' convention: pixel width / 19).
-static UINTN DisplayColumns(const CHAR16 *Text) { return GetStringDisplayWidth(Text) / EFI_GLYPH_HEIGHT; }
-
 /**
   The POST prompt for a locked drive: up to three entries of the user
   password; Esc offers the master password instead (Esc there gives up).
@@ -115,12 +112,12 @@ VOID PromptHddPassword(EFI_STRING_ID LabelToken, HDD_SECURITY_DEVICE *Record) {
   if (gST->ConIn != NULL) {
     gST->ConIn->Reset(gST->ConIn, FALSE);
   }
-  UINTN EntryWidth = DisplayColumns(mEnterUserPassword);
+  UINTN EntryWidth = PromptTextColumns(mEnterUserPassword);
   if (EntryWidth < HDD_PROMPT_MIN_WIDTH) {
     EntryWidth = HDD_PROMPT_MIN_WIDTH;
   }
-  UINTN PowerWidth = DisplayColumns(mPowerCycle);
-  UINTN EscWidth = DisplayColumns(mPressEscForMaster);
+  UINTN PowerWidth = PromptTextColumns(mPowerCycle);
+  UINTN EscWidth = PromptTextColumns(mPressEscForMaster);
 
   SignalNamedEvent(&gHddPasswordPromptStartEventGuid);
   UINTN Column = 0;
@@ -159,7 +156,7 @@ VOID PromptHddPassword(EFI_STRING_ID LabelToken, HDD_SECURITY_DEVICE *Record) {
   }
   WipeAndFreePool(&Entry, (HDD_PASSWORD_CHARACTERS + 1) * sizeof(CHAR16));
   if (!Unlocked && !Expired) {
-    UINTN Width = DisplayColumns(mDriveLocked);
+    UINTN Width = PromptTextColumns(mDriveLocked);
     ShowPasswordText(Width > EntryWidth ? Width : EntryWidth, mDriveLocked, Column, Row, TRUE);
     ReportStatusCode(EFI_ERROR_CODE | EFI_ERROR_MAJOR, STATUS_CODE_HDD_LOCKED);
   }

@@ -56,7 +56,8 @@ VOID GetHddSecurityStatus(HDD_SECURITY_VARIABLE *Variable, UINTN Index) {
 static BOOLEAN ReadCachedHddStatus(HDD_SECURITY_VARIABLE *Variable) {
   ZeroMem(Variable, sizeof(*Variable));
   if (TableVariableCount() <= VARIABLE_INDEX_HDD_SECURITY || gVariableCache == NULL ||
-      gVariableCacheCount <= VARIABLE_INDEX_HDD_SECURITY || gVariableCache[VARIABLE_INDEX_HDD_SECURITY].Buffer == NULL) {
+      gVariableCacheCount <= VARIABLE_INDEX_HDD_SECURITY ||
+      gVariableCache[VARIABLE_INDEX_HDD_SECURITY].Buffer == NULL) {
     return FALSE;
   }
   return !EFI_ERROR(

@@ -82,6 +82,8 @@ BOOLEAN CheckBootPasswordIfPending(VOID);
 VOID CheckSetupPassword(VOID);
 
 // ---- The text prompt -------------------------------------------------------------------------
+// The display columns of a prompt's text: its pixel width / 19.
+UINTN PromptTextColumns(const CHAR16 *Text);
 // The whole prompt: up to *Attempts entries (counted down).  Answers the
 // login level reached, 0 on failure.
 UINT32 EntryPasswordPrompt(UINTN *Attempts);

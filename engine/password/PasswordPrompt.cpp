@@ -78,8 +78,7 @@ VOID WaitForKeysForEver(VOID) {
 
 // ---- The pieces ---------------------------------------------------------------------------------
 
-// Display columns of a text (the width convention of the prompts).
-static UINTN DisplayColumns(const CHAR16 *Text) { return GetStringDisplayWidth(Text) / EFI_GLYPH_HEIGHT; }
+UINTN PromptTextColumns(const CHAR16 *Text) { return GetStringDisplayWidth(Text) / EFI_GLYPH_HEIGHT; }
 
 static VOID EngineDrawPasswordWindow(EFI_STRING_ID TitleToken, UINTN Width, UINTN *Column, UINTN *Row) {
   if (ConsoleControl != NULL) {
@@ -88,7 +87,8 @@ static VOID EngineDrawPasswordWindow(EFI_STRING_ID TitleToken, UINTN Width, UINT
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *Out = gST->ConOut;
   UINTN ModeColumns = 0;
   UINTN ModeRows = 0;
-  if (Out == NULL || Out->Mode == NULL || EFI_ERROR(Out->QueryMode(Out, (UINTN)Out->Mode->Mode, &ModeColumns, &ModeRows))) {
+  if (Out == NULL || Out->Mode == NULL ||
+      EFI_ERROR(Out->QueryMode(Out, (UINTN)Out->Mode->Mode, &ModeColumns, &ModeRows))) {
     TextScreenColumns = 80;
     TextScreenRows = 24;
   } else if (ModeColumns != TextScreenColumns || ModeRows != TextScreenRows) {
@@ -100,7 +100,7 @@ static VOID EngineDrawPasswordWindow(EFI_STRING_ID TitleToken, UINTN Width, UINT
   UINTN Columns = TextScreenColumns;
   CHAR16 *Title = TitleToken == INVALID_STRING_TOKEN ? NULL : GetHiiString(EngineHiiHandle, TitleToken, NULL);
   UINTN Box = Width + 4;
-  UINTN TitleColumns = DisplayColumns(Title);
+  UINTN TitleColumns = PromptTextColumns(Title);
   if (Title != NULL && Box < TitleColumns + 6) {
     Box = TitleColumns + 6;
   }
@@ -285,7 +285,7 @@ UINT32 EntryPasswordPrompt(UINTN *Attempts) {
   SCREEN_BUFFER *Saved = SaveTextScreen();
 
   CHAR16 *Invalid = GetHiiString(EngineHiiHandle, STR_INVALID_PASSWORD, NULL);
-  UINTN Width = DisplayColumns(Invalid);
+  UINTN Width = PromptTextColumns(Invalid);
   DxeFreePool(Invalid);
   if (Width < MIN_PROMPT_WIDTH) {
     Width = MIN_PROMPT_WIDTH;

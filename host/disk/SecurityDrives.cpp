@@ -6,6 +6,7 @@
 
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
+#include "host/devpath/DevicePaths.h"
 #include "protocol/DevicePath.h"
 
 namespace host {
@@ -106,18 +107,16 @@ SecurityDrive::SecurityDrive(Firmware &Platform, const SecurityDriveConfig &Conf
   DiskInfo_.Protocol.WhichIde = WhichIdeThunk;
   DiskInfo_.Owner = this;
 
-  // PCI root, the SATA controller (or a USB controller's port without
-  // one), the disk's node, the end.
-  Path_ = {ACPI_DEVICE_PATH, ACPI_DP, 12, 0, 0xD0, 0x41, 0x03, 0x0A, 0, 0, 0, 0};
-  if (Config.PciPath) {
-    Path_.insert(Path_.end(), {HARDWARE_DEVICE_PATH, HW_PCI_DP, 6, 0, 0, 0x17});
-  }
-  // The drive's serial as its LUN keeps every path apart.
+  // PCI root, the SATA controller (left out to make a path without a PCI
+  // node), the drive's port; the drive's serial as its LUN keeps every path
+  // apart.
   static uint16_t Serial = 0;
-  Serial++;
-  Path_.insert(Path_.end(), {MESSAGING_DEVICE_PATH, 18 /* SATA */, 10, 0, (uint8_t)Config.Channel, 0, 0xFF, 0xFF,
-                             (uint8_t)Serial, (uint8_t)(Serial >> 8)});
-  Path_.insert(Path_.end(), {END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0});
+  std::vector<paths::Bytes> Nodes = {paths::PciRootNode()};
+  if (Config.PciPath) {
+    Nodes.push_back(paths::PciNode(0x17, 0));
+  }
+  Nodes.push_back(paths::SataNode((uint16_t)Config.Channel, 0xFFFF, ++Serial));
+  Path_ = paths::Path(Nodes);
 
   std::vector<std::pair<const EFI_GUID *, void *>> Pairs = {{&gHddSecurityProtocolGuid, &Interface_.Protocol},
                                                              {&gEfiDevicePathProtocolGuid, Path_.data()}};

@@ -82,7 +82,8 @@ class PasswordTest : public PostTest {
                          EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, Store);
   }
   void PutPasswords(bool First, bool Second) {
-    PutStore(First ? Encoded(kFirstPassword) : std::vector<uint8_t>(), Second ? Encoded(kSecondPassword) : std::vector<uint8_t>());
+    PutStore(First ? Encoded(kFirstPassword) : std::vector<uint8_t>(),
+             Second ? Encoded(kSecondPassword) : std::vector<uint8_t>());
   }
   int SystemAccess() {
     std::vector<uint8_t> Value;
@@ -238,7 +239,8 @@ TEST_F(PasswordTest, AStoreOfAnotherSizeHoldsNoPasswords) {
 
 TEST_F(PasswordTest, ThreeFailuresReportAndStopTheMachine) {
   PutPasswords(true, false);
-  ScriptKeys({TypedLine(u"one"), EnterLine(), TypedLine(u"two"), EnterLine(), TypedLine(u"three"), {KeyStroke::Char(u'k')}});
+  ScriptKeys(
+      {TypedLine(u"one"), EnterLine(), TypedLine(u"two"), EnterLine(), TypedLine(u"three"), {KeyStroke::Char(u'k')}});
   BOOLEAN Returned = FALSE;
   EXPECT_TRUE(RunStopped([&] { Returned = CheckBootPassword(); })) << "waits for ever after the third";
   EXPECT_FALSE(Returned);
