@@ -74,6 +74,9 @@ UINTN StrSize(const CHAR16 *String);  // bytes, terminator included
 INTN StrCmp(const CHAR16 *A, const CHAR16 *B);
 UINTN AsciiStrLen(const CHAR8 *String);
 INTN AsciiStrCmp(const CHAR8 *A, const CHAR8 *B);
+// Skips leading blanks, tabs and zeros and stops at the first non-digit; 0
+// without digits; a value past the range gives all ones.
+UINTN AsciiStrDecimalToUintn(const CHAR8 *String);
 
 // ---- Device paths -------------------------------------------------------------
 UINTN DxeGetDevicePathSize(const EFI_DEVICE_PATH_PROTOCOL *DevicePath);
@@ -105,6 +108,13 @@ INTN DxeVSPrint(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, VA_LIST Args);
 // Texts from outside go through UnicodeSPrint with the buffer's real size.
 INTN EFIAPI DxeSPrint(CHAR16 *Buffer, const CHAR16 *Format, ...);
 INTN EFIAPI UnicodeSPrint(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, ...);
+
+// ---- Debug output --------------------------------------------------------------------------
+// One line per call as a debug status code (ASCII Format, the print rules
+// above, at most 2008 characters); ErrorLevel is not examined.
+#define DEBUG_INFO 0x00000040U
+#define DEBUG_ERROR 0x80000000U
+VOID EFIAPI DebugPrint(UINTN ErrorLevel, const CHAR8 *Format, ...);
 
 // ---- Hand-off blocks and the configuration table --------------------------------------
 EFI_STATUS DxeFindNextHob(UINT16 Type, VOID **Hob);

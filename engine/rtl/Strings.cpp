@@ -46,3 +46,21 @@ UINTN AsciiStrLen(const CHAR8 *String) { return LengthOf(String); }
 
 // Bytes compare as unsigned values.
 INTN AsciiStrCmp(const CHAR8 *A, const CHAR8 *B) { return CompareTexts<UINT8>(A, B); }
+
+UINTN AsciiStrDecimalToUintn(const CHAR8 *String) {
+  if (String == NULL) {
+    return 0;
+  }
+  while (*String == ' ' || *String == '\t' || *String == '0') {
+    String++;
+  }
+  UINTN Value = 0;
+  for (; *String >= '0' && *String <= '9'; String++) {
+    UINTN Digit = (UINTN)(*String - '0');
+    if (Value > (~(UINTN)0 - Digit) / 10) {
+      return ~(UINTN)0;
+    }
+    Value = Value * 10 + Digit;
+  }
+  return Value;
+}
