@@ -75,6 +75,8 @@ struct FileHandle {
   std::u16string Name;
   bool IsDirectory = false;
   bool IsRoot = false;
+  bool CanWrite = false;
+  bool Dirty = false;
   uint64_t Position = 0;
   std::vector<uint8_t> Data;
 };
@@ -91,7 +93,11 @@ struct DirectoryVolume::Impl {
   EFI_BLOCK_IO_PROTOCOL BlockIo{};
   EFI_BLOCK_IO_MEDIA Media{};
   bool WithBlockIo = false;
+  bool Writable = false;
+  std::vector<uint8_t> CustomPath;
   std::set<FileHandle *> Open;
+
+  void *PathInterface() { return CustomPath.empty() ? (void *)&Path : (void *)CustomPath.data(); }
 
   static FileHandle *HandleOf(EFI_FILE_PROTOCOL *This);
   FileHandle *NewHandle(const std::filesystem::path &Path, const std::u16string &Name, bool Root);
@@ -102,21 +108,14 @@ namespace {
 EFI_STATUS EFIAPI FileOpen(EFI_FILE_PROTOCOL *This, EFI_FILE_PROTOCOL **NewHandle, const CHAR16 *FileName,
                            UINT64 OpenMode, UINT64 Attributes);
 EFI_STATUS EFIAPI FileClose(EFI_FILE_PROTOCOL *This);
-EFI_STATUS EFIAPI FileDelete(EFI_FILE_PROTOCOL *This) {
-  FileClose(This);
-  return EFI_WARN_DELETE_FAILURE;
-}
+EFI_STATUS EFIAPI FileDelete(EFI_FILE_PROTOCOL *This);
 EFI_STATUS EFIAPI FileRead(EFI_FILE_PROTOCOL *This, UINTN *BufferSize, VOID *Buffer);
-EFI_STATUS EFIAPI FileWrite(EFI_FILE_PROTOCOL *This, UINTN *BufferSize, const VOID *Buffer) {
-  return EFI_WRITE_PROTECTED;
-}
+EFI_STATUS EFIAPI FileWrite(EFI_FILE_PROTOCOL *This, UINTN *BufferSize, const VOID *Buffer);
 EFI_STATUS EFIAPI FileGetPosition(EFI_FILE_PROTOCOL *This, UINT64 *Position);
 EFI_STATUS EFIAPI FileSetPosition(EFI_FILE_PROTOCOL *This, UINT64 Position);
 EFI_STATUS EFIAPI FileGetInfo(EFI_FILE_PROTOCOL *This, const EFI_GUID *Type, UINTN *BufferSize, VOID *Buffer);
-EFI_STATUS EFIAPI FileSetInfo(EFI_FILE_PROTOCOL *This, const EFI_GUID *Type, UINTN BufferSize, const VOID *Buffer) {
-  return EFI_WRITE_PROTECTED;
-}
-EFI_STATUS EFIAPI FileFlush(EFI_FILE_PROTOCOL *This) { return EFI_SUCCESS; }
+EFI_STATUS EFIAPI FileSetInfo(EFI_FILE_PROTOCOL *This, const EFI_GUID *Type, UINTN BufferSize, const VOID *Buffer);
+EFI_STATUS EFIAPI FileFlush(EFI_FILE_PROTOCOL *This);
 
 EFI_STATUS EFIAPI FsOpenVolume(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *This, EFI_FILE_PROTOCOL **Root) {
   if (This == nullptr || Root == nullptr) {
@@ -173,20 +172,24 @@ FileHandle *DirectoryVolume::Impl::NewHandle(const std::filesystem::path &Path, 
 namespace {
 
 // Opens FileName relative to This (from the root when it starts with '\');
-// "." and ".." are followed, never above the root.  Read only.
+// "." and ".." are followed, never above the root.  On a read-only volume
+// write and create modes answer EFI_WRITE_PROTECTED; on a writable one
+// create makes a missing file (its folder must exist).
 EFI_STATUS EFIAPI FileOpen(EFI_FILE_PROTOCOL *This, EFI_FILE_PROTOCOL **NewHandle, const CHAR16 *FileName,
                            UINT64 OpenMode, UINT64 Attributes) {
   FileHandle *From = DirectoryVolume::Impl::HandleOf(This);
   if (From == nullptr || NewHandle == nullptr || FileName == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  if ((OpenMode & (EFI_FILE_MODE_WRITE | EFI_FILE_MODE_CREATE)) != 0) {
+  DirectoryVolume::Impl *Volume = From->Volume;
+  bool Write = (OpenMode & EFI_FILE_MODE_WRITE) != 0;
+  bool Create = (OpenMode & EFI_FILE_MODE_CREATE) != 0;
+  if ((Write || Create) && !Volume->Writable) {
     return EFI_WRITE_PROTECTED;
   }
-  if ((OpenMode & EFI_FILE_MODE_READ) == 0) {
+  if ((OpenMode & EFI_FILE_MODE_READ) == 0 || (Create && !Write)) {
     return EFI_INVALID_PARAMETER;
   }
-  DirectoryVolume::Impl *Volume = From->Volume;
   std::filesystem::path Root = Volume->Owner->Directory();
   std::vector<std::string> Parts;
   std::u16string Name(FileName);
@@ -228,9 +231,13 @@ EFI_STATUS EFIAPI FileOpen(EFI_FILE_PROTOCOL *This, EFI_FILE_PROTOCOL **NewHandl
   }
   std::error_code Error;
   if (!std::filesystem::exists(Target, Error)) {
-    return EFI_NOT_FOUND;
+    if (!Create || Parts.empty() || !std::filesystem::is_directory(Target.parent_path(), Error)) {
+      return EFI_NOT_FOUND;
+    }
+    std::ofstream(Target, std::ios::binary).flush();
   }
   FileHandle *Handle = Volume->NewHandle(Target, Last, Parts.empty());
+  Handle->CanWrite = Write && !Handle->IsDirectory;
   if (!Handle->IsDirectory) {
     std::ifstream In(Target, std::ios::binary);
     Handle->Data.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
@@ -240,12 +247,104 @@ EFI_STATUS EFIAPI FileOpen(EFI_FILE_PROTOCOL *This, EFI_FILE_PROTOCOL **NewHandl
   return EFI_SUCCESS;
 }
 
+// Writes the handle's bytes to its host file when they changed.
+void WriteBack(FileHandle *Handle) {
+  if (Handle->Dirty) {
+    std::ofstream Out(Handle->HostPath, std::ios::binary | std::ios::trunc);
+    Out.write((const char *)Handle->Data.data(), (std::streamsize)Handle->Data.size());
+    Handle->Dirty = false;
+  }
+}
+
 EFI_STATUS EFIAPI FileClose(EFI_FILE_PROTOCOL *This) {
   FileHandle *Handle = DirectoryVolume::Impl::HandleOf(This);
   if (Handle == nullptr || Handle->Volume->Open.erase(Handle) == 0) {
     return EFI_INVALID_PARAMETER;
   }
+  WriteBack(Handle);
   delete Handle;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI FileFlush(EFI_FILE_PROTOCOL *This) {
+  FileHandle *Handle = DirectoryVolume::Impl::HandleOf(This);
+  if (Handle == nullptr || Handle->Volume->Open.count(Handle) == 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+  WriteBack(Handle);
+  return EFI_SUCCESS;
+}
+
+// Delete: removes the file (or an empty folder) of a writable volume and
+// closes the handle; otherwise EFI_WARN_DELETE_FAILURE (closed as well).
+EFI_STATUS EFIAPI FileDelete(EFI_FILE_PROTOCOL *This) {
+  FileHandle *Handle = DirectoryVolume::Impl::HandleOf(This);
+  if (Handle == nullptr || Handle->Volume->Open.count(Handle) == 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+  bool Removable = Handle->Volume->Writable && !Handle->IsRoot;
+  std::filesystem::path Path = Handle->HostPath;
+  Handle->Dirty = false;
+  FileClose(This);
+  std::error_code Error;
+  if (!Removable || !std::filesystem::remove(Path, Error)) {
+    return EFI_WARN_DELETE_FAILURE;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI FileWrite(EFI_FILE_PROTOCOL *This, UINTN *BufferSize, const VOID *Buffer) {
+  FileHandle *Handle = DirectoryVolume::Impl::HandleOf(This);
+  if (Handle == nullptr || BufferSize == nullptr || (Buffer == nullptr && *BufferSize != 0)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (Handle->IsDirectory) {
+    return EFI_UNSUPPORTED;
+  }
+  if (!Handle->Volume->Writable) {
+    return EFI_WRITE_PROTECTED;
+  }
+  if (!Handle->CanWrite) {
+    return EFI_ACCESS_DENIED;
+  }
+  if (Handle->Position + *BufferSize > Handle->Data.size()) {
+    Handle->Data.resize(Handle->Position + *BufferSize);
+  }
+  if (*BufferSize != 0) {
+    std::memcpy(Handle->Data.data() + Handle->Position, Buffer, *BufferSize);
+  }
+  Handle->Position += *BufferSize;
+  Handle->Dirty = true;
+  return EFI_SUCCESS;
+}
+
+// SetInfo: on a writable volume an EFI_FILE_INFO changes the file's size
+// (truncating or zero-filling); nothing else is kept.
+EFI_STATUS EFIAPI FileSetInfo(EFI_FILE_PROTOCOL *This, const EFI_GUID *Type, UINTN BufferSize, const VOID *Buffer) {
+  FileHandle *Handle = DirectoryVolume::Impl::HandleOf(This);
+  if (Handle == nullptr || Type == nullptr || Buffer == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (!Handle->Volume->Writable) {
+    return EFI_WRITE_PROTECTED;
+  }
+  if (!SameGuid(Type, gEfiFileInfoGuid)) {
+    return EFI_UNSUPPORTED;
+  }
+  if (BufferSize < SIZE_OF_EFI_FILE_INFO) {
+    return EFI_BAD_BUFFER_SIZE;
+  }
+  const auto *Info = static_cast<const EFI_FILE_INFO *>(Buffer);
+  if (Handle->IsDirectory) {
+    return Info->FileSize == 0 ? EFI_SUCCESS : EFI_ACCESS_DENIED;
+  }
+  if (!Handle->CanWrite) {
+    return EFI_ACCESS_DENIED;
+  }
+  if (Info->FileSize != Handle->Data.size()) {
+    Handle->Data.resize(Info->FileSize);
+    Handle->Dirty = true;
+  }
   return EFI_SUCCESS;
 }
 
@@ -306,14 +405,14 @@ EFI_STATUS EFIAPI FileGetInfo(EFI_FILE_PROTOCOL *This, const EFI_GUID *Type, UIN
     Info->Size = Record.size();
     Info->FileSize = Handle->Data.size();
     Info->PhysicalSize = (Handle->Data.size() + 511) & ~(uint64_t)511;
-    Info->Attribute = EFI_FILE_READ_ONLY | (Handle->IsDirectory ? EFI_FILE_DIRECTORY : 0);
+    Info->Attribute = (Handle->Volume->Writable ? 0 : EFI_FILE_READ_ONLY) | (Handle->IsDirectory ? EFI_FILE_DIRECTORY : 0);
     std::memcpy(Record.data() + SIZE_OF_EFI_FILE_INFO, Handle->Name.c_str(), (Handle->Name.size() + 1) * 2);
   } else if (SameGuid(Type, gEfiFileSystemInfoGuid)) {
     const std::u16string &Label = DirectoryVolumeAccess::Label(Handle->Volume->Owner);
     Record.resize(SIZE_OF_EFI_FILE_SYSTEM_INFO + (Label.size() + 1) * sizeof(CHAR16));
     auto *Info = reinterpret_cast<EFI_FILE_SYSTEM_INFO *>(Record.data());
     Info->Size = Record.size();
-    Info->ReadOnly = TRUE;
+    Info->ReadOnly = Handle->Volume->Writable ? FALSE : TRUE;
     Info->VolumeSize = 64ULL << 20;
     Info->FreeSpace = 0;
     Info->BlockSize = 512;
@@ -334,13 +433,20 @@ EFI_STATUS EFIAPI FileGetInfo(EFI_FILE_PROTOCOL *This, const EFI_GUID *Type, UIN
 
 DirectoryVolume::DirectoryVolume(Firmware &Platform, const std::string &Directory, const std::u16string &Label,
                                  bool WithBlockIo)
+    : DirectoryVolume(Platform, Directory, Label, DirectoryVolumeOptions{WithBlockIo, false, {}}) {}
+
+DirectoryVolume::DirectoryVolume(Firmware &Platform, const std::string &Directory, const std::u16string &Label,
+                                 const DirectoryVolumeOptions &Options)
     : Platform_(Platform), Directory_(Directory), Label_(Label), P_(new Impl{}) {
   P_->Fs.Revision = 0x00010000;
   P_->Fs.OpenVolume = FsOpenVolume;
   P_->Owner = this;
+  P_->Writable = Options.Writable;
+  P_->CustomPath = Options.DevicePath;
   InitPath(P_->Path);
+  bool WithBlockIo = Options.WithBlockIo;
   std::vector<std::pair<const EFI_GUID *, void *>> Pairs = {{&gEfiSimpleFileSystemProtocolGuid, &P_->Fs},
-                                                             {&gEfiDevicePathProtocolGuid, &P_->Path}};
+                                                             {&gEfiDevicePathProtocolGuid, P_->PathInterface()}};
   if (WithBlockIo) {
     P_->WithBlockIo = true;
     P_->Media.MediaId = 1;
@@ -370,13 +476,14 @@ DirectoryVolume::DirectoryVolume(Firmware &Platform, const std::string &Director
 DirectoryVolume::~DirectoryVolume() {
   std::vector<std::pair<const EFI_GUID *, void *>> Pairs = {{&gEfiSimpleFileSystemProtocolGuid, &P_->Fs}};
   if (!OnDevice_) {
-    Pairs.push_back({&gEfiDevicePathProtocolGuid, &P_->Path});
+    Pairs.push_back({&gEfiDevicePathProtocolGuid, P_->PathInterface()});
   }
   if (P_->WithBlockIo) {
     Pairs.push_back({&gEfiBlockIoProtocolGuid, &P_->BlockIo});
   }
   if (PlatformAlive(Platform_)) Platform_.protocols().UninstallMultiple(Handle_, Pairs);
   for (FileHandle *Handle : P_->Open) {
+    WriteBack(Handle);
     delete Handle;
   }
   delete P_;

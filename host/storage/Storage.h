@@ -1,5 +1,6 @@
 // Storage devices of the simulated platform: file systems backed by a host
-// directory (Simple File System with its files, read only), block devices
+// directory (Simple File System with its files, read only unless made
+// writable), block devices
 // over a byte buffer (Block I/O and Disk I/O), load-file devices handing out
 // one buffer, and the block map of a firmware volume with its mapped bytes.
 // Each device is published on a handle of its own with a device path while
@@ -16,7 +17,17 @@ namespace host {
 
 class Firmware;
 
-// A read-only file system over the files under Directory.
+struct DirectoryVolumeOptions {
+  bool WithBlockIo = false;
+  // Files may be created, written, truncated (SetInfo) and deleted; what is
+  // written reaches the host file when the handle is flushed or closed.
+  bool Writable = false;
+  // The volume's device path (nodes and end node, host/devpath builds
+  // them); empty: a vendor node of the host's own.
+  std::vector<uint8_t> DevicePath;
+};
+
+// A file system over the files under Directory (read only by default).
 class DirectoryVolume {
  public:
   DirectoryVolume(Firmware &Platform, const std::string &Directory, const std::u16string &Label,
@@ -24,6 +35,8 @@ class DirectoryVolume {
   // The file system of a device that exists already (a disk or partition):
   // only the Simple File System protocol goes on Device.
   DirectoryVolume(Firmware &Platform, const std::string &Directory, const std::u16string &Label, EFI_HANDLE Device);
+  DirectoryVolume(Firmware &Platform, const std::string &Directory, const std::u16string &Label,
+                  const DirectoryVolumeOptions &Options);
   ~DirectoryVolume();
   DirectoryVolume(const DirectoryVolume &) = delete;
   DirectoryVolume &operator=(const DirectoryVolume &) = delete;
