@@ -14,6 +14,7 @@ packages=(
   lzma-dev uthash-dev libsdl2-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-droid-fallback libjpeg-turbo-progs
   qemu-system-x86 ovmf mtools
+  dnsmasq-base nginx-light bind9-dnsutils curl
 )
 [ "${1:-}" = efi ] && packages+=(dpkg-dev llvm)
 
@@ -36,7 +37,17 @@ if [ ${#missing[@]} -ne 0 ]; then
   as_root "install ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # The network tests start their own servers: the packages must not leave
+  # a system service running (nginx's would take port 80).
+  policy=/usr/sbin/policy-rc.d
+  own_policy=""
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null && $sudo chmod 755 "$policy" && own_policy=1
+  fi
+  status=0
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || status=$?
+  [ -n "$own_policy" ] && $sudo rm -f "$policy"
+  [ $status -eq 0 ] || exit $status
 fi
 [ "${1:-}" = efi ] || exit 0
 
