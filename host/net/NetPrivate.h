@@ -29,21 +29,6 @@ struct ServiceBindingRecord {
   int Kind;  // 0 UDP4, 1 TCP4, 2 DHCP4
 };
 
-#pragma pack(push, 1)
-struct NicDevicePath {
-  EFI_DEVICE_PATH_PROTOCOL Acpi;
-  UINT32 Hid;
-  UINT32 Uid;
-  EFI_DEVICE_PATH_PROTOCOL Pci;
-  UINT8 Function;
-  UINT8 Device;
-  EFI_DEVICE_PATH_PROTOCOL MacNode;
-  EFI_MAC_ADDRESS MacAddress;
-  UINT8 IfType;
-  EFI_DEVICE_PATH_PROTOCOL End;
-};
-#pragma pack(pop)
-
 // One readiness interest of a Pump round.
 struct PollInterest {
   int Fd;
@@ -54,7 +39,7 @@ struct PollInterest {
 struct NetworkInterface::Impl {
   Firmware &Platform;
   NetworkInterfaceOptions Options;
-  NicDevicePath Path{};
+  std::vector<uint8_t> Path;  // PciRoot/Pci(device, 0)/MAC
   ServiceBindingRecord Udp4Sb{}, Tcp4Sb{}, Dhcp4Sb{};
   std::set<Udp4Child *> Udp4Children;
   std::set<Tcp4Child *> Tcp4Children;

@@ -14,6 +14,7 @@
 #include "host/bs/Faults.h"
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
+#include "host/devpath/DevicePaths.h"
 #include "host/net/NetPrivate.h"
 #include "protocol/DevicePath.h"
 
@@ -91,11 +92,6 @@ EFI_STATUS EFIAPI SbDestroyChild(EFI_SERVICE_BINDING_PROTOCOL *This, EFI_HANDLE 
   return Kind == 0 ? Nic->DestroyUdp4(Child) : Kind == 1 ? Nic->DestroyTcp4(Child) : Nic->DestroyDhcp4(Child);
 }
 
-void SetNodeLength(EFI_DEVICE_PATH_PROTOCOL &Node, size_t Length) {
-  Node.Length[0] = (UINT8)Length;
-  Node.Length[1] = (UINT8)(Length >> 8);
-}
-
 }  // namespace
 
 uint16_t NetworkInterface::Impl::MapPort(uint16_t Port) const {
@@ -167,28 +163,12 @@ NetworkInterface::NetworkInterface(Firmware &Platform, const NetworkInterfaceOpt
     Mac = {0x02, 0x00, 0x5E, 0x10, 0x00, ++Serial};
   }
 
-  NicDevicePath &Path = P_->Path;
-  Path.Acpi.Type = ACPI_DEVICE_PATH;
-  Path.Acpi.SubType = ACPI_DP;
-  SetNodeLength(Path.Acpi, 12);
-  Path.Hid = 0x0A0341D0;  // PNP0A03, the PCI root bridge
-  Path.Pci.Type = HARDWARE_DEVICE_PATH;
-  Path.Pci.SubType = HW_PCI_DP;
-  SetNodeLength(Path.Pci, 6);
-  Path.Device = Options.PciDevice;
-  Path.MacNode.Type = MESSAGING_DEVICE_PATH;
-  Path.MacNode.SubType = MSG_MAC_ADDR_DP;
-  SetNodeLength(Path.MacNode, 37);
-  std::memcpy(Path.MacAddress.Addr, Mac.data(), 6);
-  Path.IfType = 1;  // Ethernet
-  Path.End.Type = END_DEVICE_PATH_TYPE;
-  Path.End.SubType = END_ENTIRE_DEVICE_PATH_SUBTYPE;
-  SetNodeLength(Path.End, 4);
+  P_->Path = paths::PciDevicePath(Options.PciDevice, paths::MacNode(paths::Bytes(Mac.begin(), Mac.end())));
 
   P_->Udp4Sb = {{SbCreateChild<0>, SbDestroyChild<0>}, P_, 0};
   P_->Tcp4Sb = {{SbCreateChild<1>, SbDestroyChild<1>}, P_, 1};
   P_->Dhcp4Sb = {{SbCreateChild<2>, SbDestroyChild<2>}, P_, 2};
-  std::vector<std::pair<const EFI_GUID *, void *>> Pairs = {{&gEfiDevicePathProtocolGuid, &P_->Path}};
+  std::vector<std::pair<const EFI_GUID *, void *>> Pairs = {{&gEfiDevicePathProtocolGuid, P_->Path.data()}};
   if (Options.Udp4) Pairs.push_back({&gEfiUdp4ServiceBindingProtocolGuid, &P_->Udp4Sb});
   if (Options.Tcp4) Pairs.push_back({&gEfiTcp4ServiceBindingProtocolGuid, &P_->Tcp4Sb});
   if (P_->LinkIndex != 0) Pairs.push_back({&gEfiDhcp4ServiceBindingProtocolGuid, &P_->Dhcp4Sb});

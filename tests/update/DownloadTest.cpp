@@ -122,8 +122,8 @@ class UsbCopyTest : public UnzipTest {
 
 TEST_F(UsbCopyTest, EveryUsbDriveGetsTheFileCutToItsNewLength) {
   std::filesystem::path Sata = Drive("sata", {});
-  std::filesystem::path First = Drive("usb1", host::UsbDrivePath(0x14, 0, 1));
-  std::filesystem::path Second = Drive("usb2", host::UsbDrivePath(0x14, 0, 2));
+  std::filesystem::path First = Drive("usb1", UsbDrivePath(1));
+  std::filesystem::path Second = Drive("usb2", UsbDrivePath(2));
   std::ofstream(Second / "NEW.CAP", std::ios::binary) << std::string(10000, 'o');
   ASSERT_EQ(Unzip(MakeZip("NEW.CAP", "new image")), EFI_SUCCESS);
   EXPECT_EQ(CopyFileToUSB(Http, TRUE), EFI_SUCCESS);
@@ -147,7 +147,7 @@ TEST_F(UsbCopyTest, WithoutAUsbDriveNothingIsWritten) {
 TEST_F(UsbCopyTest, VolumeListMarksUsbDrives) {
   Drive("sata0", {});
   Drive("sata1", {});
-  Drive("usb", host::UsbDrivePath(0x14, 0, 3));
+  Drive("usb", UsbDrivePath(3));
   ASSERT_EQ(VolumeListBuild(), EFI_SUCCESS);
   ASSERT_EQ(gVolumeList.VolumeCount, 3u);
   ASSERT_EQ(gVolumeList.UsbCount, 1u);

@@ -6,6 +6,7 @@
 
 #include "engine/rtl/Rtl.h"
 #include "host/bs/ProtocolDatabase.h"
+#include "host/devpath/DevicePaths.h"
 
 namespace update_tests {
 
@@ -60,6 +61,10 @@ EFI_STATUS NetTest::ConnectHttp(host::NetworkInterface &Nic) {
 
 EFI_IPv4_ADDRESS Ip(uint8_t A, uint8_t B, uint8_t C, uint8_t D) { return EFI_IPv4_ADDRESS{{A, B, C, D}}; }
 EFI_IPv4_ADDRESS Ip(const std::array<uint8_t, 4> &Bytes) { return Ip(Bytes[0], Bytes[1], Bytes[2], Bytes[3]); }
+
+std::vector<uint8_t> UsbDrivePath(uint8_t Port) {
+  return host::paths::PciDevicePath(0x14, host::paths::UsbNode(Port));
+}
 
 uint32_t Crc32Of(const std::string &Bytes) {
   return (uint32_t)crc32(0, (const Bytef *)Bytes.data(), (uInt)Bytes.size());

@@ -44,5 +44,7 @@ EFI_IPv4_ADDRESS Ip(const std::array<uint8_t, 4> &Bytes);
 // instead with method 0 when Stored).
 std::string MakeZip(const std::string &Name, const std::string &Contents, bool Stored = false);
 uint32_t Crc32Of(const std::string &Bytes);
+// PciRoot/Pci(0x14, 0)/USB(Port, 0): a USB drive on the root bridge.
+std::vector<uint8_t> UsbDrivePath(uint8_t Port);
 
 }  // namespace update_tests

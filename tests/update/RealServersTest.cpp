@@ -85,7 +85,7 @@ TEST_F(UpdateServerTest, IndexDownloadUnzipAndCopyToUsb) {
   std::filesystem::create_directories(Usb);
   host::DirectoryVolumeOptions Drive;
   Drive.Writable = true;
-  Drive.DevicePath = host::UsbDrivePath(0x14, 0, 1);
+  Drive.DevicePath = UsbDrivePath(1);
   auto Volume = std::make_unique<host::DirectoryVolume>(Fw(), Usb.string(), u"USB", Drive);
 
   host::NetworkInterface &Nic = AddNic(Net->Nic());
