@@ -12,6 +12,7 @@
 #include "protocol/DevicePath.h"
 #include "protocol/EdidActive.h"
 #include "protocol/GraphicsOutput.h"
+#include "protocol/SimpleTextOut.h"
 #include "resources/strings/SetupStrings.h"
 #include "engine/text/ScreenBuffer.h"
 #include "engine/vars/SaveValues.h"
@@ -94,7 +95,8 @@ static BOOLEAN EdidPreferredSize(const EFI_EDID_ACTIVE_PROTOCOL *Edid, UINT32 *W
   followed only when the quiet-boot byte is 2: the mode of exactly its
   preferred timing, else the last mode of that aspect ratio, else
   1024 x 768; without an EDID, 1024 x 768.  A mode found is set and the
-  screen cleared.
+  screen cleared; the display goes back to its mode when the text console
+  cannot follow the new one.
 **/
 VOID SelectVideoModeFromEdid(VOID) {
   UINTN Count = 0;
@@ -153,7 +155,16 @@ VOID SelectVideoModeFromEdid(VOID) {
   }
   INT64 Chosen = Wanted ? (Exact >= 0 ? Exact : (Aspect >= 0 ? Aspect : Standard)) : Standard;
   if (Chosen >= 0) {
+    UINT32 Previous = Gop->Mode->Mode;
     Gop->SetMode(Gop, (UINT32)Chosen);
+    // The platform's text console is drawn over this display too.  One that
+    // cannot follow a mode it did not set (standard firmware's graphics
+    // console) fails its own mode set after a change, and the image booted
+    // next would fail on its first output: the display goes back.
+    if ((UINT32)Chosen != Previous && gST->ConOut != NULL && gST->ConOut->Mode != NULL &&
+        EFI_ERROR(gST->ConOut->SetMode(gST->ConOut, (UINTN)gST->ConOut->Mode->Mode))) {
+      Gop->SetMode(Gop, Previous);
+    }
     ClearGraphicsScreen();
   }
 }

@@ -262,9 +262,20 @@ void TextConsole::PutGlyph(CHAR16 Char, UINTN Width) {
 // and the width markers act on the cursor; wide glyphs (and every glyph
 // between WIDE_CHAR and NARROW_CHAR) take two cells; characters that cannot
 // be shown are left out and make the answer EFI_WARN_UNKNOWN_GLYPH.
+void TextConsole::DrawOverDisplay() {
+  OverDisplay_ = true;
+  DisplayWidth_ = Graphics_.Width();
+  DisplayHeight_ = Graphics_.Height();
+}
+
+bool TextConsole::DisplayMovedUnder() const {
+  return OverDisplay_ && Graphics_.Installed() &&
+         (Graphics_.Width() != DisplayWidth_ || Graphics_.Height() != DisplayHeight_);
+}
+
 EFI_STATUS TextConsole::OutputString(const CHAR16 *String) {
   P_->Calls["OutputString"]++;
-  if (String == nullptr) {
+  if (String == nullptr || DisplayMovedUnder()) {
     return EFI_INVALID_PARAMETER;
   }
   EFI_STATUS Status = EFI_SUCCESS;
@@ -341,6 +352,9 @@ EFI_STATUS TextConsole::SetMode(UINTN Mode) {
   if (!ModeUsable(Mode)) {
     return EFI_UNSUPPORTED;
   }
+  if (DisplayMovedUnder()) {
+    return EFI_INVALID_PARAMETER;
+  }
   ApplyMode(Mode);
   return EFI_SUCCESS;
 }
@@ -358,6 +372,9 @@ EFI_STATUS TextConsole::SetAttribute(UINTN Attribute) {
 
 EFI_STATUS TextConsole::ClearScreen() {
   P_->Calls["ClearScreen"]++;
+  if (DisplayMovedUnder()) {
+    return EFI_INVALID_PARAMETER;
+  }
   Clear();
   return EFI_SUCCESS;
 }

@@ -52,6 +52,14 @@ class TextConsole {
   // The board's pointer device (installed by the board when it has one).
   PointerInput &Pointer() { return Pointer_; }
 
+  // From now on the console is drawn over the display at the display's
+  // present size, as the graphics console of standard firmware is: while
+  // the display is in another size (a mode some other driver set under it),
+  // ClearScreen, SetMode and OutputString fail with EFI_INVALID_PARAMETER,
+  // as their screen-sized Blt would.  By default the console follows the
+  // display's mode, as the board's does.
+  void DrawOverDisplay();
+
   // Modes before InstallOutput: mode 0 must be 80 x 25.  By default mode 0
   // is 80 x 25, mode 1 80 x 50 marked invalid, mode 2 100 x 31.
   void SetModes(const std::vector<TextMode> &Modes);
@@ -89,6 +97,8 @@ class TextConsole {
   void Scroll();
   void NewLine();
   void PutGlyph(CHAR16 Char, UINTN Width);
+  // DrawOverDisplay's console while the display is not in its size.
+  bool DisplayMovedUnder() const;
 
   struct Impl;
   Impl *P_;
@@ -101,6 +111,9 @@ class TextConsole {
   ConsoleControlDevice Control_;
   GraphicsOutputDevice Graphics_;
   PointerInput Pointer_;
+  bool OverDisplay_ = false;
+  UINT32 DisplayWidth_ = 0;
+  UINT32 DisplayHeight_ = 0;
 };
 
 }  // namespace host
