@@ -3,8 +3,8 @@
 // (tests/loader) that the shell runs from a FAT drive, and the loader's
 // report on the serial port is checked here: the entry and the browser
 // swap, the refused second instance, a message box answered by a key sent
-// to the machine and the export of the HII packages.  Screen dumps go to
-// out/ovmf-*.png.
+// to the machine, the export of the HII packages and the handshake with a
+// boot time-out of 0.  Screen dumps go to out/ovmf-*.png.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -90,7 +90,7 @@ class OvmfTest : public ::testing::Test {
   FirmwareTools Tools_;
 };
 
-TEST_F(OvmfTest, TheDriverStartsFromItsVolumeAndReadsTheKeyboard) {
+TEST_F(OvmfTest, TheDriverStartsFromItsVolumeReadsTheKeyboardAndHandsOverTheBoot) {
   std::string Error;
   QemuRun Run(Tools_, kWork);
   {
@@ -113,8 +113,15 @@ TEST_F(OvmfTest, TheDriverStartsFromItsVolumeAndReadsTheKeyboard) {
   ASSERT_TRUE(Run.SendKey("esc"));
   ASSERT_TRUE(Run.WaitFor("loader: message box closed", 10)) << Failure(Run, "loader: message box closed");
 
+  // The handshake with a boot time-out of 0 boots the platform's options:
+  // one that comes back hands on to the next, and the shell among them runs
+  // the loader again, which reports that the boot went on and switches off.
   ASSERT_TRUE(Run.WaitFor("loader: handshake start", 20)) << Failure(Run, "loader: handshake start");
-  Run.Kill();
+  int Outcome = Run.WaitForAny({"loader: handshake returned", "loader: handshake booted on"}, 40);
+  EXPECT_GE(Outcome, 0) << Failure(Run, "the handshake to come back or boot on");
+  if (Outcome >= 0) {
+    EXPECT_TRUE(Run.WaitForExit(20)) << Failure(Run, "the machine to switch off");
+  }
 
   std::vector<std::string> Lines = Run.Lines("loader: ");
   EXPECT_EQ(LineStarting(Lines, "process firmware volume"), "process firmware volume 0x0");
