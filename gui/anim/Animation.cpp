@@ -89,18 +89,15 @@ double EaseInCubic(const ANIMATION_SLOT *Slot) {
 
 // ---- Client animation ----------------------------------------------------------
 
+CClientAnimation::CClientAnimation(CAnimationClient *Owner, UINT32 Id, UINT32 Duration)
+    : Easing(EaseLinear), Client(Owner), ClientId(Id) {
+  InitAnimationSlot(&Slot);
+  Slot.Listener = this;
+  Slot.Duration = Duration;
+}
+
 CClientAnimation *CClientAnimation::Create(CAnimationClient *Client, UINT32 Id, UINT32 Duration) {
-  CClientAnimation *Animation = new (RtlNoThrow) CClientAnimation();
-  if (Animation == NULL) {
-    return NULL;
-  }
-  InitAnimationSlot(&Animation->Slot);
-  Animation->Slot.Listener = Animation;
-  Animation->Slot.Duration = Duration;
-  Animation->Easing = EaseLinear;
-  Animation->Client = Client;
-  Animation->ClientId = Id;
-  return Animation;
+  return new (RtlNoThrow) CClientAnimation(Client, Id, Duration);
 }
 
 VOID CClientAnimation::Destroy() {

@@ -85,13 +85,15 @@ class CAnimationClient {
 };
 
 // A slot that is its own listener and forwards started, finished and the
-// eased progress to a client.
+// eased progress to a client.  Owners embed one (and release its manager
+// entry when they go) or make one on the heap.
 class CClientAnimation final : public CRtlObject, public CAnimationListener {
  public:
-  // An idle animation of Duration ms with linear easing.  NULL when memory
-  // runs out.
+  // An idle animation of Duration ms with linear easing.
+  CClientAnimation(CAnimationClient *Client, UINT32 Id, UINT32 Duration);
+  // The same on the heap; NULL when memory runs out.
   static CClientAnimation *Create(CAnimationClient *Client, UINT32 Id, UINT32 Duration);
-  // Empties the manager entry and frees the animation.
+  // Empties the manager entry and frees a heap animation.
   VOID Destroy();
 
   VOID OnStarted(ANIMATION_SLOT *Slot) override;
@@ -102,9 +104,6 @@ class CClientAnimation final : public CRtlObject, public CAnimationListener {
   ANIMATION_EASING Easing;
   CAnimationClient *Client;
   UINT32 ClientId;
-
- private:
-  CClientAnimation() = default;
 };
 
 class CAnimationManager final : public CRtlObject, public CNotifyClient {

@@ -5,8 +5,40 @@
 #include "gui/widget/Widget.h"
 
 namespace {
+
 CScreenCompositor *gCompositor;
+
+BOOLEAN Covers(const GFX_RECT *Outer, const GFX_RECT *Inner) {
+  return Outer->Left <= Inner->Left && Outer->Top <= Inner->Top && Outer->Right >= Inner->Right &&
+         Outer->Bottom >= Inner->Bottom;
 }
+
+// The area of the first thing the composition draws when that is an opaque
+// surface copied upright at full alpha: the root's, or along the first
+// children of widgets that draw nothing themselves (none of them rotated,
+// grouped or filtered; their clips cut the area).
+VOID FindOpaqueBackdrop(CWidget *Node, GFX_RECT *Area) {
+  GFX_RECT Clip = Node != NULL ? Node->GetScreenRect() : GFX_RECT{0, 0, 0, 0};
+  for (UINT32 Depth = 0; Node != NULL && Node->IsVisible() && Depth < 64; Depth++) {
+    if (Node->GetRotation() != 0 || Node->IsCachedGroup() || Node->GetColorMatrixOn()) {
+      return;
+    }
+    GFX_RECT Own = Node->GetScreenRect();
+    WIDGET_SURFACE *Surface = Node->GetSurface();
+    if (Surface != NULL) {
+      if (Surface->Opaque != 0 && Node->GetEffectiveAlpha() == 255 && GfxRectIntersect(&Own, &Clip)) {
+        *Area = Own;
+      }
+      return;
+    }
+    if (Node->GetClip() && !GfxRectIntersect(&Clip, &Own)) {
+      return;
+    }
+    Node = Node->GetFirstChild();
+  }
+}
+
+}  // namespace
 
 CScreenCompositor *CScreenCompositor::GetInstance() {
   if (gCompositor == NULL) {
@@ -195,9 +227,12 @@ VOID CScreenCompositor::OnNotify(UINT32 Kind, UINT32 Value) {
   ComposePending = 0;
   FullScreenCopy = 0;
   // Each dirty area starts transparent: what is not drawn again (a hidden
-  // widget, a translucent one recomposed) must not stay in the frame.
+  // widget, a translucent one recomposed) must not stay in the frame.  An
+  // opaque backdrop that covers it is copied over it anyway.
+  GFX_RECT Backdrop = {0, 0, 0, 0};
+  FindOpaqueBackdrop(ScreenRoot, &Backdrop);
   for (INT32 Index = 0; Index < Count; Index++) {
-    if (GfxRectIsEmpty(&Rects[Index])) {
+    if (GfxRectIsEmpty(&Rects[Index]) || Covers(&Backdrop, &Rects[Index])) {
       continue;
     }
     Canvas->Save();

@@ -14,7 +14,9 @@
 //   screen.
 // - Surfaces are 32-bit premultiplied ARGB of the widget's size; composition
 //   copies them 1:1 (nearest sampling, whole pixels), so a frame is pixel
-//   exact.  The effective alpha of a widget is its own alpha times each
+//   exact.  A surface painted over an opaque background colour stays opaque
+//   (controls draw source-over), so it replaces what lies below it when it
+//   is composed upright at full alpha.  The effective alpha of a widget is its own alpha times each
 //   ancestor's, divided by 255 at each step.
 // - A repaint requested while the paint pass runs is never lost: the pass
 //   clears its pending flag before it starts, so such a request asks for the

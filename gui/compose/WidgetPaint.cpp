@@ -23,9 +23,12 @@ VOID CWidget::PaintTree() {
     }
     if (Surface_ != NULL) {
       CGfxCanvas *Canvas = Surface_->Canvas;
-      if (KeepSurface_ == 0) {
+      // A new surface is transparent already.
+      if (KeepSurface_ == 0 && Surface_->Fresh == 0) {
         Surface_->Bitmap->Erase(0);
       }
+      Surface_->Fresh = 0;
+      Surface_->Opaque = (BackgroundColor_ >> 24) == 0xFF;
       Canvas->Save();
       if (Scale_ != 1.0f) {
         Canvas->Scale(Scale_, Scale_);
@@ -71,6 +74,11 @@ VOID CWidget::ComposeSelf(CGfxCanvas *Canvas, INT32 Count, const GFX_RECT *Rects
     Paint.Color = (UINT32)Alpha << 24;
     Paint.ColorMatrix = WithFilter ? ColorMatrix_ : NULL;
     Use = &Paint;
+  } else if (Bitmap == (Surface_ != NULL ? Surface_->Bitmap : NULL) && Surface_->Opaque != 0 && !IsTurned()) {
+    // An opaque surface drawn upright replaces what lies below: a copy.
+    GfxPaintInit(&Paint);
+    Paint.Mode = GFX_MODE_SRC;
+    Use = &Paint;
   }
   for (INT32 Index = 0; Index < Count; Index++) {
     GFX_RECT Part = Rects[Index];
@@ -83,6 +91,16 @@ VOID CWidget::ComposeSelf(CGfxCanvas *Canvas, INT32 Count, const GFX_RECT *Rects
                        Part.Bottom - (float)OffsetY};
     Canvas->DrawBitmapRect(Bitmap, &Source, &Target, Use);
   }
+}
+
+// TRUE when this widget or an ancestor is rotated.
+BOOLEAN CWidget::IsTurned() const {
+  for (const CWidget *Node = this; Node != NULL; Node = Node->Parent_) {
+    if (Node->Rotation_ != 0) {
+      return TRUE;
+    }
+  }
+  return FALSE;
 }
 
 /**

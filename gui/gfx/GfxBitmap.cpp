@@ -127,8 +127,12 @@ VOID CGfxBitmap::Erase(UINT32 Color) {
   }
   UINT32 Value = GfxPremultiply(Color);
   for (INT32 Y = 0; Y < Height_; Y++) {
-    for (INT32 X = 0; X < Width_; X++) {
-      Row[X] = Value;
+    if (Value == 0) {
+      ZeroMem(Row, (UINTN)Width_ * 4);
+    } else {
+      for (INT32 X = 0; X < Width_; X++) {
+        Row[X] = Value;
+      }
     }
     Row = (UINT32 *)((UINT8 *)Row + RowBytes_);
   }

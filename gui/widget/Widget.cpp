@@ -271,6 +271,7 @@ BOOLEAN CWidget::CreateSurface(INT32 Width, INT32 Height) {
   }
   Surface->Width = Width;
   Surface->Height = Height;
+  Surface->Fresh = 1;
   Surface_ = Surface;
   return TRUE;
 }

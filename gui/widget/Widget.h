@@ -76,12 +76,15 @@ class CUpdateNode;
 #define WIDGET_HIT_POINTER_TARGETS 0x01
 
 // The off-screen surface of a painted widget, of the widget's size when it
-// was made.
+// was made.  Opaque: the last paint began with an opaque background colour
+// over every pixel, so composing it upright copies.
 struct WIDGET_SURFACE {
   CGfxCanvas *Canvas;
   CGfxBitmap *Bitmap;
   INT32 Width;
   INT32 Height;
+  UINT8 Opaque;
+  UINT8 Fresh;  // zero-filled and not painted yet
 };
 
 struct WIDGET_OBSERVER {
@@ -378,6 +381,7 @@ class CWidget : public CRtlObject {
   VOID ComposeSelf(CGfxCanvas *Canvas, INT32 Count, const GFX_RECT *Rects, const GFX_RECT *Own, INT32 OffsetX,
                    INT32 OffsetY, CGfxBitmap *Bitmap, BOOLEAN WithFilter);
   VOID FreeSurface();
+  BOOLEAN IsTurned() const;
   VOID SetImageBitmap(CGfxBitmap *Bitmap);
   VOID ForgetLinksInto(CWidget *Removed);
 

@@ -1,5 +1,5 @@
 // What the benchmarks share: a plain timed loop for references measured in
-// the same process, and the report of a scaling table.
+// the same process, the report of a scaling table, and the embedded fonts.
 //
 // A scaling table is one benchmark run at several sizes.  Each size reports
 // us_per_unit (its wall time per unit of work) and vs_smallest: that cost
@@ -12,7 +12,28 @@
 #include <chrono>
 #include <functional>
 
+#include "engine/core/Entry.h"
+#include "engine/rtl/Rtl.h"
+#include "gui/font/FontHost.h"
+
 namespace bench_support {
+
+// The typeface registry the library constructors make and the embedded
+// fonts, for benchmarks that draw text (the service tables bound first);
+// released again in the library destructors' order.
+inline void LoadEmbeddedFonts() {
+  TypefaceRegistry = (VOID **)RtlZeroAlloc(TYPEFACE_REGISTRY_SLOTS * sizeof(VOID *));
+  RegisterEmbeddedFonts();
+}
+inline void ReleaseEmbeddedFonts() {
+  PurgeFontCache();
+  for (UINTN Index = 0; Index < TYPEFACE_REGISTRY_SLOTS; Index++) ReleaseTypeface(TypefaceRegistry[Index]);
+  RtlFree(TypefaceRegistry);
+  TypefaceRegistry = NULL;
+  TypefaceRegistryCount = 0;
+  FreeFontNameList();
+  GfxPurgeFontCaches();
+}
 
 // Wall seconds per call of Run: one warm-up call, then calls until at least
 // MinSeconds and five calls have passed.

@@ -11,6 +11,7 @@
 #include "gui/gfx/Gfx.h"
 #include "host/board/StandardPlatform.h"
 #include "host/core/Firmware.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -21,16 +22,10 @@ struct GfxBench {
     gST = Platform.SystemTable();
     gBS = Platform.BootServices();
     gRT = Platform.RuntimeServices();
-    TypefaceRegistry = (VOID **)RtlZeroAlloc(TYPEFACE_REGISTRY_SLOTS * sizeof(VOID *));
-    RegisterEmbeddedFonts();
+    bench_support::LoadEmbeddedFonts();
   }
   ~GfxBench() {
-    PurgeFontCache();
-    for (UINTN Index = 0; Index < TYPEFACE_REGISTRY_SLOTS; Index++) ReleaseTypeface(TypefaceRegistry[Index]);
-    RtlFree(TypefaceRegistry);
-    TypefaceRegistry = NULL;
-    TypefaceRegistryCount = 0;
-    FreeFontNameList();
+    bench_support::ReleaseEmbeddedFonts();
     gST = NULL;
     gBS = NULL;
     gRT = NULL;

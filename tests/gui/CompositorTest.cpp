@@ -157,6 +157,30 @@ TEST_F(CompositorTest, HidingAWidgetTakesItOffTheScreen) {
   EXPECT_EQ(Display().Pixel(6, 6), 0xFFFFFFu);
 }
 
+TEST_F(CompositorTest, TranslucentWidgetsDoNotPileUpOverAnOpaqueBackdropOrWithout) {
+  for (bool Backdrop : {true, false}) {
+    SCOPED_TRACE(Backdrop ? "over an opaque desktop" : "over nothing");
+    FreeGuiToolkit();
+    if (Screen != nullptr) Screen->Release();
+    Screen = nullptr;
+    MakeScreen(16, 16);
+    CWidget *Desktop = Box(Screen, 0, 0, 16, 16);
+    if (Backdrop) Desktop->SetBackgroundColor(0xFF000040);
+    CWidget *Glass = Box(Desktop, 2, 2, 8, 8);
+    Glass->SetBackgroundColor(0x80FFFFFF);
+    Flush();
+    UINT32 First = Display().Pixel(4, 4);
+    for (int Turn = 0; Turn < 3; Turn++) {
+      Glass->Invalidate();
+      Flush();
+    }
+    EXPECT_EQ(Display().Pixel(4, 4), First) << "recomposing does not darken or lighten";
+    Glass->SetVisible(FALSE);
+    Flush();
+    EXPECT_EQ(Display().Pixel(4, 4), Backdrop ? 0x000040u : 0u);
+  }
+}
+
 TEST_F(CompositorTest, ThePaintPassRepaintsOnlyDirtyWidgetsThatDrawContent) {
   MakeScreen(64, 64);
   CallLog Log;
