@@ -206,6 +206,19 @@ struct BIT_READER {
   }
 
   VOID Fill() {
+    // Eight bytes at once when none of them is an FF.
+    if (Count <= 56 && Position + 8 <= Size) {
+      UINT64 Word;
+      __builtin_memcpy(&Word, Data + Position, sizeof(Word));
+      if ((((~Word) - 0x0101010101010101ULL) & Word & 0x8080808080808080ULL) == 0) {
+        UINT32 Taken = (64 - Count) / 8;
+        UINT64 Bytes = __builtin_bswap64(Word) >> Count;
+        Buffer |= Taken * 8 + Count == 64 ? Bytes : Bytes & ~(~0ULL >> (Count + Taken * 8));
+        Position += Taken;
+        Count += Taken * 8;
+        return;
+      }
+    }
     while (Count <= 56) {
       // Plain bytes in bulk; an FF goes the careful way.
       if (Position < Size && Data[Position] != 0xFF) {
@@ -343,10 +356,28 @@ struct PLANES {
   UINT32 Stride[3];
 };
 
+// The AC codes that, with their extra bits, fit the look-up's 9 bits: the
+// coefficient at once.  Value << 8 | run << 4 | bits taken; 0 for the
+// others (and for end of block and the run of 16), decoded one step at a
+// time.
+VOID BuildFastAc(const JPEG_HUFFMAN_TABLE *Table, INT32 *FastAc) {
+  for (UINT32 Prefix = 0; Prefix < (1u << JPEG_HUFFMAN_LOOKAHEAD); Prefix++) {
+    UINT32 Entry = Table->Lookup[Prefix];
+    UINT32 Length = Entry >> 8;
+    UINT32 Size = Entry & 0x0F;
+    FastAc[Prefix] = 0;
+    if (Entry != 0 && Size != 0 && Length + Size <= JPEG_HUFFMAN_LOOKAHEAD) {
+      UINT32 Bits = (Prefix >> (JPEG_HUFFMAN_LOOKAHEAD - Length - Size)) & ((1u << Size) - 1);
+      FastAc[Prefix] = JpegExtend(Bits, Size) * 256 + (INT32)(((Entry >> 4) & 0x0F) << 4 | (Length + Size));
+    }
+  }
+}
+
 struct SCAN_DECODER {
   const JPEG_IMAGE *Image;
   BIT_READER Reader;
   INT32 Predictor[3];
+  INT32 FastAc[2][1 << JPEG_HUFFMAN_LOOKAHEAD];  // luminance, chrominance
 
   /**
     One block of component Component, written as 8 x 8 samples at Target
@@ -369,6 +400,7 @@ struct SCAN_DECODER {
     const JPEG_HUFFMAN_TABLE *Dc = &Image->Huffman[Luma ? JPEG_DC_LUMA : JPEG_DC_CHROMA];
     const JPEG_HUFFMAN_TABLE *Ac = &Image->Huffman[Luma ? JPEG_AC_LUMA : JPEG_AC_CHROMA];
     const UINT8 *Quant = Image->Quant[Luma ? 0 : 1];
+    const INT32 *FastAc = this->FastAc[Luma ? 0 : 1];
     INT32 Natural[64] = {};
     INT32 Symbol = Reader.Decode(Dc);
     if (Symbol < 0) {
@@ -379,16 +411,27 @@ struct SCAN_DECODER {
     UINT32 RowsUsed = 0;    // bit per row of the natural order holding a coefficient
     UINT32 RowsVarying = 0;  // bit per row holding one beyond its first column
     for (UINTN K = 1; K < 64;) {
-      Symbol = Reader.Decode(Ac);
-      if (Symbol < 0) {
-        return FALSE;
+      if (Reader.Count < 16) {
+        Reader.Fill();
       }
-      if (Symbol == 0) {
-        break;
+      INT32 Fast = FastAc[Reader.Peek(JPEG_HUFFMAN_LOOKAHEAD)];
+      INT32 Value;
+      if (Fast != 0 && (UINT32)(Fast & 0x0F) <= Reader.Count) {
+        Reader.Skip((UINT32)Fast & 0x0F);
+        K += ((UINT32)Fast >> 4) & 0x0F;
+        Value = Fast >> 8;
+      } else {
+        Symbol = Reader.Decode(Ac);
+        if (Symbol < 0) {
+          return FALSE;
+        }
+        if (Symbol == 0) {
+          break;
+        }
+        K += (UINT32)Symbol >> 4;
+        Size = (UINT32)Symbol & 0x0F;
+        Value = JpegExtend(Reader.Bits(Size), Size);
       }
-      K += (UINT32)Symbol >> 4;
-      Size = (UINT32)Symbol & 0x0F;
-      INT32 Value = JpegExtend(Reader.Bits(Size), Size);
       if (K > 63) {
         break;
       }
@@ -653,6 +696,8 @@ EFI_STATUS JpegDecodeScan(const JPEG_IMAGE *Image, const JPEG_OUTPUT *Output) {
   Decoder.Reader.Data = Image->Data;
   Decoder.Reader.Size = Image->Size;
   Decoder.Reader.Position = Image->ScanOffset;
+  BuildFastAc(&Image->Huffman[JPEG_AC_LUMA], Decoder.FastAc[0]);
+  BuildFastAc(&Image->Huffman[JPEG_AC_CHROMA], Decoder.FastAc[1]);
   UINT32 Horizontal = Image->Sampling[0] >> 4;
   UINT32 Vertical = Image->Sampling[0] & 0x0F;
   UINT32 McuWidth = 8 * Horizontal;
