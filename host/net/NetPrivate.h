@@ -12,6 +12,8 @@
 
 #include "host/net/Network.h"
 #include "protocol/Dhcp4.h"
+#include "protocol/Ip4.h"
+#include "protocol/ManagedNetwork.h"
 #include "protocol/ServiceBinding.h"
 #include "protocol/Tcp4.h"
 #include "protocol/Udp4.h"
@@ -21,12 +23,14 @@ namespace host {
 struct Udp4Child;
 struct Tcp4Child;
 struct Dhcp4Child;
+struct MnpChild;
+struct Ip4Child;
 
 // A service binding with the NIC it belongs to.
 struct ServiceBindingRecord {
   EFI_SERVICE_BINDING_PROTOCOL Protocol;  // first
   NetworkInterface::Impl *Nic;
-  int Kind;  // 0 UDP4, 1 TCP4, 2 DHCP4
+  int Kind;  // 0 UDP4, 1 TCP4, 2 DHCP4, 3 MNP, 4 IP4
 };
 
 // One readiness interest of a Pump round.
@@ -40,10 +44,12 @@ struct NetworkInterface::Impl {
   Firmware &Platform;
   NetworkInterfaceOptions Options;
   std::vector<uint8_t> Path;  // PciRoot/Pci(device, 0)/MAC
-  ServiceBindingRecord Udp4Sb{}, Tcp4Sb{}, Dhcp4Sb{};
+  ServiceBindingRecord Udp4Sb{}, Tcp4Sb{}, Dhcp4Sb{}, MnpSb{}, Ip4Sb{};
   std::set<Udp4Child *> Udp4Children;
   std::set<Tcp4Child *> Tcp4Children;
   std::set<Dhcp4Child *> Dhcp4Children;
+  std::set<MnpChild *> MnpChildren;
+  std::set<Ip4Child *> Ip4Children;
   std::vector<NetRouteCall> RouteCalls;
   unsigned DhcpDiscovers = 0;
   // The NIC's lease: DHCP4 keeps one per NIC, so a later child finds it
@@ -68,8 +74,10 @@ struct NetworkInterface::Impl {
   void PollService();
   void CollectUdp(std::vector<PollInterest> &Interests);
   void CollectTcp(std::vector<PollInterest> &Interests);
+  void CollectMnp(std::vector<PollInterest> &Interests);
   void CheckTcpDeadlines();
   void ReleaseRecycled();
+  void ReleaseRecycledFrames();
 
   EFI_STATUS CreateUdp4(EFI_HANDLE *Child);
   EFI_STATUS DestroyUdp4(EFI_HANDLE Child);
@@ -77,17 +85,26 @@ struct NetworkInterface::Impl {
   EFI_STATUS DestroyTcp4(EFI_HANDLE Child);
   EFI_STATUS CreateDhcp4(EFI_HANDLE *Child);
   EFI_STATUS DestroyDhcp4(EFI_HANDLE Child);
+  EFI_STATUS CreateMnp(EFI_HANDLE *Child);
+  EFI_STATUS DestroyMnp(EFI_HANDLE Child);
+  EFI_STATUS CreateIp4(EFI_HANDLE *Child);
+  EFI_STATUS DestroyIp4(EFI_HANDLE Child);
   void DestroyUdp4Children();
   void DestroyTcp4Children();
   void DestroyDhcp4Children();
+  void DestroyMnpChildren();
+  void DestroyIp4Children();
   // At the NIC's end: every child goes; one still held open by a driver is
   // reported and left behind.
   void DestroyAll() {
     DestroyUdp4Children();
     DestroyTcp4Children();
     DestroyDhcp4Children();
+    DestroyMnpChildren();
+    DestroyIp4Children();
   }
   size_t Unrecycled() const;
+  size_t UnrecycledFrames() const;
 };
 
 // Address helpers.

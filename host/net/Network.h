@@ -1,7 +1,8 @@
 // Network interfaces of the simulated platform.  Each NetworkInterface is
 // one NIC on a handle of its own (device path ACPI/PCI/MAC) carrying the
-// service bindings of UDP4, TCP4 and DHCP4; their children run over real
-// Linux sockets:
+// service bindings of UDP4 and TCP4 (and, on a NIC with a link, DHCP4,
+// the managed network and IPv4); their children run over real Linux
+// sockets:
 //
 //  - UDP4 and TCP4 children are UDP and TCP sockets, opened in the NIC's
 //    network namespace (a named one that a test made, or the process's own)
@@ -10,6 +11,10 @@
 //  - The DHCP4 child runs the client exchange (DISCOVER, OFFER, REQUEST,
 //    ACK) in frames of its own on a packet socket bound to the NIC's link,
 //    so a real DHCP server on the other end of a veth pair answers it.
+//  - Managed-network children send and receive whole Ethernet frames on a
+//    raw packet socket of the link, filtered per child by protocol type
+//    and receive switches.  IPv4 children only stand on the NIC: they are
+//    never configured (raw IPv4 is not served).
 //
 // Time: the children's Poll and the DHCP4 machine (a 10 ms timer, so it
 // runs during Stall) look at the sockets without blocking; when nothing is
@@ -35,8 +40,8 @@ struct NetworkInterfaceOptions {
   // Named network namespace (as `ip netns add` makes them) of the sockets;
   // empty: the process's own.
   std::string Namespace;
-  // The link (in Namespace) that carries DHCP frames; empty: the NIC has no
-  // DHCP4 service binding.
+  // The link (in Namespace) that carries DHCP and raw frames; empty: the
+  // NIC has no DHCP4, managed-network or IPv4 service binding.
   std::string Link;
   // The NIC's MAC address; all zero: the link's own (or a made-up one).
   std::array<uint8_t, 6> Mac{};
@@ -71,10 +76,10 @@ class NetworkInterface {
   const std::array<uint8_t, 6> &Mac() const;
 
   // Inspection.
-  size_t LiveChildren() const;                  // of all three services
+  size_t LiveChildren() const;                  // of all its services
   const std::vector<NetRouteCall> &Routes() const;
   unsigned DhcpDiscovers() const;               // DISCOVER frames sent
-  size_t UnrecycledReceives() const;            // UDP4 receive data not yet recycled
+  size_t UnrecycledReceives() const;            // UDP4 and MNP receive data not yet recycled
 
   struct Impl;
 

@@ -76,11 +76,23 @@ EFI_STATUS EFIAPI SbCreateChild(EFI_SERVICE_BINDING_PROTOCOL *This, EFI_HANDLE *
     return EFI_INVALID_PARAMETER;
   }
   EFI_STATUS Status;
-  if (Nic->Platform.faults().Check(Kind == 0 ? "Udp4.CreateChild" : Kind == 1 ? "Tcp4.CreateChild" : "Dhcp4.CreateChild",
-                                   &Status)) {
+  static const char *const kServices[] = {"Udp4.CreateChild", "Tcp4.CreateChild", "Dhcp4.CreateChild",
+                                          "Mnp.CreateChild", "Ip4.CreateChild"};
+  if (Nic->Platform.faults().Check(kServices[Kind], &Status)) {
     return Status;
   }
-  return Kind == 0 ? Nic->CreateUdp4(Child) : Kind == 1 ? Nic->CreateTcp4(Child) : Nic->CreateDhcp4(Child);
+  switch (Kind) {
+    case 0:
+      return Nic->CreateUdp4(Child);
+    case 1:
+      return Nic->CreateTcp4(Child);
+    case 2:
+      return Nic->CreateDhcp4(Child);
+    case 3:
+      return Nic->CreateMnp(Child);
+    default:
+      return Nic->CreateIp4(Child);
+  }
 }
 
 template <int Kind>
@@ -89,7 +101,18 @@ EFI_STATUS EFIAPI SbDestroyChild(EFI_SERVICE_BINDING_PROTOCOL *This, EFI_HANDLE 
   if (Nic == nullptr || Child == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  return Kind == 0 ? Nic->DestroyUdp4(Child) : Kind == 1 ? Nic->DestroyTcp4(Child) : Nic->DestroyDhcp4(Child);
+  switch (Kind) {
+    case 0:
+      return Nic->DestroyUdp4(Child);
+    case 1:
+      return Nic->DestroyTcp4(Child);
+    case 2:
+      return Nic->DestroyDhcp4(Child);
+    case 3:
+      return Nic->DestroyMnp(Child);
+    default:
+      return Nic->DestroyIp4(Child);
+  }
 }
 
 }  // namespace
@@ -110,9 +133,11 @@ uint16_t NetworkInterface::Impl::UnmapPort(uint16_t Port) const {
 
 void NetworkInterface::Impl::Pump(uint32_t WaitUs) {
   ReleaseRecycled();
+  ReleaseRecycledFrames();
   std::vector<PollInterest> Interests;
   CollectUdp(Interests);
   CollectTcp(Interests);
+  CollectMnp(Interests);
   if (!Interests.empty()) {
     std::vector<pollfd> Fds;
     for (const PollInterest &Interest : Interests) {
@@ -168,10 +193,16 @@ NetworkInterface::NetworkInterface(Firmware &Platform, const NetworkInterfaceOpt
   P_->Udp4Sb = {{SbCreateChild<0>, SbDestroyChild<0>}, P_, 0};
   P_->Tcp4Sb = {{SbCreateChild<1>, SbDestroyChild<1>}, P_, 1};
   P_->Dhcp4Sb = {{SbCreateChild<2>, SbDestroyChild<2>}, P_, 2};
+  P_->MnpSb = {{SbCreateChild<3>, SbDestroyChild<3>}, P_, 3};
+  P_->Ip4Sb = {{SbCreateChild<4>, SbDestroyChild<4>}, P_, 4};
   std::vector<std::pair<const EFI_GUID *, void *>> Pairs = {{&gEfiDevicePathProtocolGuid, P_->Path.data()}};
   if (Options.Udp4) Pairs.push_back({&gEfiUdp4ServiceBindingProtocolGuid, &P_->Udp4Sb});
   if (Options.Tcp4) Pairs.push_back({&gEfiTcp4ServiceBindingProtocolGuid, &P_->Tcp4Sb});
-  if (P_->LinkIndex != 0) Pairs.push_back({&gEfiDhcp4ServiceBindingProtocolGuid, &P_->Dhcp4Sb});
+  if (P_->LinkIndex != 0) {
+    Pairs.push_back({&gEfiDhcp4ServiceBindingProtocolGuid, &P_->Dhcp4Sb});
+    Pairs.push_back({&gEfiManagedNetworkServiceBindingProtocolGuid, &P_->MnpSb});
+    Pairs.push_back({&gEfiIp4ServiceBindingProtocolGuid, &P_->Ip4Sb});
+  }
   P_->Published = Pairs;
   if (EFI_ERROR(Platform_.protocols().InstallMultiple(&Handle_, Pairs))) {
     std::fprintf(stderr, "host: a network interface could not be published\n");
@@ -190,10 +221,11 @@ NetworkInterface::~NetworkInterface() {
 
 const std::array<uint8_t, 6> &NetworkInterface::Mac() const { return P_->Options.Mac; }
 size_t NetworkInterface::LiveChildren() const {
-  return P_->Udp4Children.size() + P_->Tcp4Children.size() + P_->Dhcp4Children.size();
+  return P_->Udp4Children.size() + P_->Tcp4Children.size() + P_->Dhcp4Children.size() + P_->MnpChildren.size() +
+         P_->Ip4Children.size();
 }
 const std::vector<NetRouteCall> &NetworkInterface::Routes() const { return P_->RouteCalls; }
 unsigned NetworkInterface::DhcpDiscovers() const { return P_->DhcpDiscovers; }
-size_t NetworkInterface::UnrecycledReceives() const { return P_->Unrecycled(); }
+size_t NetworkInterface::UnrecycledReceives() const { return P_->Unrecycled() + P_->UnrecycledFrames(); }
 
 }  // namespace host

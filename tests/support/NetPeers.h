@@ -50,6 +50,7 @@ class TestNet {
   std::array<uint8_t, 4> ServerAddress() const;
   const std::string &ServerText() const { return ServerText_; }
   const std::string &ServerNamespace() const { return ServerNs_; }
+  const std::string &ServerLink() const { return ServerLink_; }
   uint16_t DnsPort() const { return DnsPort_; }
   uint16_t HttpPort() const { return HttpPort_; }
   const std::string &WebRoot() const { return WebRoot_; }
