@@ -100,7 +100,8 @@ TEST_F(OvmfTest, TheDriverStartsFromItsVolumeReadsTheKeyboardAndHandsOverTheBoot
   ASSERT_TRUE(Run.MakeDrive({kWork + "/startup.nsh", kEfiDir + "/Loader.efi", kEfiDir + "/GraphicalSetup.fv"},
                             &Error))
       << Error;
-  ASSERT_TRUE(Run.Start(&Error)) << Error;
+  // ctest stops a test at 120 s; the run reports its own failure first.
+  ASSERT_TRUE(Run.Start(&Error, 100)) << Error;
 
   // The shell waits 5 s before its startup script unless a key comes.
   if (Run.WaitFor("to skip startup.nsh", 60)) {

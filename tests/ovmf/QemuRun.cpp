@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -142,7 +143,8 @@ bool QemuRun::MakeDrive(const std::vector<std::string> &Files, std::string *Erro
   return true;
 }
 
-bool QemuRun::Start(std::string *Error) {
+bool QemuRun::Start(std::string *Error, double BudgetSeconds) {
+  End_ = Deadline(BudgetSeconds);
   std::string Vars = Dir_ + "/vars.fd";
   if (!RunTool({"cp", Tools_.Vars, Vars}, Dir_ + "/tools.log")) {
     *Error = "cannot copy the variable store " + Tools_.Vars;
@@ -251,7 +253,7 @@ std::vector<std::string> QemuRun::Lines(const std::string &Prefix) const {
 bool QemuRun::WaitFor(const std::string &Text, double Seconds) { return WaitForAny({Text}, Seconds) == 0; }
 
 int QemuRun::WaitForAny(const std::vector<std::string> &Texts, double Seconds) {
-  auto Until = Deadline(Seconds);
+  auto Until = std::min(Deadline(Seconds), End_);
   do {
     std::string Now = Serial();
     for (size_t I = 0; I < Texts.size(); I++) {
@@ -265,7 +267,7 @@ int QemuRun::WaitForAny(const std::vector<std::string> &Texts, double Seconds) {
 }
 
 bool QemuRun::WaitForExit(double Seconds) {
-  auto Until = Deadline(Seconds);
+  auto Until = std::min(Deadline(Seconds), End_);
   while (Pid_ > 0 && Clock::now() < Until) {
     int Status;
     if (waitpid(Pid_, &Status, WNOHANG) == Pid_) {

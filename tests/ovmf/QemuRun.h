@@ -2,12 +2,14 @@
 // TCG, no network, no display window, a private copy of the firmware's
 // variable store, a FAT drive made from a folder's files, the serial port
 // captured to a file and QMP on a socket for keys and screen dumps.  The
-// run is bounded: every wait has a deadline, and the machine is killed when
-// the run object goes away.
+// run is bounded: every wait has a deadline, all of them together end at
+// the run's budget (counted from Start), and the machine is killed when the
+// run object goes away.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,9 +32,9 @@ class QemuRun {
 
   // The FAT drive of the run: each file under its name.  Before Start.
   bool MakeDrive(const std::vector<std::string> &Files, std::string *Error);
-  bool Start(std::string *Error);
+  bool Start(std::string *Error, double BudgetSeconds);
   // Waits until the serial output holds Text (counted from the start) or
-  // the deadline passes; polls every 100 ms.
+  // the deadline (or the run's budget) passes; polls every 100 ms.
   bool WaitFor(const std::string &Text, double Seconds);
   // The first of Texts that appears; -1 on the deadline.
   int WaitForAny(const std::vector<std::string> &Texts, double Seconds);
@@ -58,6 +60,7 @@ class QemuRun {
   std::string Dir_;
   std::string Drive_;
   pid_t Pid_ = -1;
+  std::chrono::steady_clock::time_point End_;
   int Qmp_ = -1;
   std::string QmpBuffer_;
 };
