@@ -3,11 +3,20 @@
 
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
+#include "host/hw/Hardware.h"
 #include "protocol/DevicePath.h"
 
 namespace host {
 
 namespace {
+
+constexpr size_t kHddInfoSize = 1045;
+constexpr size_t kMasterIdentify = 21;
+constexpr size_t kSlaveIdentify = 533;
+constexpr size_t kIdentifyWord76 = 152;
+// Option-ROM descriptions: 64 bytes per entry from segment 0xC800.
+constexpr uint16_t kDescriptionSegment = 0xC800;
+constexpr uint16_t kDescriptionStride = 64;
 
 EFI_STATUS EFIAPI LegacyGetBbsInfo(EFI_LEGACY_BIOS_PROTOCOL *This, UINT16 *HddCount, HDD_INFO **HddInfo,
                                    UINT16 *BbsCount, BBS_TABLE **BbsTable) {
@@ -85,6 +94,27 @@ uint16_t LegacyBios::AddEntry(const BBS_TABLE &Entry) {
   return (uint16_t)(Table_.size() - 1);
 }
 
+void LegacyBios::SetDescription(uint16_t Index, const std::string &Text) {
+  uint16_t Offset = (uint16_t)(Index * kDescriptionStride);
+  uint64_t Address = (uint64_t)kDescriptionSegment * 16 + Offset;
+  size_t Length = Text.size() < kDescriptionStride - 1 ? Text.size() : kDescriptionStride - 1;
+  for (size_t At = 0; At <= Length; At++) {
+    Platform_.hardware().MmioWriteValue(Address + At, 1, At < Length ? (uint8_t)Text[At] : 0);
+  }
+  Table_[Index].DescStringSegment = kDescriptionSegment;
+  Table_[Index].DescStringOffset = Offset;
+}
+
+void LegacyBios::SetIdentifyWord76(uint16_t BbsIndex, uint16_t Word) {
+  size_t Channel = (size_t)(BbsIndex - 1) / 2;
+  if (HddInfo_.size() < (Channel + 1) * kHddInfoSize) {
+    HddInfo_.resize((Channel + 1) * kHddInfoSize, 0);
+  }
+  size_t At = Channel * kHddInfoSize + ((BbsIndex & 1) != 0 ? kMasterIdentify : kSlaveIdentify) + kIdentifyWord76;
+  HddInfo_[At] = (uint8_t)Word;
+  HddInfo_[At + 1] = (uint8_t)(Word >> 8);
+}
+
 EFI_HANDLE LegacyBios::DeviceHandle(uint16_t Index) const { return Index < Handles_.size() ? Handles_[Index] : nullptr; }
 
 std::vector<uint8_t> LegacyBios::UsbDevicePath(uint8_t Port) {
@@ -100,8 +130,8 @@ EFI_STATUS LegacyBios::GetBbsInfo(UINT16 *HddCount, HDD_INFO **HddInfo, UINT16 *
   if (GetBbsInfoStatus != EFI_SUCCESS) {
     return GetBbsInfoStatus;
   }
-  *HddCount = 0;
-  *HddInfo = nullptr;
+  *HddCount = (UINT16)(HddInfo_.size() / kHddInfoSize);
+  *HddInfo = HddInfo_.empty() ? nullptr : (HDD_INFO *)HddInfo_.data();
   *BbsCount = (UINT16)Table_.size();
   *BbsTable = Table_.empty() ? nullptr : Table_.data();
   return EFI_SUCCESS;

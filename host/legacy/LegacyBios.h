@@ -1,9 +1,14 @@
 // The compatibility module's Legacy BIOS protocol as far as the engine uses
 // it: a BBS table of 69-byte entries whose devices have handles with device
-// paths.  Boards and tests add devices; GetBbsInfo hands the table out.
+// paths, the HDD information of the IDE channels (1045 bytes each, the
+// master's IDENTIFY data at 21 and the slave's at 533), and option-ROM
+// descriptions in the low megabyte of the board's memory, which the
+// entries point at as real-mode segment and offset.  Boards and tests add
+// devices; GetBbsInfo hands the tables out.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Uefi.h"
@@ -29,6 +34,11 @@ class LegacyBios {
   // damaged table).
   uint16_t AddEntry(const BBS_TABLE &Entry);
   const std::vector<BBS_TABLE> &Table() const { return Table_; }
+  BBS_TABLE &Entry(uint16_t Index) { return Table_[Index]; }
+  // The option ROM's description of an entry, written to low memory.
+  void SetDescription(uint16_t Index, const std::string &Text);
+  // IDENTIFY word 76 (SATA capabilities) of the drive at BBS index 1 to 16.
+  void SetIdentifyWord76(uint16_t BbsIndex, uint16_t Word);
   EFI_HANDLE DeviceHandle(uint16_t Index) const;
 
   // Device paths of the kinds the engine tells apart.
@@ -52,6 +62,7 @@ class LegacyBios {
   EFI_HANDLE Handle_ = nullptr;
   Interface Interface_{};
   std::vector<BBS_TABLE> Table_;
+  std::vector<uint8_t> HddInfo_;
   std::vector<EFI_HANDLE> Handles_;
   std::vector<std::vector<uint8_t>> Paths_;
 };
