@@ -19,7 +19,7 @@ BOOLEAN ReadLegacyGroup(const UINT8 *Order, UINT64 Size, UINT64 Offset, UINT32 *
   }
   UINT16 Length;
   CopyMem(&Length, Order + Offset + 4, sizeof(Length));
-  if (Length < 2 || (UINT64)Length + 4 > Size - Offset) {
+  if (Length < 2 || (Length & 1) != 0 || (UINT64)Length + 4 > Size - Offset) {
     return FALSE;
   }
   if (Type != NULL) {
@@ -45,41 +45,33 @@ EFI_STATUS LocateLegacyBios(EFI_LEGACY_BIOS_PROTOCOL **LegacyBios) {
   return gBS->LocateProtocol(&gEfiLegacyBiosProtocolGuid, NULL, (VOID **)LegacyBios);
 }
 
-EFI_STATUS GetBbsTable(BBS_TABLE **Table, UINT16 *Count) {
+EFI_STATUS GetBbsInfo(LEGACY_BBS_INFO *Info) {
   EFI_LEGACY_BIOS_PROTOCOL *LegacyBios;
+  ZeroMem(Info, sizeof(*Info));
   EFI_STATUS Status = LocateLegacyBios(&LegacyBios);
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  UINT16 HddCount = 0;
   HDD_INFO *HddInfo = NULL;
-  *Table = NULL;
-  *Count = 0;
-  Status = LegacyBios->GetBbsInfo(LegacyBios, &HddCount, &HddInfo, Count, Table);
-  if (!EFI_ERROR(Status) && *Table == NULL) {
-    *Count = 0;
+  Status = LegacyBios->GetBbsInfo(LegacyBios, &Info->HddCount, &HddInfo, &Info->BbsCount, &Info->Table);
+  Info->HddInfo = (const UINT8 *)HddInfo;
+  if (EFI_ERROR(Status) || Info->Table == NULL) {
+    Info->BbsCount = 0;
+    Info->Table = NULL;
+  }
+  if (EFI_ERROR(Status) || Info->HddInfo == NULL) {
+    Info->HddCount = 0;
+    Info->HddInfo = NULL;
   }
   return Status;
 }
 
-// Minimal body until the legacy device order lands: the legacy options of
-// the records take the stored LegacyDevOrder's groups one after the other;
-// no BBS table, device lists, names or rewrite of the variables yet.
-VOID BuildLegacyDevOrder(VOID) {
-  UINTN LegacySize = 0;
-  UINT8 *Legacy = (UINT8 *)GetVariableAlloc(u"LegacyDevOrder", &gLegacyDevOrderGuid, NULL, &LegacySize);
-  UINT64 Group = 0;
-  for (UINT64 Index = 0; Index < gBootOptions.Count; Index++) {
-    BOOT_OPTION_RECORD *Record = &gBootOptions.Records[Index];
-    UINT16 Count = 0;
-    if (!IsLegacyBootOption(Record) || Legacy == NULL || !ReadLegacyGroup(Legacy, LegacySize, Group, NULL, &Count)) {
-      continue;
-    }
-    Record->LegacyGroupOffset = Group;
-    Record->LegacyDeviceCount = Count;
-    Group += LegacyGroupSize(Count);
-  }
-  DxeFreePool(Legacy);
+EFI_STATUS GetBbsTable(BBS_TABLE **Table, UINT16 *Count) {
+  LEGACY_BBS_INFO Info;
+  EFI_STATUS Status = GetBbsInfo(&Info);
+  *Table = Info.Table;
+  *Count = Info.BbsCount;
+  return Status;
 }
 
 const CHAR16 *GetLegacyGroupName(BOOT_OPTION_RECORD *Option) {
@@ -223,13 +215,13 @@ EFI_STATUS EditLegacyGroupOrder(UINT16 NewValue, UINT32 *Offset, UINT32 *Size, U
   Rebuilds the cached LegacyDevOrder from the default groups: for every
   legacy option of the stored BootOrder, in order, the first default group
   of its BBS type that holds the option's first device is copied to the
-  output, and the option's group offset becomes its place there.  The
-  output replaces the cached data (the entry keeps its size); disabled
-  indexes become DisabledOptionMarker as in every cached order.  A
-  BootOrder number without a record leaves the cache alone; a corrupt
-  default group ends the routine with nothing changed.  When the stored
-  LegacyDevOrder differs from the output, BootOrderChangedEvent is
-  signalled.
+  output (of the defaults' size; a group that would not fit is no match),
+  and the option's group offset becomes its place there.  The groups copied
+  replace the cached data, the entry's size theirs; disabled indexes become
+  DisabledOptionMarker as in every cached order.  A BootOrder number
+  without a record leaves the cache alone; a corrupt default group ends the
+  routine with nothing changed.  When the stored LegacyDevOrder differs from
+  the output, BootOrderChangedEvent is signalled.
 **/
 VOID ReorderDefaultLegacyDevOrder(VARIABLE_CACHE_ENTRY *Current, const VARIABLE_CACHE_ENTRY *Defaults) {
   BBS_TABLE *Table;
@@ -240,8 +232,8 @@ VOID ReorderDefaultLegacyDevOrder(VARIABLE_CACHE_ENTRY *Current, const VARIABLE_
   }
   UINTN OrderSize = 0;
   UINT16 *BootOrder = (UINT16 *)GetVariableAlloc(u"BootOrder", &gEfiGlobalVariableGuid, NULL, &OrderSize);
-  UINT64 OutputSize = Defaults->Size > Current->Size ? Defaults->Size : Current->Size;
-  UINT8 *Output = BootOrder != NULL && OrderSize >= 2 ? (UINT8 *)DxeAllocateZeroPool(OutputSize) : NULL;
+  UINT64 OutputSize = Defaults->Size;
+  UINT8 *Output = BootOrder != NULL && OrderSize >= 2 ? (UINT8 *)DxeAllocateZeroPool((UINTN)OutputSize) : NULL;
   if (Output == NULL) {
     DxeFreePool(BootOrder);
     return;
@@ -259,7 +251,7 @@ VOID ReorderDefaultLegacyDevOrder(VARIABLE_CACHE_ENTRY *Current, const VARIABLE_
     }
     UINT16 DeviceType = ((const BBS_BBS_DEVICE_PATH *)Option->FilePath)->DeviceType;
     BOOLEAN Matched = FALSE;
-    for (UINT64 Group = 0; Group < Defaults->Size;) {
+    for (UINT64 Group = 0; Group < Defaults->Size && !Matched;) {
       UINT32 Type;
       UINT16 Count;
       if (!ReadLegacyGroup(Defaults->Buffer, Defaults->Size, Group, &Type, &Count)) {
@@ -268,22 +260,18 @@ VOID ReorderDefaultLegacyDevOrder(VARIABLE_CACHE_ENTRY *Current, const VARIABLE_
         return;
       }
       UINT64 GroupSize = LegacyGroupSize(Count);
-      if (!Matched && Count != 0 && Type == DeviceType && Option->LegacyDeviceCount != 0 &&
-          Option->LegacyDevices != NULL && Used + GroupSize <= Defaults->Size) {
-        for (UINT16 Index = 0; Index < Count; Index++) {
+      if (Count != 0 && Type == DeviceType && Option->LegacyDeviceCount != 0 && Option->LegacyDevices != NULL &&
+          Used + GroupSize <= OutputSize) {
+        for (UINT16 Index = 0; Index < Count && !Matched; Index++) {
           if ((GetLegacyIndex(Defaults->Buffer, Group, Index) & 0xFF) == Option->LegacyDevices[0].BbsIndex) {
-            CopyMem(Output + Used, Defaults->Buffer + Group, GroupSize);
+            CopyMem(Output + Used, Defaults->Buffer + Group, (UINTN)GroupSize);
             Option->LegacyGroupOffset = Used;
             Used += GroupSize;
             Matched = TRUE;
-            break;
           }
         }
       }
       Group += GroupSize;
-      if (Matched) {
-        break;
-      }
     }
     if (!Matched) {
       Option->LegacyGroupOffset = Used;
@@ -313,6 +301,9 @@ VOID ReorderDefaultLegacyDevOrder(VARIABLE_CACHE_ENTRY *Current, const VARIABLE_
     }
     Group += LegacyGroupSize(Count);
   }
+  // The entry holds exactly the groups copied: readers never meet the
+  // unused room, and the save stores no empty group behind them.
   DxeFreePool(Current->Buffer);
   Current->Buffer = Output;
+  Current->Size = Used;
 }

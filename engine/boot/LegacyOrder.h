@@ -7,6 +7,7 @@
 #include "Uefi.h"
 #include "engine/boot/BootOptions.h"
 #include "protocol/BoardVariableAccess.h"
+#include "EngineRecords.h"
 #include "protocol/LegacyBios.h"
 
 // A group: u32 BBS device type, u16 length (2 + 2 per index), u16 indexes.
@@ -29,11 +30,47 @@ EFI_STATUS LocateLegacyBios(EFI_LEGACY_BIOS_PROTOCOL **LegacyBios);
 // Rebuilds LegacyDevOrder, the legacy fields of the boot records and
 // BootOrder from the BBS table (run by the BootOrder normalisation).
 VOID BuildLegacyDevOrder(VOID);
+// Whether Group of the stored order is the option's: by its second device
+// path when the option has one, against the device of the group's first
+// index (Device, NULL for none).
+BOOLEAN MatchLegacyGroup(const BOOT_OPTION_RECORD *Option, UINT32 GroupType, EFI_HANDLE Device);
+// Whether the entry's device is listed in DisabledDevs (Disabled, Size
+// bytes of it; NULL when the variable is absent).  A device without a
+// handle or path counts as listed.
+BOOLEAN IsDeviceInDisabledDevs(const BBS_TABLE *Entry, const UINT8 *Disabled, UINTN Size);
+// The N-th legacy option among the boot records that are not hidden becomes
+// CurrentLegacyOption (unchanged without one).
+VOID SetCurrentLegacyOption(UINTN N);
+// The BBS index beside the device at the control's position of the current
+// group (the position's own value at an end or on the marker).
+EFI_STATUS GetAdjacentLegacyDevice(const CONTROL_INFO *Control, BOOLEAN Upward, UINT16 *Value);
+
+// ---- Device names -------------------------------------------------------------------
+struct CHIPSET_CONTROLLER_ADDRESS;
+// The plain name: the option ROM's description, else BuildBbsDeviceDescription.
+VOID GetBbsDeviceName(CHAR16 *Name, const BBS_TABLE *Entry, UINT16 BbsIndex, const UINT8 *HddInfo, UINT16 HddCount);
+VOID BuildBbsDeviceDescription(CHAR16 *Name, const BBS_TABLE *Entry, UINT16 BbsIndex, const UINT8 *HddInfo,
+                               UINT16 HddCount);
+CHAR16 *GetMessagingNodeName(EFI_HANDLE Device, UINT16 BbsIndex, const UINT8 *HddInfo, UINT16 HddCount);
+EFI_STATUS DecorateLegacyDeviceName(LEGACY_DEVICE_ENTRY *Device, const BBS_TABLE *Entry, UINT16 BbsIndex,
+                                    const UINT8 *HddInfo, UINT16 HddCount,
+                                    const CHIPSET_CONTROLLER_ADDRESS *ControllerB);
 // The display name of a legacy option: "Disabled in BBS Order" when its
 // group's first device is disabled in the cached order, else the name of
 // that device, else the description; NULL for a group that cannot be read.
 const CHAR16 *GetLegacyGroupName(BOOT_OPTION_RECORD *Option);
-// The BBS table (owned by the compatibility module).
+// What GetBbsInfo hands out (owned by the compatibility module): the HDD
+// information, one 1045-byte record per IDE channel, and the BBS table.
+struct LEGACY_BBS_INFO {
+  UINT16 HddCount;
+  UINT16 BbsCount;
+  const UINT8 *HddInfo;
+  BBS_TABLE *Table;
+};
+#define HDD_INFO_SIZE 1045
+#define HDD_INFO_MASTER_IDENTIFY 21
+#define HDD_INFO_SLAVE_IDENTIFY 533
+EFI_STATUS GetBbsInfo(LEGACY_BBS_INFO *Info);
 EFI_STATUS GetBbsTable(BBS_TABLE **Table, UINT16 *Count);
 // TRUE when a node of the path is a USB messaging node.
 BOOLEAN IsUsbDevicePath(const EFI_DEVICE_PATH_PROTOCOL *DevicePath);

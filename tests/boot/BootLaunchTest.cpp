@@ -455,6 +455,8 @@ class BootManagerEntryTest : public LaunchTest {
     LaunchTest::SetUp();
     Legacy_ = std::make_unique<host::LegacyBios>(Fw());
     for (int Index = 0; Index < 6; Index++) Legacy_->AddDevice(BBS_TYPE_HARDDRIVE, {});
+    Legacy_->SetDescription(3, "Three");
+    Legacy_->SetDescription(5, "Five");
     Legacy_->LegacyBootStatus = EFI_NOT_FOUND;
     PutOption("Boot", 1, A, u"One");
     PutOption("Boot", 2, A, u"Legacy", paths::Path({paths::BbsNode(BBS_TYPE_HARDDRIVE)}));
@@ -462,10 +464,7 @@ class BootManagerEntryTest : public LaunchTest {
     SetOrder(u"BootOrder", {1, 2, 3});
     Put(u"LegacyDevOrder", gLegacyDevOrderGuid, {BBS_TYPE_HARDDRIVE, 0, 0, 0, 6, 0, 3, 0, 5, 0});
     ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
-    BOOT_OPTION_RECORD *Option = FindBootOption(2);
-    Option->LegacyDevices = (LEGACY_DEVICE_ENTRY *)DxeAllocateZeroPool(2 * sizeof(LEGACY_DEVICE_ENTRY));
-    Option->LegacyDevices[0] = {3, u"Three"};
-    Option->LegacyDevices[1] = {5, u"Five"};
+    ASSERT_EQ(FindBootOption(2)->LegacyDeviceCount, 2);
     Image(VendorPath(1), "one");
     Image(VendorPath(3), "three");
   }

@@ -384,9 +384,13 @@ TEST_F(HandshakeTest, ADisabledLegacyGroupIsSkippedWithoutAnAttempt) {
   LegacyOption(2, BBS_TYPE_CDROM);
   AddBootOption(3, Boots_);
   SetBootOrder({1, 2, 3});
-  // Two groups: the disk's only device disabled (0xFF00 set), the CD's not.
+  // Two groups: the disk's only device disabled (0xFF00 set, and listed in
+  // DisabledDevs, so that the load keeps it disabled), the CD's not.
   std::vector<uint8_t> Order = {BBS_TYPE_HARDDRIVE, 0, 0, 0, 4, 0, 0x00, 0xFF, BBS_TYPE_CDROM, 0, 0, 0, 4, 0, 0x01, 0x00};
   Fw().variables().Put(u"LegacyDevOrder", gLegacyDevOrderGuid, kNvBsRt, Order);
+  Fw().variables().Put(u"DisabledDevs", gBootManagerVariableGuid,
+                       EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                       host::LegacyBios::SataDevicePath(0));
   SetTimeout(0);
   Start();
   ASSERT_TRUE(Run().Reset);
