@@ -64,12 +64,32 @@ LegacyBios::~LegacyBios() {
   Platform_.protocols().Uninstall(Handle_, &gEfiLegacyBiosProtocolGuid, &Interface_);
 }
 
+// A device path as a driver publishes it: whole nodes up to the end node.
+// Bytes that do not make one (a test's or a fuzzer's) are cut after the
+// last whole node and ended.
+static std::vector<uint8_t> WellFormedPath(const std::vector<uint8_t> &Bytes) {
+  size_t At = 0;
+  while (Bytes.size() - At >= 4) {
+    size_t Length = Bytes[At + 2] | Bytes[At + 3] << 8;
+    if (Length < 4 || Length > Bytes.size() - At) {
+      break;
+    }
+    if (Bytes[At] == END_DEVICE_PATH_TYPE && Bytes[At + 1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
+      return std::vector<uint8_t>(Bytes.begin(), Bytes.begin() + At + Length);
+    }
+    At += Length;
+  }
+  std::vector<uint8_t> Path(Bytes.begin(), Bytes.begin() + At);
+  Path.insert(Path.end(), {END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0});
+  return Path;
+}
+
 uint16_t LegacyBios::AddDevice(uint16_t DeviceType, const std::vector<uint8_t> &DevicePath) {
   BBS_TABLE Entry{};
   Entry.BootPriority = BBS_UNPRIORITIZED_ENTRY;
   Entry.DeviceType = DeviceType;
   EFI_HANDLE Handle = nullptr;
-  Paths_.push_back(DevicePath);
+  Paths_.push_back(DevicePath.empty() ? DevicePath : WellFormedPath(DevicePath));
   if (!DevicePath.empty()) {
     Platform_.protocols().Install(&Handle, &gEfiDevicePathProtocolGuid, Paths_.back().data());
     UINT64 Value = (UINT64)(UINTN)Handle;
