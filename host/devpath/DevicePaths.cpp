@@ -94,8 +94,8 @@ Bytes UsbWwidNode(uint16_t Interface, uint16_t Vendor, uint16_t Product, const s
 }
 
 Bytes MacNode(const Bytes &Address, uint8_t IfType) {
-  Bytes Payload(32, 0);
-  std::memcpy(Payload.data(), Address.data(), Address.size() < 32 ? Address.size() : 32);
+  Bytes Payload(Address.begin(), Address.size() < 32 ? Address.end() : Address.begin() + 32);
+  Payload.resize(32, 0);
   Payload.push_back(IfType);
   return Node(MESSAGING_DEVICE_PATH, MSG_MAC_ADDR_DP, Payload);
 }
@@ -112,8 +112,8 @@ Bytes HardDriveNode(uint32_t Partition, uint8_t SignatureType, const Bytes &Sign
   Put32(Payload, Partition);
   Put64(Payload, Start);
   Put64(Payload, Size);
-  Bytes Sig(16, 0);
-  std::memcpy(Sig.data(), Signature.data(), Signature.size() < 16 ? Signature.size() : 16);
+  Bytes Sig(Signature.begin(), Signature.size() < 16 ? Signature.end() : Signature.begin() + 16);
+  Sig.resize(16, 0);
   Payload.insert(Payload.end(), Sig.begin(), Sig.end());
   Payload.push_back(MbrType);
   Payload.push_back(SignatureType);

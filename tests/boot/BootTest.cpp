@@ -74,8 +74,10 @@ void BootTest::TearDown() {
   EngineTest::TearDown();
 }
 
-void BootTest::UseEngineVariables() {
-  Blob_ = host::WriteSetupDataBlob(host::EngineVariablesBlobParts());
+void BootTest::UseEngineVariables() { UseBlob(host::EngineVariablesBlobParts()); }
+
+void BootTest::UseBlob(const host::SetupDataBlobParts &Parts) {
+  Blob_ = host::WriteSetupDataBlob(Parts);
   SetupDataBlob = Blob_.data();
   ASSERT_NE(ParseSetupDataBlob(), nullptr);
   ASSERT_EQ(BuildVariableCache(nullptr), EFI_SUCCESS);

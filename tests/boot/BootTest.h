@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/boot/BootOptions.h"
+#include "host/board/SetupDataBlobWriter.h"
 #include "host/devpath/DevicePaths.h"
 #include "support/EngineTest.h"
 
@@ -35,6 +36,7 @@ class BootTest : public testing_support::EngineTest {
   // The engine's variables as the blob lists them, and a cache built over
   // them from NVRAM.
   void UseEngineVariables();
+  void UseBlob(const host::SetupDataBlobParts &Parts);
 
   void Put(const std::u16string &Name, const EFI_GUID &Guid, const Bytes &Data, UINT32 Attributes = kNvBsRt);
   Bytes Stored(const std::u16string &Name, const EFI_GUID &Guid = gEfiGlobalVariableGuid);
