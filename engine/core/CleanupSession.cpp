@@ -32,7 +32,10 @@ EFI_STATUS CleanupSetupSession(EFI_STATUS Status) {
   SendActionToAllControls(ENGINE_ACTION_FORM_CLOSE);
 
   FreeVariableCacheArray(&gVariableCache, gVariableCacheCount);
-  gVariableCacheCount = 0;
+  // The defaults caches share the count: it stays as long as they do.
+  if (gStdDefaultsCache == NULL && gMfgDefaultsCache == NULL) {
+    gVariableCacheCount = 0;
+  }
 
   FreeFormsetTables();
 

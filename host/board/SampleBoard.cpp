@@ -8,6 +8,7 @@
 #include "host/board/DriverStrings.h"
 #include "host/board/SampleGuiResources.h"
 #include "host/board/SampleForms.h"
+#include "host/hii/ForeignFormBrowser.h"
 #include "host/board/SetupDataBlobWriter.h"
 #include "host/hii/StringPackages.h"
 #include "uefi/Hii.h"
@@ -50,6 +51,9 @@ SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, 
   }
   if (Options.DefaultsStores) {
     InstallDefaultsStores(Platform);
+  }
+  if (Options.ForeignFormBrowser) {
+    Browser_ = std::make_shared<ForeignFormBrowser>(Platform);
   }
   DriverImage_ = Platform.images().LoadDriver(DriverEntry, MainVolume_, kDriverFileGuid,
                                               Options.PackageList ? DriverPackageList() : std::vector<uint8_t>{});

@@ -16,6 +16,7 @@ namespace host {
 class FirmwareVolume;
 struct SampleGuiResources;
 class SampleForms;
+class ForeignFormBrowser;
 
 struct SampleBoardOptions {
   bool SetupDataBlob = true;  // the blob section in the driver's file
@@ -24,6 +25,7 @@ struct SampleBoardOptions {
   bool GuiResources = true;   // fonts, the GUI image file and its platform protocol
   bool Forms = true;          // the formsets of the board's drivers
   bool DefaultsStores = true; // StdDefaults and MfgDefaults in NVRAM
+  bool ForeignFormBrowser = true;  // the firmware's own browser, there before the driver
 };
 
 class SampleBoard {
@@ -40,6 +42,8 @@ class SampleBoard {
   EFI_HANDLE DriverImage() const { return DriverImage_; }
   // The drivers' formsets (NULL without Options.Forms).
   SampleForms *Forms() { return Forms_.get(); }
+  // The firmware's own browser (NULL without Options.ForeignFormBrowser).
+  ForeignFormBrowser *PlatformBrowser() { return Browser_.get(); }
   FirmwareVolume &MainVolume() { return *MainVolume_; }
   // Runs the driver's entry as the platform's dispatcher would.
   EFI_STATUS StartDriver();
@@ -54,6 +58,7 @@ class SampleBoard {
   EFI_HANDLE DriverImage_ = nullptr;
   std::shared_ptr<SampleGuiResources> Gui_;
   std::shared_ptr<SampleForms> Forms_;
+  std::shared_ptr<ForeignFormBrowser> Browser_;
 };
 
 }  // namespace host

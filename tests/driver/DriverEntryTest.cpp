@@ -40,8 +40,15 @@ EFI_STATUS EFIAPI ForeignBrowserCallback(const EFI_FORM_BROWSER2_PROTOCOL *, UIN
 }
 EFI_FORM_BROWSER2_PROTOCOL gForeignBrowser = {ForeignSendForm, ForeignBrowserCallback};
 
+// The tests install their own foreign browser, so the board brings none.
+host::SampleBoardOptions WithoutPlatformBrowser(host::SampleBoardOptions Options = {}) {
+  Options.ForeignFormBrowser = false;
+  return Options;
+}
+
 class DriverEntryTest : public DriverTest {
  protected:
+  host::SampleBoardOptions BoardOptions() override { return WithoutPlatformBrowser(); }
   void InstallForeignBrowser() {
     EFI_HANDLE Handle = nullptr;
     ASSERT_EQ(Bs()->InstallProtocolInterface(&Handle, &gEfiFormBrowser2ProtocolGuid, EFI_NATIVE_INTERFACE,
@@ -112,7 +119,7 @@ void PrintTo(const FailureCase &Case, std::ostream *Out) { *Out << Case.Name; }
 class DriverEntryFailureTest : public DriverEntryTest, public ::testing::WithParamInterface<FailureCase> {
  protected:
   host::StandardPlatformOptions DeviceOptions() override { return GetParam().Devices; }
-  host::SampleBoardOptions BoardOptions() override { return GetParam().Board; }
+  host::SampleBoardOptions BoardOptions() override { return WithoutPlatformBrowser(GetParam().Board); }
 };
 
 host::StandardPlatformOptions WithoutHii() {
