@@ -9,13 +9,15 @@
 // active and its tables are set up as the GUI start-up sets them (the
 // formset table over the session's handles, FORM_OPEN and RETRIEVE to the
 // drivers, the caches); no page is shown and no main-loop turn runs, so the
-// session ends at once and takes its tables down again.
+// session ends at once and takes its tables down again.  It answers
+// EFI_UNSUPPORTED, as nothing could be shown: a caller that would show its
+// forms again after a session that ended well stops there.
 EFI_STATUS EnterGraphicalSetup(VOID) {
   SetupSessionActive = 1;
   GuiExitRequest = GUI_EXIT_NONE;
   EFI_STATUS Status = CleanupSetupSession(PrepareSetupTables());
   SetupSessionActive = 0;
-  return Status;
+  return EFI_ERROR(Status) ? Status : EFI_UNSUPPORTED;
 }
 
 // Minimal body until the graphical front end lands: no entry is reported.

@@ -296,8 +296,9 @@ EFI_STATUS RunnerSetupSession(VOID) {
   }
   EFI_STATUS Status = EnterGraphicalSetup();
   std::printf("setup-run: the setup session returned 0x%llx%s\n", (unsigned long long)Status,
-              Status == EFI_SUCCESS ? " (the forms were set up; the graphical front end that shows them is not built yet)"
-                                    : "");
+              Status == EFI_UNSUPPORTED
+                  ? " (EFI_UNSUPPORTED: the forms were set up; the graphical front end that shows them is not built yet)"
+                  : "");
   if (gRun.Sessions >= kSessionLimit) {
     Stop("the handshake entered the setup session " + std::to_string(gRun.Sessions) +
          " times without booting (nothing it could boot?); the run stops here");

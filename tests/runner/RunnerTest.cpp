@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F2EntersSetup",
                 "F2",
                 {"F2 is pressed 1.0 s into the handshake", "the handshake enters the setup session\n",
-                 "the setup session returned 0x0 (the forms were set up"},
+                 "the setup session returned 0x8000000000000003 (EFI_UNSUPPORTED: the forms were set up"},
                 true,
                 true},
         KeyCase{"F8EntersTheBootMenu",
