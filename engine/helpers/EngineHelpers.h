@@ -69,6 +69,9 @@ EFI_STRING_ID AddStringAllLanguages(EFI_HII_HANDLE HiiHandle, const CHAR16 *Text
 // An escape is ESC '[' ... 'm' or the same written as the characters "\x1b[" ... 'm'.
 #define COLOR_ESCAPE_BUFFER_SIZE 24  // bytes
 CHAR16 *StripEscapeSequences(const CHAR16 *Text);
+// The characters of the escape that starts at Text ('m' included), 0 when
+// none does; the characters StripEscapeSequences drops there.
+UINTN ColorEscapeLength(const CHAR16 *Text);
 UINTN SaveLastColorEscape(const CHAR16 *Text, CHAR16 *EscapeBuffer);
 
 // ---- Device paths ----------------------------------------------------------------------

@@ -7,7 +7,7 @@
 
 // Length of the colour escape at Text, 'm' included; 0 when none starts there
 // (an introducer without a closing 'm' is ordinary text).
-static UINTN MatchColorEscape(const CHAR16 *Text) {
+UINTN ColorEscapeLength(const CHAR16 *Text) {
   static const CHAR16 WrittenIntroducer[] = u"\\x1b[";
   UINTN Length = 0;
   if (Text[0] == ESCAPE_CHAR && Text[1] == u'[') {
@@ -44,7 +44,7 @@ CHAR16 *StripEscapeSequences(const CHAR16 *Text) {
   }
   UINTN Out = 0;
   while (*Text != 0) {
-    UINTN Skip = MatchColorEscape(Text);
+    UINTN Skip = ColorEscapeLength(Text);
     if (Skip != 0) {
       Text += Skip;
     } else {
@@ -76,7 +76,7 @@ UINTN SaveLastColorEscape(const CHAR16 *Text, CHAR16 *EscapeBuffer) {
   const CHAR16 *Last = NULL;
   UINTN LastLength = 0;
   while (*Text != 0) {
-    UINTN Length = MatchColorEscape(Text);
+    UINTN Length = ColorEscapeLength(Text);
     if (Length != 0) {
       Last = Text;
       LastLength = Length;
