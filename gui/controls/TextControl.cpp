@@ -111,7 +111,6 @@ VOID CTextControl::SetBoundData(VOID *Data) {
     CHAR16 *NewText = NULL;
     ValueToText(Data, &NewText, DisplayFormat, NUMERIC_BASE_SIGNED);
     if (NewText != NULL) {
-      // The label still points at the old text until it is given the new one.
       CHAR16 *Old = Text;
       Text = NewText;
       TextLength = (UINT16)StrLen(NewText);

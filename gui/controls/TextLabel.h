@@ -1,14 +1,26 @@
-// The text label: the toolkit's text renderer, a control that draws UTF-16
-// text in its widget (in the widget's foreground colour) and can size the
-// widget to the text by the widget's fit flags.  The text is the caller's:
-// the label keeps the pointer, not a copy.
+// The text label: the toolkit's one text renderer, a control that lays out
+// and draws UTF-16 text in its widget through the text layout
+// (gui/text/TextLayout.h) and can size the widget to the text by the
+// widget's fit flags.  Every control that shows text holds one.
 //
-// The typeface comes from the font key through the front end's font table
-// (TextLabelTypeface); without one the font host's default typeface draws.
+// Choices fixed here for the whole toolkit:
+// - The label keeps its own copy of the text: a caller may free or reuse
+//   its buffer at once.
+// - The text colour is the widget's foreground colour, changed inside the
+//   text by its colour escapes; a text shadow (the widget's frame-shadow
+//   flag) is drawn first, blurred, in the shadow colour alone.
+// - Layout modes come from the flags: multiLine and wordWrap 1 (lines at
+//   words), multiLine only 3 (lines at any character), wordWrap only 0 (one
+//   line at words), neither 2 (one line at any character).  Vertical
+//   alignments 1 and 2 both end the block at the rectangle's bottom; 0
+//   starts it at the top.
+// - The typeface comes from the font key through the front end's font table
+//   (TextLabelTypeface); without one the font host's default typeface draws.
 #pragma once
 
 #include "Uefi.h"
 #include "gui/gfx/Gfx.h"
+#include "gui/text/TextLayout.h"
 #include "gui/widget/Control.h"
 
 #define TEXT_ALIGN_LEFT 0
@@ -17,14 +29,12 @@
 #define TEXT_ALIGN_TOP 0
 #define TEXT_ALIGN_BOTTOM 2
 
+#define TEXT_LABEL_FONT_SIZE 18
+
 // The typeface of a font key (a 16-byte font-file GUID, or NULL); the front
 // end installs it with its font table.
 typedef CGfxTypeface *(*TEXT_LABEL_TYPEFACE)(const EFI_GUID *FontKey);
 extern TEXT_LABEL_TYPEFACE TextLabelTypeface;
-
-// The summed advances of the text from Start to End, whole pixels cut toward
-// zero.
-INT32 MeasureTextWidth(const CHAR16 *Start, const CHAR16 *End, const GFX_PAINT *Paint);
 
 class CTextLabel : public CControl {
  public:
@@ -32,10 +42,12 @@ class CTextLabel : public CControl {
   // runs out.
   static CTextLabel *Create(CWidget *Parent);
 
-  // Keeps Text (which must outlive the label or the next SetText), sizes the
-  // widget by its fit flags and repaints it.
+  // Copies Text (NULL is the empty text), sizes the widget by its fit flags
+  // and repaints it.  Nothing when the old and the new text are both empty.
   VOID SetText(const CHAR16 *Text);
   VOID DrawContent(CGfxCanvas *Canvas) override;
+  // The layout mode of the multiLine and wordWrap flags.
+  UINT8 LayoutMode() const;
 
   INT32 FontSize;  // 0 or less: the paint's size
   INT32 InsetX;
@@ -44,7 +56,7 @@ class CTextLabel : public CControl {
   INT32 BlurRadius;
   INT32 VerticalAlign;
   INT32 HorizontalAlign;
-  const CHAR16 *Text;
+  CHAR16 *Text;  // the label's copy
   UINT32 TextLength;
   UINT8 MultiLine;
   UINT8 WordWrap;
@@ -54,15 +66,21 @@ class CTextLabel : public CControl {
   INT32 RightInset;
   INT32 LeftOffset;
   UINT32 ShadowColor;
-  const CHAR8 *FamilyName;
+  const CHAR8 *FamilyName;  // informational
   const EFI_GUID *FontKey;
   UINT8 CaretShown;
   UINT16 CaretIndex;
+  GFX_PAINT Paint;
+  TEXT_LAYOUT Layout;
 
  protected:
   explicit CTextLabel(CWidget *Parent);
-  // The paint of the label's text: its size, antialiased, its typeface, the
-  // widget's foreground colour.
-  VOID PreparePaint(GFX_PAINT *Paint);
-  float LineHeight(const GFX_PAINT *Paint) const;
+  ~CTextLabel() override;
+  // The label's paint: its size, antialiased, its typeface, the widget's
+  // foreground colour.
+  VOID PreparePaint(GFX_PAINT *Out);
+  // Lays the text out in Rect with Out's size and typeface, in Mode.
+  VOID PrepareLayout(const GFX_RECT *Rect, const GFX_PAINT *Out, UINT8 Mode);
+  // One pass of the text in Rect: aligned, then drawn with Out.
+  VOID DrawPass(CGfxCanvas *Canvas, GFX_RECT Rect, GFX_PAINT *Out, BOOLEAN ApplyEscapes);
 };

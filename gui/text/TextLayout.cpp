@@ -345,7 +345,7 @@ VOID DrawTextLayout(TEXT_LAYOUT *Layout, CGfxCanvas *Canvas, GFX_PAINT *Paint, B
 }
 
 VOID DrawTextCaret(TEXT_LAYOUT *Layout, CGfxCanvas *Canvas, UINT64 LineStart, float Baseline, const GFX_PAINT *Paint) {
-  if (Layout->CaretShown == 0 || Layout->Stripped == NULL) {
+  if (Layout->CaretShown == 0) {
     return;
   }
   UINT64 Caret = Layout->CaretIndex;
@@ -360,7 +360,7 @@ VOID DrawTextCaret(TEXT_LAYOUT *Layout, CGfxCanvas *Canvas, UINT64 LineStart, fl
       Line = &Layout->Lines[Index];
     }
   }
-  CHAR16 Before = Caret > 0 ? Layout->Stripped[Caret - 1] : 0;
+  CHAR16 Before = Caret > 0 ? Layout->Stripped[Caret - 1] : (CHAR16)0;
   if (Line != NULL && Caret == Line->End + 1 && (Before == u'\n' || Before == u' ')) {
     Y += LineHeightOf(Layout);
   } else if (Caret > LineStart) {

@@ -108,7 +108,8 @@ VOID DrawTextLayout(TEXT_LAYOUT *Layout, CGfxCanvas *Canvas, GFX_PAINT *Paint, B
 // The caret of the line that starts at LineStart with baseline Baseline: a
 // column one pixel wide and TEXT_CARET_HEIGHT pixels high standing on the
 // baseline at the caret's x (whole pixels), or at the next line's start when
-// the caret follows the line's ending line feed or space.
+// the caret follows the line's ending line feed or space.  Without text the
+// caret stands at the rectangle's left.
 VOID DrawTextCaret(TEXT_LAYOUT *Layout, CGfxCanvas *Canvas, UINT64 LineStart, float Baseline, const GFX_PAINT *Paint);
 // Frees the stripped copy and the line tables.
 VOID FreeTextLayout(TEXT_LAYOUT *Layout);

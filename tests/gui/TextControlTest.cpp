@@ -160,7 +160,7 @@ TEST_F(TextControlTest, ATextControlSizesItselfToItsText) {
   Text->SetDisplayFormat(DISPLAY_FORMAT_STRING);
   Text->SetBoundData(BoundText(u"Boot Option #1"));
   EXPECT_EQ(std::u16string(Text->Text), u"Boot Option #1");
-  EXPECT_EQ(Text->Label->Text, Text->Text);
+  EXPECT_EQ(std::u16string(Text->Label->Text), std::u16string(Text->Text)) << "the label keeps a copy";
   INT32 LabelHeight = Text->Label->GetWidget()->GetHeight();
   EXPECT_EQ(LabelHeight, 20 + 4 + 4) << "one line of 20 x 1.0 + 4, and 4";
   EXPECT_EQ(Own->GetHeight(), LabelHeight);

@@ -5,28 +5,11 @@
 #include <vector>
 
 #include "gui/text/TextLayout.h"
+#include "tests/gui/FixedFont.h"
 #include "tests/gui/GuiTest.h"
 
 namespace gui_tests {
 namespace {
-
-// Every glyph 10 pixels wide (16.16), 'w' 25; ascent -15, descent 5.
-struct FixedEngine {
-  static UINT32 Glyph(CGfxTypeface *, UINT32 CodePoint) { return CodePoint; }
-  static BOOLEAN Metrics(CGfxTypeface *, float, UINT32 Glyph, GFX_GLYPH_METRICS *M) {
-    M->Advance = (Glyph == 'w' ? 25 : 10) * 65536;
-    M->LsbDelta = 0;
-    M->RsbDelta = 0;
-    return TRUE;
-  }
-  static BOOLEAN Font(CGfxTypeface *, float, GFX_FONT_METRICS *M) {
-    M->Ascent = -15;
-    M->Descent = 5;
-    M->Leading = 0;
-    return TRUE;
-  }
-};
-const GFX_FONT_ENGINE kFixed = {FixedEngine::Glyph, FixedEngine::Metrics, FixedEngine::Font};
 
 class TextLayoutTest : public GuiTest {
  protected:
@@ -61,7 +44,7 @@ class TextLayoutTest : public GuiTest {
 };
 
 TEST_F(TextLayoutTest, LinesBreakAtWordsOrCharacters) {
-  GfxSetFontEngine(&kFixed);
+  FixedFont::Install(Paint.Typeface);
   struct Case {
     const char *Name;
     std::u16string Text;
@@ -99,7 +82,7 @@ TEST_F(TextLayoutTest, WidthsAreWholePixelsWithKerning) {
       return TRUE;
     }
   };
-  const GFX_FONT_ENGINE Kerned = {FixedEngine::Glyph, Engine::Metrics, FixedEngine::Font};
+  const GFX_FONT_ENGINE Kerned = {FixedFont::Glyph, Engine::Metrics, FixedFont::Font};
   GfxSetFontEngine(&Kerned);
   const CHAR16 *AV = u"AVA";
   EXPECT_EQ(MeasureTextWidth(AV, AV + 1, &Paint), 10);
@@ -132,7 +115,7 @@ TEST_F(TextLayoutTest, EscapesSetColoursByTheirSecondParameter) {
 }
 
 TEST_F(TextLayoutTest, HeightCountsTheLinesOfTheMode) {
-  GfxSetFontEngine(&kFixed);
+  FixedFont::Install(Paint.Typeface);
   // "ab cd ef" in 40: "ab ", "cd ", "ef" at words; "abcd", " ef " ... at characters.
   Lay(u"ab \x1b[;31;mcd ef", TEXT_LAYOUT_WORDS, 40);
   EXPECT_EQ(Layout.StrippedLength, 8u);
@@ -144,7 +127,7 @@ TEST_F(TextLayoutTest, HeightCountsTheLinesOfTheMode) {
 }
 
 TEST_F(TextLayoutTest, DrawingRecordsLinesAndATrailingLineFeed) {
-  GfxSetFontEngine(&kFixed);
+  FixedFont::Install(Paint.Typeface);
   CGfxBitmap *Target = NewBitmap(80, 120);
   CGfxCanvas *Canvas = CGfxCanvas::Create(Target);
   Lay(u"ab cd\nx\n", TEXT_LAYOUT_WORDS, 40, 120);
@@ -164,7 +147,7 @@ TEST_F(TextLayoutTest, DrawingRecordsLinesAndATrailingLineFeed) {
 }
 
 TEST_F(TextLayoutTest, BlocksAlignByVerticalModeAndStopAtTheBottom) {
-  GfxSetFontEngine(&kFixed);
+  FixedFont::Install(Paint.Typeface);
   CGfxBitmap *Target = NewBitmap(80, 200);
   CGfxCanvas *Canvas = CGfxCanvas::Create(Target);
   struct Case {
@@ -223,32 +206,8 @@ TEST_F(TextLayoutTest, EscapesColourTheTextAfterThemInARealFont) {
   Target->Release();
 }
 
-// The caret alone: every glyph is the font's blank space glyph.
-struct BlankEngine {
-  static inline UINT32 Space = 0;
-  static UINT32 Glyph(CGfxTypeface *, UINT32) { return Space; }
-};
-const GFX_FONT_ENGINE kBlank = {BlankEngine::Glyph, FixedEngine::Metrics, FixedEngine::Font};
-
-// The column of opaque pixels the caret left: its x and one past its lowest
-// row (the baseline).
-std::pair<int, int> FindCaret(CGfxBitmap *Target) {
-  for (int X = 0; X < Target->Width(); X++) {
-    int Run = 0, Last = -1;
-    for (int Y = 0; Y < Target->Height(); Y++) {
-      if ((Target->GetPixel(X, Y) >> 24) == 0xFF) {
-        Run++;
-        Last = Y;
-      }
-    }
-    if (Run == TEXT_CARET_HEIGHT) return {X, Last + 1};
-  }
-  return {-1, -1};
-}
-
 TEST_F(TextLayoutTest, CaretFollowsTheLineItIsOn) {
-  BlankEngine::Space = GfxGlyphIndex(Paint.Typeface, ' ');
-  GfxSetFontEngine(&kBlank);
+  FixedFont::Install(Paint.Typeface, true);
   CGfxBitmap *Target = NewBitmap(100, 100);
   CGfxCanvas *Canvas = CGfxCanvas::Create(Target);
   Paint.Color = 0xFFFFFFFF;
