@@ -75,6 +75,8 @@ if(SETUP_BLOB_FILE)
     COMMAND ${HOST_CXX} -std=c++17 -O1 -I${CMAKE_SOURCE_DIR}/include -I${CMAKE_SOURCE_DIR} ${VOLUME_TOOL_SOURCES}
             -o ${VOLUME_TOOL}
     DEPENDS ${VOLUME_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/host/fv/FirmwareVolumeImage.h
+            ${CMAKE_SOURCE_DIR}/host/board/SampleBoard.h ${CMAKE_SOURCE_DIR}/engine/vars/SetupData.h
+            ${CMAKE_SOURCE_DIR}/include/uefi/PiFirmwareFile.h
     COMMENT "Building the firmware-volume tool")
   set(EFI_VOLUME ${CMAKE_BINARY_DIR}/GraphicalSetup.fv)
   add_custom_command(
