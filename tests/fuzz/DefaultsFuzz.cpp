@@ -13,6 +13,7 @@
 #include "host/board/DefaultsStoreBuilder.h"
 #include "host/board/SampleForms.h"
 #include "host/board/SetupDataBlobWriter.h"
+#include "host/ifr/IfrBuilder.h"
 #include "uefi/UefiSpec.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr UINT32 kAttributes = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERV
 // MfgDefaults image.
 std::vector<uint8_t> Images(const std::vector<uint8_t> &Std, const std::vector<uint8_t> &Mfg) {
   std::vector<uint8_t> Bytes;
-  fuzz::PutU16(Bytes, (uint16_t)Std.size());
+  host::PutU16(Bytes, (uint16_t)Std.size());
   Bytes.insert(Bytes.end(), Std.begin(), Std.end());
   Bytes.insert(Bytes.end(), Mfg.begin(), Mfg.end());
   return Bytes;

@@ -14,6 +14,7 @@
 #include "engine/vars/SetupData.h"
 #include "engine/vars/VariableCache.h"
 #include "host/bs/Pool.h"
+#include "host/ifr/IfrBuilder.h"
 
 namespace fuzz {
 
@@ -112,11 +113,6 @@ std::vector<uint8_t> Input::Bytes(size_t Count) {
   return Field;
 }
 
-std::vector<uint8_t> Input::Sized(size_t Max) {
-  size_t Count = U8();
-  return Bytes(Count < Max ? Count : Max);
-}
-
 std::vector<uint8_t> Input::Rest() { return Bytes(Left()); }
 
 namespace {
@@ -137,26 +133,10 @@ void WriteSeeds(const char *Dir) {
 
 }  // namespace
 
-void PutU16(std::vector<uint8_t> &Bytes, uint16_t Value) {
-  Bytes.push_back((uint8_t)Value);
-  Bytes.push_back((uint8_t)(Value >> 8));
-}
-
-void PutU32(std::vector<uint8_t> &Bytes, uint32_t Value) {
-  PutU16(Bytes, (uint16_t)Value);
-  PutU16(Bytes, (uint16_t)(Value >> 16));
-}
-
-void PutSized(std::vector<uint8_t> &Bytes, const std::vector<uint8_t> &Field) {
-  size_t Count = Field.size() < 255 ? Field.size() : 255;
-  Bytes.push_back((uint8_t)Count);
-  Bytes.insert(Bytes.end(), Field.begin(), Field.begin() + (ptrdiff_t)Count);
-}
-
 std::vector<uint8_t> Utf16Bytes(const std::u16string &Text) {
   std::vector<uint8_t> Bytes;
   for (char16_t C : Text) {
-    PutU16(Bytes, (uint16_t)C);
+    host::PutU16(Bytes, (uint16_t)C);
   }
   return Bytes;
 }

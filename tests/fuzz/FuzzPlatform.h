@@ -39,11 +39,6 @@ class Session {
   std::map<host::VariableKey, host::VariableValue> Nvram_;
 };
 
-// Frees what an engine session keeps between calls: the tables built from
-// forms, the expression stacks, the caches and defaults, the boot-option
-// records, the language and string caches and the setup-data blob.
-void ReleaseEngineSession();
-
 // Fields of an input, front to back; past the end they read as zero.
 class Input {
  public:
@@ -53,8 +48,6 @@ class Input {
   uint32_t U32();
   // Up to Count bytes.
   std::vector<uint8_t> Bytes(size_t Count);
-  // A field whose length is its first byte (of at most Max bytes).
-  std::vector<uint8_t> Sized(size_t Max = 255);
   std::vector<uint8_t> Rest();
   size_t Left() const { return Size_ - Position_; }
 
@@ -72,11 +65,13 @@ using Seeds = std::map<std::string, std::vector<uint8_t>>;
 // DIR and exits instead of fuzzing.
 Seeds BuildSeeds();
 
-// Helpers for seeds and inputs.
-void PutU16(std::vector<uint8_t> &Bytes, uint16_t Value);
-void PutU32(std::vector<uint8_t> &Bytes, uint32_t Value);
-// A field as Input::Sized reads it.
-void PutSized(std::vector<uint8_t> &Bytes, const std::vector<uint8_t> &Field);
+// Frees what an engine session keeps between calls: the tables built from
+// forms, the expression stacks, the caches and defaults, the boot-option
+// records and hot keys, the language and string caches and the setup-data
+// blob.
+void ReleaseEngineSession();
+
+// Text as the UTF-16 bytes an input carries (little-endian, no terminator).
 std::vector<uint8_t> Utf16Bytes(const std::u16string &Text);
 
 }  // namespace fuzz

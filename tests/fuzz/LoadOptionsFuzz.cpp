@@ -20,6 +20,7 @@
 #include "host/board/SetupDataBlobWriter.h"
 #include "host/devpath/DevicePaths.h"
 #include "host/hii/HiiDatabase.h"
+#include "host/ifr/IfrBuilder.h"
 #include "host/legacy/LegacyBios.h"
 #include "uefi/UefiSpec.h"
 
@@ -34,15 +35,15 @@ enum Kind : uint8_t { kBoot, kDriver, kKey, kBootOrder, kDriverOrder, kLegacyOrd
 
 void Record(Bytes &Input, Kind What, uint16_t Number, const Bytes &Data) {
   Input.push_back(What);
-  fuzz::PutU16(Input, Number);
-  fuzz::PutU16(Input, (uint16_t)Data.size());
+  host::PutU16(Input, Number);
+  host::PutU16(Input, (uint16_t)Data.size());
   Input.insert(Input.end(), Data.begin(), Data.end());
 }
 
 Bytes LoadOption(uint32_t Attributes, const std::u16string &Description, const Bytes &Path) {
   Bytes Out;
-  fuzz::PutU32(Out, Attributes);
-  fuzz::PutU16(Out, (uint16_t)Path.size());
+  host::PutU32(Out, Attributes);
+  host::PutU16(Out, (uint16_t)Path.size());
   Bytes Text = fuzz::Utf16Bytes(Description + u'\0');
   Out.insert(Out.end(), Text.begin(), Text.end());
   Out.insert(Out.end(), Path.begin(), Path.end());
@@ -52,7 +53,7 @@ Bytes LoadOption(uint32_t Attributes, const std::u16string &Description, const B
 Bytes U16s(std::initializer_list<uint16_t> Values) {
   Bytes Out;
   for (uint16_t Value : Values) {
-    fuzz::PutU16(Out, Value);
+    host::PutU16(Out, Value);
   }
   return Out;
 }
@@ -121,11 +122,11 @@ fuzz::Seeds fuzz::BuildSeeds() {
   Record(Uefi, kBootOrder, 0, U16s({1, 0, 7}));
   Record(Uefi, kDriverOrder, 0, U16s({0}));
   Bytes Key;
-  fuzz::PutU32(Key, 0x40000000u | (1u << 8));  // one key, shift
-  fuzz::PutU32(Key, 0);
-  fuzz::PutU16(Key, 1);
-  fuzz::PutU16(Key, 0x0B);  // F1
-  fuzz::PutU16(Key, 0);
+  host::PutU32(Key, 0x40000000u | (1u << 8));  // one key, shift
+  host::PutU32(Key, 0);
+  host::PutU16(Key, 1);
+  host::PutU16(Key, 0x0B);  // F1
+  host::PutU16(Key, 0);
   Record(Uefi, kKey, 0, Key);
 
   Bytes Legacy;
@@ -135,13 +136,13 @@ fuzz::Seeds fuzz::BuildSeeds() {
   Record(Legacy, kBoot, 3, LoadOption(LOAD_OPTION_ACTIVE, u"Hard Drive", paths::Path({paths::BbsNode(BBS_TYPE_HARDDRIVE, "HDD")})));
   Record(Legacy, kBoot, 4, LoadOption(LOAD_OPTION_ACTIVE, u"CD/DVD", paths::Path({paths::BbsNode(BBS_TYPE_CDROM, "CD")})));
   Bytes Groups;
-  fuzz::PutU32(Groups, BBS_TYPE_HARDDRIVE);
-  fuzz::PutU16(Groups, 6);
-  fuzz::PutU16(Groups, 0);
-  fuzz::PutU16(Groups, 1);
-  fuzz::PutU32(Groups, BBS_TYPE_CDROM);
-  fuzz::PutU16(Groups, 4);
-  fuzz::PutU16(Groups, 2);
+  host::PutU32(Groups, BBS_TYPE_HARDDRIVE);
+  host::PutU16(Groups, 6);
+  host::PutU16(Groups, 0);
+  host::PutU16(Groups, 1);
+  host::PutU32(Groups, BBS_TYPE_CDROM);
+  host::PutU16(Groups, 4);
+  host::PutU16(Groups, 2);
   Record(Legacy, kLegacyOrder, 0, Groups);
   Record(Legacy, kBootOrder, 0, U16s({3, 4}));
   return fuzz::Seeds{{"uefi", Uefi}, {"legacy", Legacy}};

@@ -5,6 +5,7 @@
 #include "FuzzPlatform.h"
 #include "ImageSeeds.h"
 #include "engine/post/PostScreen.h"
+#include "host/ifr/IfrBuilder.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ host::StandardPlatformOptions WithDisplay() {
 
 std::vector<uint8_t> Placed(uint8_t Placement, uint16_t X, uint16_t Y, uint8_t State, std::vector<uint8_t> Image) {
   std::vector<uint8_t> Input = {Placement};
-  fuzz::PutU16(Input, X);
-  fuzz::PutU16(Input, Y);
+  host::PutU16(Input, X);
+  host::PutU16(Input, Y);
   Input.push_back(State);
   Input.insert(Input.end(), Image.begin(), Image.end());
   return Input;
