@@ -8,6 +8,7 @@
 #include "FuzzPlatform.h"
 #include "browser/access/IfrAccess.h"
 #include "browser/conditions/Conditions.h"
+#include "browser/controls/ControlData.h"
 #include "browser/formset/Formset.h"
 #include "browser/parser/IfrParser.h"
 #include "browser/parser/ParserLists.h"
@@ -58,15 +59,12 @@ void EvaluateControls() {
     for (UINT32 Index = 0; Index < Page->ControlCount; Index++) {
       CONTROL_INFO *Control = TablePageControl(Page, Index);
       GetControlCondition(Control);
-      EFI_HII_HANDLE Handle = Control->HiiHandle;
-      UINT16 *Tokens = nullptr;
-      UINT64 *Values = nullptr;
-      UINTN Count = 0;
-      UINT8 Interactive = 0;
-      UINT16 QuestionId = 0;
-      GetOptionList(Control, &Handle, &Tokens, &Values, &Count, &Interactive, &QuestionId);
-      DxeFreePool(Tokens);
-      DxeFreePool(Values);
+      // The widths and offsets the controls' data take, the options of a
+      // list among them.
+      OrderedListWidth(Control, FALSE);
+      OrderedListWidth(Control, TRUE);
+      ControlValueWidth(Control);
+      ControlVarOffset(Control);
       UINT8 *Special = nullptr;
       GetConditionTestValue(Control, &Special);
       IfrGetVarOffset(Control->QuestionOpcode);
