@@ -848,8 +848,10 @@ static EFI_STATUS EvaluateAt(const CONTROL_INFO *Control, const UINT8 *Opener, b
   }
   while (!EFI_ERROR(Status)) {
     if (ExpressionStackDepth(&ExpressionScopeStack) <= mScopeFloor) {
-      // The opener's scope is closed: the expression is over.
-      if (Opener[Position] == EFI_IFR_END_OP) {
+      // The opener's scope is closed: the expression is over.  Only an opener
+      // that opened a scope owns the END that follows; that of an opener
+      // without one closes an enclosing scope.
+      if (Opener[Position] == EFI_IFR_END_OP && IfrHasScope(Opener)) {
         Position += IfrLength(Opener + Position);
         if (ClosedScope != NULL) {
           *ClosedScope = TRUE;

@@ -121,6 +121,17 @@ TEST_F(ConditionsTest, ScopesCombineFromTheInnermostOutwards) {
          return X;
        },
        false, CONDITION_GRAYED},
+      {"an opener without a scope leaves the enclosing END to its scope",
+       [&](IfrBuilder &B) {
+         B.SuppressIf(); False(B);
+         B.GrayOutIf(); True(B);
+         B.Raw({EFI_IFR_DISABLE_IF_OP, 2}); True(B);
+         B.Close();
+         size_t X = B.Text(1);
+         B.Close();
+         return X;
+       },
+       false, CONDITION_NORMAL},
       {"a question's options before the control are passed over",
        [&](IfrBuilder &B) {
          B.SuppressIf(); False(B);
