@@ -75,7 +75,8 @@ static BOOLEAN PageIdArrayInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 Offse
 // every control it names lies, with its defaults, inside the blob too (the
 // readers take both straight from the page).  The list itself and each
 // page's head were checked by ListInsideBlob.
-static BOOLEAN PagesInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 ListOffset, UINT32 ControlAreaOffset) {
+static BOOLEAN PagesInsideBlob(const UINT8 *Blob, UINTN PageLimit, UINTN ControlLimit, UINT32 ListOffset,
+                               UINT32 ControlAreaOffset) {
   UINT32 Count;
   CopyMem(&Count, Blob + ListOffset, sizeof(Count));
   for (UINT32 Index = 0; Index < Count; Index++) {
@@ -86,19 +87,19 @@ static BOOLEAN PagesInsideBlob(const UINT8 *Blob, UINTN Size, UINT32 ListOffset,
     if (((const PAGE_INFO *)(Blob + Page))->HiiHandle != NULL) {
       return FALSE;  // the blob's pages belong to no package yet
     }
-    if ((UINT64)Page + PAGE_INFO_HEAD_SIZE + (UINT64)Controls * sizeof(UINT32) > Size) {
+    if ((UINT64)Page + PAGE_INFO_HEAD_SIZE + (UINT64)Controls * sizeof(UINT32) > PageLimit) {
       return FALSE;
     }
     for (UINT32 Slot = 0; Slot < Controls; Slot++) {
       UINT32 Control;
       CopyMem(&Control, Blob + Page + PAGE_INFO_HEAD_SIZE + sizeof(UINT32) * (UINTN)Slot, sizeof(Control));
       UINT64 Start = (UINT64)ControlAreaOffset + Control;
-      if (Start + CONTROL_INFO_HEAD_SIZE > Size || Start % CONTROL_RECORD_ALIGNMENT != 0) {
+      if (Start + CONTROL_INFO_HEAD_SIZE > ControlLimit || Start % CONTROL_RECORD_ALIGNMENT != 0) {
         return FALSE;
       }
       UINT16 Width;
       CopyMem(&Width, Blob + Start + OFFSET_OF(CONTROL_INFO, DefaultWidth), sizeof(Width));
-      if (Start + ControlRecordSize(Width, Blob[Start + OFFSET_OF(CONTROL_INFO, DefaultCount)]) > Size) {
+      if (Start + ControlRecordSize(Width, Blob[Start + OFFSET_OF(CONTROL_INFO, DefaultCount)]) > ControlLimit) {
         return FALSE;
       }
     }
@@ -118,24 +119,53 @@ static BOOLEAN VariablesWithoutHandles(const UINT8 *Blob, UINT32 ListOffset) {
   return TRUE;
 }
 
+// Where the section that starts at Offset ends: at the next section the
+// header names, or at the end of the blob.  Each section's records must lie
+// in its own part, since the engine writes some of them in place (a
+// variable's default attributes) and must not change another record.
+static UINTN SectionEnd(const SETUP_DATA_HEADER *Header, UINTN Size, UINT32 Offset) {
+  const UINT32 Starts[] = {Header->SignOnTokenRecordOffset,     Header->PageListOffset,
+                           Header->ControlAreaOffset,           Header->VariableListOffset,
+                           Header->FormPackageLengthTableOffset, Header->SpecialGuidListOffset,
+                           Header->PageIdListOffset};
+  UINTN End = Size;
+  for (UINT32 Start : Starts) {
+    if (Start > Offset && Start < End) {
+      End = Start;
+    }
+  }
+  return End;
+}
+
 // The checks our own build tool's blobs always pass: every offset of the
 // header and of the lists lies inside the section, and so does every extent
-// the readers use; records are aligned and carry no HII handles.
+// the readers use, each in its own part of the blob; records are aligned and
+// carry no HII handles.
 static BOOLEAN BlobIsConsistent(const UINT8 *Blob, UINTN Size) {
   const SETUP_DATA_HEADER *Header = (const SETUP_DATA_HEADER *)Blob;
-  return Header->SignOnTokenRecordOffset + (UINT64)sizeof(SIGN_ON_TOKEN_RECORD) <= Size &&
+  if (Header->ControlAreaOffset > Size || Header->SignOnTokenRecordOffset < sizeof(SETUP_DATA_HEADER) ||
+      Header->PageListOffset < sizeof(SETUP_DATA_HEADER) || Header->ControlAreaOffset < sizeof(SETUP_DATA_HEADER) ||
+      Header->VariableListOffset < sizeof(SETUP_DATA_HEADER) || Header->SpecialGuidListOffset < sizeof(SETUP_DATA_HEADER) ||
+      Header->PageIdListOffset < sizeof(SETUP_DATA_HEADER)) {
+    return FALSE;  // a section over the header
+  }
+  return Header->SignOnTokenRecordOffset + (UINT64)sizeof(SIGN_ON_TOKEN_RECORD) <=
+             SectionEnd(Header, Size, Header->SignOnTokenRecordOffset) &&
          Header->SignOnTokenRecordOffset % sizeof(UINT16) == 0 &&
-         Header->ControlAreaOffset <= Size && Header->FormPackageLengthTableOffset <= Header->SpecialGuidListOffset &&
-         ListInsideBlob(Blob, Size, Header->PageListOffset, 0, PAGE_INFO_HEAD_SIZE, sizeof(UINT64)) &&
-         PagesInsideBlob(Blob, Size, Header->PageListOffset, Header->ControlAreaOffset) &&
-         ListInsideBlob(Blob, Size, Header->VariableListOffset, Header->VariableListOffset, sizeof(VARIABLE_INFO),
-                        sizeof(UINT64)) &&
+         Header->FormPackageLengthTableOffset <= Header->SpecialGuidListOffset &&
+         ListInsideBlob(Blob, SectionEnd(Header, Size, Header->PageListOffset), Header->PageListOffset, 0,
+                        PAGE_INFO_HEAD_SIZE, sizeof(UINT64)) &&
+         PagesInsideBlob(Blob, SectionEnd(Header, Size, Header->PageListOffset),
+                         SectionEnd(Header, Size, Header->ControlAreaOffset), Header->PageListOffset,
+                         Header->ControlAreaOffset) &&
+         ListInsideBlob(Blob, SectionEnd(Header, Size, Header->VariableListOffset), Header->VariableListOffset,
+                        Header->VariableListOffset, sizeof(VARIABLE_INFO), sizeof(UINT64)) &&
          VariablesWithoutHandles(Blob, Header->VariableListOffset) &&
-         ListInsideBlob(Blob, Size, Header->SpecialGuidListOffset, Header->SpecialGuidListOffset,
-                        SPECIAL_GUID_RECORD_SIZE, sizeof(UINT32)) &&
-         ListInsideBlob(Blob, Size, Header->PageIdListOffset, Header->PageIdListOffset, sizeof(PAGE_ID_INFO),
-                        sizeof(UINT32)) &&
-         PageIdArrayInsideBlob(Blob, Size, Header->PageIdListOffset);
+         ListInsideBlob(Blob, SectionEnd(Header, Size, Header->SpecialGuidListOffset), Header->SpecialGuidListOffset,
+                        Header->SpecialGuidListOffset, SPECIAL_GUID_RECORD_SIZE, sizeof(UINT32)) &&
+         ListInsideBlob(Blob, SectionEnd(Header, Size, Header->PageIdListOffset), Header->PageIdListOffset,
+                        Header->PageIdListOffset, sizeof(PAGE_ID_INFO), sizeof(UINT32)) &&
+         PageIdArrayInsideBlob(Blob, SectionEnd(Header, Size, Header->PageIdListOffset), Header->PageIdListOffset);
 }
 
 /**

@@ -122,6 +122,12 @@ TEST_F(LocateBlobTest, ABlobWhoseListsLeaveTheSectionIsRefused) {
        }},
       {"a variable record over its list's offsets",
        [&](std::vector<uint8_t> &Blob) { Put(Blob, U32(Blob, 0x34) + 8, 0); }},
+      {"a variable record in the special records' part",
+       [&](std::vector<uint8_t> &Blob) {
+         uint32_t Variables = U32(Blob, 0x34);
+         uint32_t Specials = U32(Blob, 0x3C);
+         Put(Blob, Variables + 4, Specials + U32(Blob, Specials + 4) - Variables);
+       }},
       {"a page's control offsets beyond the section",
        [&](std::vector<uint8_t> &Blob) {
          uint32_t Page = U32(Blob, U32(Blob, 0x2C) + 4);
@@ -138,6 +144,7 @@ TEST_F(LocateBlobTest, ABlobWhoseListsLeaveTheSectionIsRefused) {
     SCOPED_TRACE(C.Name);
     host::SetupDataBlobParts Parts = host::EngineVariablesBlobParts();
     Parts.PageIds.resize(3);
+    Parts.Specials.assign(2, std::vector<uint8_t>(104, 0));
     std::vector<uint8_t> Blob = host::WriteSetupDataBlob(Parts);
     C.Damage(Blob);
     Board_->MainVolume().RemoveFile(host::SampleBoard::kDriverFileGuid);
