@@ -38,6 +38,7 @@ fuzz::Seeds fuzz::BuildSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+  fuzz::Session Session;  // the decoder needs no pool: the check proves it
   UINTN SourceLength = Size;
   UINTN Measured = 0;
   if (puff(NULL, &Measured, Data, &SourceLength) != PUFF_OK || Measured > (1u << 24)) {
