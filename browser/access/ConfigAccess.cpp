@@ -349,16 +349,20 @@ EFI_STATUS WriteVarstoreByConfig(const VARIABLE_INFO *Variable, const UINT8 *Dat
   }
   DxeFreePool(Header);
   if (!EFI_ERROR(Status)) {
-    if (gHiiConfigRouting == NULL) {
-      Status = EFI_NOT_FOUND;
-    } else {
-      EFI_STRING Progress = NULL;
-      UINT8 SavedFlag = InConfigCallFlag;
-      InConfigCallFlag = 1;
-      Status = gHiiConfigRouting->RouteConfig(gHiiConfigRouting, Configuration, &Progress);
-      InConfigCallFlag = SavedFlag;
-    }
+    Status = RouteConfiguration(Configuration);
   }
   DxeFreePool(Configuration);
+  return Status;
+}
+
+EFI_STATUS RouteConfiguration(const CHAR16 *Configuration) {
+  if (gHiiConfigRouting == NULL) {
+    return EFI_NOT_FOUND;
+  }
+  EFI_STRING Progress = NULL;
+  UINT8 SavedFlag = InConfigCallFlag;
+  InConfigCallFlag = 1;
+  EFI_STATUS Status = gHiiConfigRouting->RouteConfig(gHiiConfigRouting, Configuration, &Progress);
+  InConfigCallFlag = SavedFlag;
   return Status;
 }

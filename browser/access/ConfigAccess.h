@@ -34,6 +34,9 @@ EFI_STATUS AppendOffsetWidth(CHAR16 **String, UINTN *Size, UINT32 Offset, UINT32
 EFI_STATUS ReadVarstoreByConfig(const VARIABLE_INFO *Variable, UINT8 **Data, UINT32 Offset, UINT32 Width);
 // Writes the whole varstore (or a name/value varstore's value).
 EFI_STATUS WriteVarstoreByConfig(const VARIABLE_INFO *Variable, const UINT8 *Data, UINTN Size);
+// Config Routing RouteConfig with InConfigCallFlag set around it;
+// EFI_NOT_FOUND without the protocol.
+EFI_STATUS RouteConfiguration(const CHAR16 *Configuration);
 // EFI_SUCCESS when the results hold the fields of a header (and, for a
 // buffer varstore, OFFSET, WIDTH and VALUE) in order; else EFI_NOT_FOUND.
 EFI_STATUS ValidateConfigResults(const CHAR16 *Results, BOOLEAN NameValue);

@@ -412,14 +412,10 @@ EFI_STATUS RunActionConfig(const CONTROL_INFO *Control) {
     DxeFreePool(Configuration);
     return EFI_SUCCESS;
   }
-  EFI_STATUS Status = EFI_NOT_FOUND;
-  if (gHiiConfigRouting != NULL || !EFI_ERROR(LocateHiiProtocols())) {
-    EFI_STRING Progress = NULL;
-    UINT8 SavedConfigFlag = InConfigCallFlag;
-    InConfigCallFlag = 1;
-    Status = gHiiConfigRouting->RouteConfig(gHiiConfigRouting, Configuration, &Progress);
-    InConfigCallFlag = SavedConfigFlag;
+  if (gHiiConfigRouting == NULL) {
+    LocateHiiProtocols();
   }
+  EFI_STATUS Status = RouteConfiguration(Configuration);
   DxeFreePool(Configuration);
   return Status;
 }

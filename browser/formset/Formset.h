@@ -130,3 +130,5 @@ UINTN PackageNotificationCount(VOID);
 EFI_STATUS FinishPageIdList(VOID);
 EFI_STATUS FinishVariableList(VOID);
 EFI_STATUS FinishPageList(VOID);
+// The three in that order; the first failure stops them.
+EFI_STATUS FinishWorkingLists(VOID);

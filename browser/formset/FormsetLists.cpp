@@ -181,6 +181,17 @@ EFI_STATUS FinishPageList(VOID) {
   return EFI_SUCCESS;
 }
 
+EFI_STATUS FinishWorkingLists(VOID) {
+  EFI_STATUS Status = FinishPageIdList();
+  if (!EFI_ERROR(Status)) {
+    Status = FinishVariableList();
+  }
+  if (!EFI_ERROR(Status)) {
+    Status = FinishPageList();
+  }
+  return Status;
+}
+
 // A working list {area, offsets} holding a copy of Size bytes of records
 // and the offsets of List lowered by Lower (entries from First on; entries
 // before it stay 0).

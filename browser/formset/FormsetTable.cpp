@@ -787,13 +787,7 @@ EFI_STATUS BuildFormsetTable(VOID) {
     }
     DynamicPageCount = Parsed;
     StoreDynamicPageCount();
-    Status = FinishPageIdList();
-  }
-  if (!EFI_ERROR(Status)) {
-    Status = FinishVariableList();
-  }
-  if (!EFI_ERROR(Status)) {
-    Status = FinishPageList();
+    Status = FinishWorkingLists();
   }
   if (EFI_ERROR(Status)) {
     FreeFormsetTables();

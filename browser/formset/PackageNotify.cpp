@@ -208,13 +208,7 @@ EFI_STATUS ParseFormset(FORMSET_INFO *Formset) {
     return Status;
   }
   EFI_STATUS ParseStatus = ParseFormPackage(Formset);
-  Status = FinishPageIdList();
-  if (!EFI_ERROR(Status)) {
-    Status = FinishVariableList();
-  }
-  if (!EFI_ERROR(Status)) {
-    Status = FinishPageList();
-  }
+  Status = FinishWorkingLists();
   if (EFI_ERROR(Status)) {
     return Status;
   }
