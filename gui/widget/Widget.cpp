@@ -405,22 +405,13 @@ UINT8 CWidget::GetEffectiveAlpha() const {
   return (UINT8)Alpha;
 }
 
-// Each descendant recomputes its screen position from its own coordinate
-// parent, then asks for a repaint when it is dirty and on screen.
-VOID CWidget::UpdateScreenX() {
-  ScreenX_ = CoordinateParent_ != NULL ? CoordinateParent_->ScreenX_ + X_ : X_;
+// Each descendant recomputes its screen position on one axis from its own
+// coordinate parent, then asks for a repaint when it is dirty and on screen.
+VOID CWidget::UpdateScreen(BOOLEAN Vertical) {
+  INT32 Base = CoordinateParent_ == NULL ? 0 : Vertical ? CoordinateParent_->ScreenY_ : CoordinateParent_->ScreenX_;
+  (Vertical ? ScreenY_ : ScreenX_) = Base + (Vertical ? Y_ : X_);
   for (CWidget *Child = FirstChild_; Child != NULL; Child = Child->NextSibling_) {
-    Child->UpdateScreenX();
-  }
-  if (Dirty_ != 0 && !IsOffScreen()) {
-    RequestRepaintOf(this);
-  }
-}
-
-VOID CWidget::UpdateScreenY() {
-  ScreenY_ = CoordinateParent_ != NULL ? CoordinateParent_->ScreenY_ + Y_ : Y_;
-  for (CWidget *Child = FirstChild_; Child != NULL; Child = Child->NextSibling_) {
-    Child->UpdateScreenY();
+    Child->UpdateScreen(Vertical);
   }
   if (Dirty_ != 0 && !IsOffScreen()) {
     RequestRepaintOf(this);
@@ -428,46 +419,28 @@ VOID CWidget::UpdateScreenY() {
 }
 
 /**
-  Moves the widget: the old and the new area are invalidated, the subtree's
-  screen positions follow, group caches above go stale, observers and the
-  control hear of it, and a real change re-runs the parent's layout.
+  Moves the widget on one axis: the old and the new area are invalidated,
+  the subtree's screen positions follow, group caches above go stale,
+  observers and the control hear of it, and a real change re-runs the
+  parent's layout.
 **/
-VOID CWidget::SetX(INT32 Value) {
-  INT32 Old = X_;
+VOID CWidget::Move(BOOLEAN Vertical, INT32 Value) {
+  INT32 &Position = Vertical ? Y_ : X_;
+  INT32 Old = Position;
   Invalidate();
-  X_ = Value;
-  ScreenX_ = CoordinateParent_ != NULL ? CoordinateParent_->ScreenX_ + Value : Value;
+  Position = Value;
+  INT32 Base = CoordinateParent_ == NULL ? 0 : Vertical ? CoordinateParent_->ScreenY_ : CoordinateParent_->ScreenX_;
+  (Vertical ? ScreenY_ : ScreenX_) = Base + Value;
   Invalidate();
   for (CWidget *Child = FirstChild_; Child != NULL; Child = Child->NextSibling_) {
-    Child->UpdateScreenX();
+    Child->UpdateScreen(Vertical);
   }
   if (Parent_ != NULL) {
     Parent_->MarkGroupsStale();
   }
-  NotifyObservers(WIDGET_CHANGED_X);
+  NotifyObservers(Vertical ? WIDGET_CHANGED_Y : WIDGET_CHANGED_X);
   if (Control_ != NULL) {
-    Control_->OnXChanged();
-  }
-  if (Value != Old && Parent_ != NULL) {
-    Parent_->Relayout(NoRelayout_ == 0);
-  }
-}
-
-VOID CWidget::SetY(INT32 Value) {
-  INT32 Old = Y_;
-  Invalidate();
-  Y_ = Value;
-  ScreenY_ = CoordinateParent_ != NULL ? CoordinateParent_->ScreenY_ + Value : Value;
-  Invalidate();
-  for (CWidget *Child = FirstChild_; Child != NULL; Child = Child->NextSibling_) {
-    Child->UpdateScreenY();
-  }
-  if (Parent_ != NULL) {
-    Parent_->MarkGroupsStale();
-  }
-  NotifyObservers(WIDGET_CHANGED_Y);
-  if (Control_ != NULL) {
-    Control_->OnYChanged();
+    if (Vertical) Control_->OnYChanged(); else Control_->OnXChanged();
   }
   if (Value != Old && Parent_ != NULL) {
     Parent_->Relayout(NoRelayout_ == 0);
@@ -475,16 +448,18 @@ VOID CWidget::SetY(INT32 Value) {
 }
 
 /**
-  Resizes the widget: the own layout arranges the children, the parent lays
-  out its children (also for an unchanged value), the surfaces go (a new one
-  is made at the next repaint), the anchors are applied, the widget
-  repaints, observers and the control hear of it, a real change re-runs the
-  parent's layout, and the widget may shift inside its clip ancestor.
+  Resizes the widget on one axis: the own layout arranges the children, the
+  parent lays out its children (also for an unchanged value), the surfaces go
+  (a new one is made at the next repaint), the anchors are applied, the
+  widget repaints, observers and the control hear of it, a real change
+  re-runs the parent's layout, and the widget may shift inside its clip
+  ancestor.
 **/
-VOID CWidget::SetWidth(INT32 Value) {
-  INT32 Old = Width_;
+VOID CWidget::Resize(BOOLEAN Vertical, INT32 Value) {
+  INT32 &Size = Vertical ? Height_ : Width_;
+  INT32 Old = Size;
   Invalidate();
-  Width_ = Value;
+  Size = Value;
   if (Layout_ != NULL) {
     Layout_->Arrange(this);
   }
@@ -494,9 +469,9 @@ VOID CWidget::SetWidth(INT32 Value) {
   ReleaseSurface();
   ApplyAnchors();
   RequestRepaintOf(this);
-  NotifyObservers(WIDGET_CHANGED_WIDTH);
+  NotifyObservers(Vertical ? WIDGET_CHANGED_HEIGHT : WIDGET_CHANGED_WIDTH);
   if (Control_ != NULL) {
-    Control_->OnWidthChanged();
+    if (Vertical) Control_->OnHeightChanged(); else Control_->OnWidthChanged();
   }
   if (Value != Old && Parent_ != NULL) {
     Parent_->Relayout(NoRelayout_ == 0);
@@ -506,30 +481,10 @@ VOID CWidget::SetWidth(INT32 Value) {
   }
 }
 
-VOID CWidget::SetHeight(INT32 Value) {
-  INT32 Old = Height_;
-  Invalidate();
-  Height_ = Value;
-  if (Layout_ != NULL) {
-    Layout_->Arrange(this);
-  }
-  if (Parent_ != NULL) {
-    Parent_->LayoutChildren();
-  }
-  ReleaseSurface();
-  ApplyAnchors();
-  RequestRepaintOf(this);
-  NotifyObservers(WIDGET_CHANGED_HEIGHT);
-  if (Control_ != NULL) {
-    Control_->OnHeightChanged();
-  }
-  if (Value != Old && Parent_ != NULL) {
-    Parent_->Relayout(NoRelayout_ == 0);
-  }
-  if (KeepInsideClip_ != 0) {
-    KeepInsideClipAncestor();
-  }
-}
+VOID CWidget::SetX(INT32 Value) { Move(FALSE, Value); }
+VOID CWidget::SetY(INT32 Value) { Move(TRUE, Value); }
+VOID CWidget::SetWidth(INT32 Value) { Resize(FALSE, Value); }
+VOID CWidget::SetHeight(INT32 Value) { Resize(TRUE, Value); }
 
 VOID CWidget::ApplyAnchors() {
   switch (HorizontalAnchor_) {

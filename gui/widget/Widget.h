@@ -376,8 +376,9 @@ class CWidget : public CRtlObject {
   virtual ~CWidget();
 
  private:
-  VOID UpdateScreenX();
-  VOID UpdateScreenY();
+  VOID UpdateScreen(BOOLEAN Vertical);
+  VOID Move(BOOLEAN Vertical, INT32 Value);
+  VOID Resize(BOOLEAN Vertical, INT32 Value);
   VOID ComposeSelf(CGfxCanvas *Canvas, INT32 Count, const GFX_RECT *Rects, const GFX_RECT *Own, INT32 OffsetX,
                    INT32 OffsetY, CGfxBitmap *Bitmap, BOOLEAN WithFilter);
   VOID FreeSurface();

@@ -181,6 +181,22 @@ TEST_F(CompositorTest, TranslucentWidgetsDoNotPileUpOverAnOpaqueBackdropOrWithou
   }
 }
 
+TEST_F(CompositorTest, BringingAWidgetToTheFrontShowsItOnTop) {
+  MakeScreen(16, 16);
+  CWidget *Red = Box(Screen, 0, 0, 8, 8);
+  Red->SetBackgroundColor(0xFFFF0000);
+  CWidget *Blue = Box(Screen, 4, 4, 8, 8);
+  Blue->SetBackgroundColor(0xFF0000FF);
+  Flush();
+  ASSERT_EQ(Display().Pixel(6, 6), 0x0000FFu);
+  Red->BringToFront();
+  Flush();
+  EXPECT_EQ(Display().Pixel(6, 6), 0xFF0000u);
+  Red->SendToBack();
+  Flush();
+  EXPECT_EQ(Display().Pixel(6, 6), 0x0000FFu);
+}
+
 TEST_F(CompositorTest, ThePaintPassRepaintsOnlyDirtyWidgetsThatDrawContent) {
   MakeScreen(64, 64);
   CallLog Log;

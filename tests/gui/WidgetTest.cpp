@@ -114,8 +114,12 @@ TEST_F(WidgetTest, RemovingAChildTellsTheLayoutWithTheChildStillAlive) {
   Root->OnChildAdded(Child);
   Root->RemoveChild(Child);
   EXPECT_EQ(Joined(Log), "arrange added removed");
+  CLoggingLayout *Other = CLoggingLayout::Create(&Log, &Ended);
+  Root->SetLayout(Other);
+  Other->Release();
+  EXPECT_EQ(Ended, 1) << "a replaced layout is released";
   Root->Release();
-  EXPECT_EQ(Ended, 1);
+  EXPECT_EQ(Ended, 2);
 }
 
 TEST_F(WidgetTest, MovingChildrenToTheEndsKeepsTheLinksWhole) {
