@@ -9,7 +9,9 @@
 //   from it (its entry status, whether our Form Browser2 replaced the
 //   platform's), a second start of the same file (refused), a message box
 //   answered by a key the test sends, the HII package lists exported to
-//   EXPORT.BIN on the drive, then the handshake with a boot time-out of 0.
+//   EXPORT.BIN on the drive, SendForm of our Form Browser2 over each handle
+//   whose forms are platform setup, then the handshake with a boot time-out
+//   of 0.
 //   The handshake may boot the shell again, which runs this loader again:
 //   a volatile variable tells that second run to report and stop.
 #include "Uefi.h"
@@ -21,6 +23,7 @@
 #include "protocol/PostMessage.h"
 #include "protocol/SimpleFileSystem.h"
 #include "protocol/SimpleTextOut.h"
+#include "uefi/HiiIfr.h"
 
 // The DXE services table (a configuration table of the system table), as
 // far as the loader calls it.
@@ -99,6 +102,24 @@ static void PutNumber(UINT64 Value, unsigned Base) {
   }
   while (Count > 0) {
     Text[Length++] = Digits[--Count];
+  }
+  Text[Length] = 0;
+  Put(Text);
+}
+
+static void PutGuid(const EFI_GUID &Guid) {
+  static const char Hex[] = "0123456789ABCDEF";
+  // Data1, Data2 and Data3 are little-endian; Data4 stands in byte order.
+  static const int Order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  const UINT8 *Bytes = (const UINT8 *)&Guid;
+  char Text[37];
+  int Length = 0;
+  for (int I = 0; I < 16; I++) {
+    if (I == 4 || I == 6 || I == 8 || I == 10) {
+      Text[Length++] = '-';
+    }
+    Text[Length++] = Hex[Bytes[Order[I]] >> 4];
+    Text[Length++] = Hex[Bytes[Order[I]] & 15];
   }
   Text[Length] = 0;
   Put(Text);
@@ -324,6 +345,81 @@ static void ExportPackages(EFI_FILE_PROTOCOL *Root) {
   }
 }
 
+// The formset GUID of a package list whose first FORM_SET carries the
+// platform-setup class GUID; false for any other list.
+static bool PlatformSetupFormset(const UINT8 *List, UINTN Size, EFI_GUID *Formset) {
+  UINTN Offset = sizeof(EFI_HII_PACKAGE_LIST_HEADER);
+  while (Offset + 4 <= Size) {
+    UINT32 Header;
+    memcpy(&Header, List + Offset, 4);
+    UINTN Length = Header & 0xFFFFFF;
+    UINT8 Type = (UINT8)(Header >> 24);
+    if (Length < 4 || Length > Size - Offset || Type == EFI_HII_PACKAGE_END) {
+      return false;
+    }
+    const UINT8 *Op = List + Offset + 4;
+    // FORM_SET: GUID at 2, title and help, flags at 22 (class GUID count in
+    // bits 0-1), the class GUIDs from 23.
+    if (Type == EFI_HII_PACKAGE_FORMS && Length >= 4 + 23 && Op[0] == EFI_IFR_FORM_SET_OP) {
+      UINTN OpLength = Op[1] & 0x7F;
+      UINTN Classes = Op[22] & 3;
+      for (UINTN I = 0; I < Classes && 23 + 16 * (I + 1) <= OpLength && 4 + OpLength <= Length; I++) {
+        EFI_GUID Class;
+        memcpy(&Class, Op + 23 + 16 * I, sizeof(Class));
+        if (SameGuid(Class, gEfiHiiPlatformSetupFormsetGuid)) {
+          memcpy(Formset, Op + 2, sizeof(*Formset));
+          return true;
+        }
+      }
+      return false;
+    }
+    Offset += Length;
+  }
+  return false;
+}
+
+// SendForm over every handle with platform-setup forms, one at a time.
+static void SendPlatformForms() {
+  EFI_HII_DATABASE_PROTOCOL *Database = nullptr;
+  EFI_FORM_BROWSER2_PROTOCOL *Browser = nullptr;
+  if (EFI_ERROR(gBs->LocateProtocol(&gEfiHiiDatabaseProtocolGuid, nullptr, (VOID **)&Database)) ||
+      EFI_ERROR(gBs->LocateProtocol(&gEfiFormBrowser2ProtocolGuid, nullptr, (VOID **)&Browser))) {
+    Report("sendform: no HII database or browser", EFI_NOT_FOUND);
+    return;
+  }
+  UINTN Size = 0;
+  EFI_HII_HANDLE *Handles = nullptr;
+  EFI_STATUS Status = Database->ListPackageLists(Database, EFI_HII_PACKAGE_FORMS, nullptr, &Size, nullptr);
+  if (Status == EFI_BUFFER_TOO_SMALL && !EFI_ERROR(gBs->AllocatePool(EfiBootServicesData, Size, (VOID **)&Handles))) {
+    Status = Database->ListPackageLists(Database, EFI_HII_PACKAGE_FORMS, nullptr, &Size, Handles);
+  }
+  if (EFI_ERROR(Status)) {
+    Report("sendform: no form packages", Status);
+    return;
+  }
+  for (UINTN Index = 0; Index < Size / sizeof(EFI_HII_HANDLE); Index++) {
+    UINTN ListSize = 0;
+    UINT8 *List = nullptr;
+    if (Database->ExportPackageLists(Database, Handles[Index], &ListSize, nullptr) != EFI_BUFFER_TOO_SMALL ||
+        EFI_ERROR(gBs->AllocatePool(EfiBootServicesData, ListSize, (VOID **)&List))) {
+      continue;
+    }
+    EFI_GUID Formset;
+    if (!EFI_ERROR(Database->ExportPackageLists(Database, Handles[Index], &ListSize,
+                                                (EFI_HII_PACKAGE_LIST_HEADER *)List)) &&
+        PlatformSetupFormset(List, ListSize, &Formset)) {
+      EFI_BROWSER_ACTION_REQUEST Action = 0;
+      EFI_HII_HANDLE Handle = Handles[Index];
+      Status = Browser->SendForm(Browser, &Handle, 1, nullptr, 0, nullptr, &Action);
+      Put("sendform ");
+      PutGuid(Formset);
+      Report("", Status);
+    }
+    gBs->FreePool(List);
+  }
+  gBs->FreePool(Handles);
+}
+
 static void RunMessageBox(POST_MESSAGE_PROTOCOL *Post) {
   Put("message box open");
   EndLine();
@@ -402,6 +498,7 @@ extern "C" EFI_STATUS EFIAPI LoaderMain(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE
   }
   RunMessageBox(Post);
   ExportPackages(Root);
+  SendPlatformForms();
   RunHandshake(Post);
   Put("done");
   EndLine();

@@ -3,16 +3,18 @@
 // (tests/loader) that the shell runs from a FAT drive, and the loader's
 // report on the serial port is checked here: the entry and the browser
 // swap, the refused second instance, a message box answered by a key sent
-// to the machine, the export of the HII packages and the handshake with a
-// boot time-out of 0.  Screen dumps go to out/ovmf-*.png.
+// to the machine, the export of the HII packages, SendForm over the
+// platform's setup formsets and the handshake with a boot time-out of 0.  Screen dumps go to out/ovmf-*.png.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,59 @@ TEST(DriverImageTest, IsABootServiceDriverThatExportsNothing) {
   // Data directory 0, the export table: RVA and size.
   EXPECT_EQ(Le32(Image, Optional + 112), 0u);
   EXPECT_EQ(Le32(Image, Optional + 116), 0u);
+}
+
+std::string GuidText(const uint8_t *Bytes) {
+  static const int Order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  std::string Text;
+  for (int I = 0; I < 16; I++) {
+    if (I == 4 || I == 6 || I == 8 || I == 10) {
+      Text += '-';
+    }
+    char Hex[3];
+    std::snprintf(Hex, sizeof(Hex), "%02X", Bytes[Order[I]]);
+    Text += Hex;
+  }
+  return Text;
+}
+
+// The formsets of the exported package lists that are platform setup: per
+// list, the first form package's FORM_SET when one of its class GUIDs is the
+// platform-setup GUID.  Walks the bytes itself, not through the engine.
+std::multiset<std::string> PlatformSetupFormsets(const std::vector<uint8_t> &Export) {
+  static const uint8_t kPlatformSetup[16] = {0x71, 0x99, 0x03, 0x93, 0x45, 0x85, 0x04, 0x4B,
+                                             0xB4, 0x5E, 0x32, 0xEB, 0x83, 0x26, 0x04, 0x0E};
+  std::multiset<std::string> Found;
+  size_t List = 0;
+  while (List + 20 <= Export.size()) {
+    size_t ListEnd = List + Le32(Export, List + 16);
+    if (ListEnd <= List + 20 || ListEnd > Export.size()) {
+      break;
+    }
+    for (size_t Package = List + 20; Package + 4 <= ListEnd;) {
+      uint32_t Header = Le32(Export, Package);
+      size_t Length = Header & 0xFFFFFF;
+      uint8_t Type = (uint8_t)(Header >> 24);
+      if (Length < 4 || Package + Length > ListEnd || Type == 0xDF) {
+        break;
+      }
+      const uint8_t *Op = Export.data() + Package + 4;
+      if (Type == 0x02) {
+        size_t OpLength = Op[1] & 0x7F;
+        if (Length >= 4 + 23 && Op[0] == 0x0E && OpLength <= Length - 4) {
+          for (size_t Class = 0; Class < (size_t)(Op[22] & 3) && 23 + 16 * (Class + 1) <= OpLength; Class++) {
+            if (std::memcmp(Op + 23 + 16 * Class, kPlatformSetup, 16) == 0) {
+              Found.insert(GuidText(Op + 2));
+            }
+          }
+        }
+        break;
+      }
+      Package += Length;
+    }
+    List = ListEnd;
+  }
+  return Found;
 }
 
 // The loader's line that begins with Head, or "" when it printed none.
@@ -135,6 +190,21 @@ TEST_F(OvmfTest, TheDriverStartsFromItsVolumeReadsTheKeyboardAndHandsOverTheBoot
             "after second entry: form browsers 1, post message handles 1, ours yes");
   EXPECT_EQ(LineStarting(Lines, "message box closed"), "message box closed, answer 1, 0x0") << "Esc: the second button";
   EXPECT_NE(LineStarting(Lines, "wrote EXPORT.BIN"), "");
+
+  // SendForm ran over each platform-setup formset of the platform's packages
+  // and came back: EFI_UNSUPPORTED, the session was set up and ended with
+  // nothing shown while the graphical front end is not built.
+  ASSERT_TRUE(Run.CopyFromDrive("EXPORT.BIN", kWork + "/export.bin"));
+  std::multiset<std::string> Expected = PlatformSetupFormsets(ReadFile(kWork + "/export.bin"));
+  EXPECT_FALSE(Expected.empty()) << "the platform publishes setup forms";
+  std::multiset<std::string> Sent;
+  for (const std::string &Line : Lines) {
+    if (Line.compare(0, 9, "sendform ") == 0 && Line.size() >= 9 + 36) {
+      Sent.insert(Line.substr(9, 36));
+      EXPECT_EQ(Line.substr(9 + 36), " 0x8000000000000003") << Line;
+    }
+  }
+  EXPECT_EQ(Sent, Expected);
 }
 
 }  // namespace
