@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 packages=(
   clang lld cmake ninja-build make pkg-config
   libgtest-dev googletest libbenchmark-dev
-  libcairo2-dev libpixman-1-dev libfreetype-dev libpng-dev zlib1g-dev
+  libcairo2-dev libpixman-1-dev libfreetype-dev libpng-dev zlib1g-dev libssl-dev
   lzma-dev uthash-dev libsdl2-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-droid-fallback libjpeg-turbo-progs
   qemu-system-x86 ovmf mtools

@@ -31,6 +31,16 @@ constexpr uint8_t kResetColdBits = 0x0A;
 constexpr uint64_t kTicksPerSecond = 10000000;
 constexpr size_t kPciConfigSize = 4096;
 
+// The SMN index and data dwords in the root complex's configuration space.
+constexpr uint16_t kSmnIndex = 0xB8;
+constexpr uint16_t kSmnData = 0xBC;
+
+// TPM access register bits, one register per locality.
+constexpr unsigned kTpmLocalities = 5;
+constexpr uint8_t kTpmAccessValid = 0x80;
+constexpr uint8_t kTpmAccessActive = 0x20;
+constexpr uint8_t kTpmAccessRequestUse = 0x02;
+
 // The host's callers are tests and the seam: a width other than those the
 // bus has is a fault of the caller.
 void CheckWidth(int Width, bool Memory) {
@@ -252,6 +262,10 @@ uint8_t Hardware::MemoryRead8(uint64_t Address) {
     return PciRead8((uint8_t)(Offset >> 20), (uint8_t)((Offset >> 15) & 0x1F), (uint8_t)((Offset >> 12) & 0x07),
                     (uint16_t)(Offset & 0xFFF));
   }
+  unsigned Locality;
+  if (TpmAccessTarget(Address, &Locality)) {
+    return kTpmAccessValid | (TpmActiveLocality_ == Locality ? kTpmAccessActive : 0);
+  }
   auto It = Memory_.find(Address);
   return It == Memory_.end() ? 0xFF : It->second;
 }
@@ -263,7 +277,27 @@ void Hardware::MemoryWrite8(uint64_t Address, uint8_t Value) {
               (uint16_t)(Offset & 0xFFF), Value);
     return;
   }
+  unsigned Locality;
+  if (TpmAccessTarget(Address, &Locality)) {
+    if ((Value & kTpmAccessActive) != 0 && TpmActiveLocality_ == Locality) {
+      TpmActiveLocality_ = 0xFF;
+    } else if ((Value & kTpmAccessRequestUse) != 0 && TpmActiveLocality_ == 0xFF) {
+      TpmActiveLocality_ = (uint8_t)Locality;
+    }
+    return;
+  }
   Memory_[Address] = Value;
+}
+
+// The access register of a locality of a fitted TPM (the other registers of
+// its pages are plain memory).
+bool Hardware::TpmAccessTarget(uint64_t Address, unsigned *Locality) const {
+  uint64_t Offset = Address - kTpmBase;
+  if (!TpmPresent_ || Offset >= kTpmLocalities * 0x1000ULL || (Offset & 0xFFF) != 0) {
+    return false;
+  }
+  *Locality = (unsigned)(Offset >> 12);
+  return true;
 }
 
 uint64_t Hardware::ReadMsr(uint32_t Index) {
@@ -312,15 +346,44 @@ uint8_t *Hardware::PciConfig(uint8_t Bus, uint8_t Device, uint8_t Function) {
 
 uint8_t Hardware::PciRead8(uint8_t Bus, uint8_t Device, uint8_t Function, uint16_t Offset) {
   const uint8_t *Space = PciConfig(Bus, Device, Function);
-  return Space == nullptr ? 0xFF : Space[Offset & 0xFFF];
+  if (Space == nullptr) {
+    return 0xFF;
+  }
+  if (IsSmnData(Device, Function, Offset)) {
+    return (uint8_t)(Smn(Bus, SmnIndex(Space)) >> (8 * (Offset - kSmnData)));
+  }
+  return Space[Offset & 0xFFF];
 }
 
 // Writes to an absent function go nowhere, as on the bus.
 void Hardware::PciWrite8(uint8_t Bus, uint8_t Device, uint8_t Function, uint16_t Offset, uint8_t Value) {
   uint8_t *Space = PciConfig(Bus, Device, Function);
-  if (Space != nullptr) {
-    Space[Offset & 0xFFF] = Value;
+  if (Space == nullptr) {
+    return;
   }
+  if (IsSmnData(Device, Function, Offset)) {
+    uint32_t Address = SmnIndex(Space);
+    int Shift = 8 * (Offset - kSmnData);
+    uint32_t Register = Smn(Bus, Address);
+    Smn_[{Bus, Address}] = (Register & ~(0xFFu << Shift)) | (uint32_t)Value << Shift;
+    return;
+  }
+  Space[Offset & 0xFFF] = Value;
+}
+
+bool Hardware::IsSmnData(uint8_t Device, uint8_t Function, uint16_t Offset) {
+  return Device == 0 && Function == 0 && Offset >= kSmnData && Offset < kSmnData + 4;
+}
+
+uint32_t Hardware::SmnIndex(const uint8_t *Space) const {
+  uint32_t Address;
+  std::memcpy(&Address, Space + kSmnIndex, sizeof(Address));
+  return Address;
+}
+
+uint32_t Hardware::Smn(uint8_t Bus, uint32_t Address) const {
+  auto It = Smn_.find({Bus, Address});
+  return It == Smn_.end() ? 0 : It->second;
 }
 
 }  // namespace host

@@ -3,9 +3,11 @@
 //
 // Built in: CMOS with its extended bank (0x70/0x71, 0x72/0x73), the POST-code
 // port 0x80, the keyboard controller status 0x64, the delay port 0xEB, the
-// reset-control port 0xCF9 (a reset ends the scenario), and PCI configuration
-// space through 0xCF8/0xCFC and the PCI Express window.  Anything else reads
-// as all ones unless a board or test maps a handler; every access is logged.
+// reset-control port 0xCF9 (a reset ends the scenario), PCI configuration
+// space through 0xCF8/0xCFC and the PCI Express window, the processor's SMN
+// registers behind the index and data pair of each root complex, and the
+// TPM's access register once a TPM is fitted.  Anything else reads as all
+// ones unless a board or test maps a handler; every access is logged.
 #pragma once
 
 #include <array>
@@ -77,13 +79,26 @@ class Hardware {
   void AddPciFunction(uint8_t Bus, uint8_t Device, uint8_t Function, const std::vector<uint8_t> &Config);
   uint8_t *PciConfig(uint8_t Bus, uint8_t Device, uint8_t Function);
   // The PCI Express window: Buses x 32 devices x 8 functions x 4 KiB from
-  // Base.  The default, 64 buses from 0xF0000000, ends below the chipset and
-  // TPM registers at 0xFEC00000 and up, as on the board; buses past the
-  // window are still reached through 0xCF8/0xCFC.
+  // Base.  The default, 128 buses from 0xF0000000 (the second die's root
+  // complex sits at bus 0x40), ends below the chipset and TPM registers at
+  // 0xFEC00000 and up, as on the board; buses past the window are still
+  // reached through 0xCF8/0xCFC.
   void SetPciExpressBase(uint64_t Base) { PcieBase_ = Base; }
   uint64_t PciExpressBase() const { return PcieBase_; }
   void SetPciExpressBuses(unsigned Buses) { PcieBuses_ = Buses > 256 ? 256 : Buses; }
   uint64_t PciExpressSize() const { return (uint64_t)PcieBuses_ << 20; }
+  // The SMN space of the root complex at {Bus, 0, 0}: the dword at
+  // configuration offset 0xB8 selects a register, the one at 0xBC reads and
+  // writes it.  Registers never written read 0; the pair answers only while
+  // that function exists.
+  void SetSmn(uint8_t Bus, uint32_t Address, uint32_t Value) { Smn_[{Bus, Address}] = Value; }
+  uint32_t Smn(uint8_t Bus, uint32_t Address) const;
+  // A TPM fitted at 0xFED40000: the access register of each locality
+  // (0x1000 apart) reads valid (bit 7); a request (bit 1) makes the locality
+  // active (bit 5), relinquishing (bit 5) ends it.  Without a TPM the
+  // registers read all ones.
+  void SetTpmPresent(bool Present) { TpmPresent_ = Present; }
+  static constexpr uint64_t kTpmBase = 0xFED40000ULL;
 
   const std::vector<HwAccess> &Log() const { return Log_; }
   void ClearLog() { Log_.clear(); }
@@ -108,6 +123,11 @@ class Hardware {
   uint8_t PciRead8(uint8_t Bus, uint8_t Device, uint8_t Function, uint16_t Offset);
   void PciWrite8(uint8_t Bus, uint8_t Device, uint8_t Function, uint16_t Offset, uint8_t Value);
   bool PciPortTarget(uint16_t Port, uint8_t *Bus, uint8_t *Device, uint8_t *Function, uint16_t *Offset) const;
+  // The SMN register the index of {Bus, 0, 0} selects, and whether
+  // (Device, Function, Offset) is a byte of the pair's data dword.
+  uint32_t SmnIndex(const uint8_t *Space) const;
+  static bool IsSmnData(uint8_t Device, uint8_t Function, uint16_t Offset);
+  bool TpmAccessTarget(uint64_t Address, unsigned *Locality) const;
 
   Firmware &Platform_;
   std::vector<PortRange> Ports_;
@@ -123,7 +143,10 @@ class Hardware {
   uint32_t PciAddress_ = 0;
   uint8_t ResetControl_ = 0;
   uint64_t PcieBase_ = 0xF0000000ULL;
-  unsigned PcieBuses_ = 64;
+  unsigned PcieBuses_ = 128;
+  std::map<std::pair<uint8_t, uint32_t>, uint32_t> Smn_;
+  bool TpmPresent_ = false;
+  uint8_t TpmActiveLocality_ = 0xFF;  // none
   std::vector<HwAccess> Log_;
 };
 

@@ -1,6 +1,7 @@
 // The simulated board through the driver's hardware seam: CMOS banks, POST
-// codes, the reset port, PCI configuration through both paths, plain and
-// mapped memory, MSRs, CPUID and the time-stamp counter.
+// codes, the reset port, PCI configuration through both paths, the SMN
+// index and data pair, plain and mapped memory, the TPM's access register,
+// MSRs, CPUID and the time-stamp counter.
 #include <cstring>
 #include <string>
 
@@ -153,6 +154,39 @@ TEST_F(HardwareTest, AbsentFunctionsAndDisabledAddressesReadAllOnes) {
   EXPECT_EQ(MmioRead32(EcamAddress(63, 31, 7, 0)), 0xFFFFFFFFu) << "a write does not make a function";
   IoWrite32(0xCF8, CfgAddress(0, 0, 0, 0) & ~0x80000000U);
   EXPECT_EQ(IoRead32(0xCFC), 0xFFFFFFFFu) << "configuration access not enabled";
+}
+
+TEST_F(HardwareTest, SmnRegistersAreReachedThroughEachRootComplexsIndexAndDataPair) {
+  AddHostBridge(0, 0, 0);
+  AddHostBridge(0x40, 0, 0);
+  Board().SetSmn(0, 0x50104, 0x80000001);
+  MmioWrite32(EcamAddress(0, 0, 0, 0xB8), 0x50104);
+  EXPECT_EQ(MmioRead32(EcamAddress(0, 0, 0, 0xBC)), 0x80000001u);
+  MmioWrite32(EcamAddress(0x40, 0, 0, 0xB8), 0x50104);
+  EXPECT_EQ(MmioRead32(EcamAddress(0x40, 0, 0, 0xBC)), 0u) << "each root complex has its own space";
+
+  MmioWrite32(EcamAddress(0x40, 0, 0, 0xBC), 0x12345678);
+  MmioWrite8(EcamAddress(0x40, 0, 0, 0xBE), 0xAB);  // one byte lane of the data dword
+  EXPECT_EQ(Board().Smn(0x40, 0x50104), 0x12AB5678u);
+  EXPECT_EQ(Board().Smn(0, 0x50104), 0x80000001u);
+  EXPECT_EQ(MmioRead32(EcamAddress(0x40, 0, 0, 0xB8)), 0x50104u) << "the index reads back";
+  IoWrite32(0xCF8, CfgAddress(0x40, 0, 0, 0xBC));
+  EXPECT_EQ(IoRead32(0xCFC), 0x12AB5678u) << "also through the port pair";
+  EXPECT_EQ(MmioRead32(EcamAddress(0x20, 0, 0, 0xBC)), 0xFFFFFFFFu) << "no root complex on that bus";
+}
+
+TEST_F(HardwareTest, TheTpmsAccessRegisterAnswersOnlyWhenATpmIsFitted) {
+  EXPECT_EQ(MmioRead8(host::Hardware::kTpmBase), 0xFF) << "no TPM";
+  Board().SetTpmPresent(true);
+  EXPECT_EQ(MmioRead8(host::Hardware::kTpmBase), 0x80) << "valid, no locality active";
+  MmioWrite8(host::Hardware::kTpmBase + 0x2000, 0x02);
+  EXPECT_EQ(MmioRead8(host::Hardware::kTpmBase + 0x2000), 0xA0) << "locality 2 active";
+  MmioWrite8(host::Hardware::kTpmBase, 0x02);
+  EXPECT_EQ(MmioRead8(host::Hardware::kTpmBase), 0x80) << "locality 0 waits while 2 is active";
+  MmioWrite8(host::Hardware::kTpmBase + 0x2000, 0x20);
+  EXPECT_EQ(MmioRead8(host::Hardware::kTpmBase + 0x2000), 0x80) << "relinquished";
+  Board().SetTpmPresent(false);
+  EXPECT_EQ(MmioRead8(host::Hardware::kTpmBase), 0xFF);
 }
 
 TEST_F(HardwareTest, UnmappedMemoryIsPlainMemoryAndMappedRangesHaveHandlers) {
