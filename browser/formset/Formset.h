@@ -57,6 +57,9 @@ extern const UINTN MenuPageExtraFormCount;
 //   list (the blob's tables stay current); EFI_OUT_OF_RESOURCES.
 EFI_STATUS BuildFormsetTable(VOID);
 
+// One debug line per formset of the table parsed from IFR: its GUID, pages,
+// controls, controls with a question id and variables.
+VOID ReportParsedFormsets(VOID);
 // Frees the formset table, the tables built from HII and the working lists,
 // puts the blob's lists back and unregisters the package notifications.
 VOID FreeFormsetTables(VOID);

@@ -791,6 +791,8 @@ EFI_STATUS BuildFormsetTable(VOID) {
   }
   if (EFI_ERROR(Status)) {
     FreeFormsetTables();
+  } else {
+    ReportParsedFormsets();
   }
   return Status;
 }
