@@ -23,6 +23,7 @@
 #include "protocol/PostMessage.h"
 #include "protocol/SimpleFileSystem.h"
 #include "protocol/SimpleTextOut.h"
+#include "protocol/StatusCode.h"
 #include "uefi/HiiIfr.h"
 
 // The DXE services table (a configuration table of the system table), as
@@ -43,6 +44,17 @@ static constexpr EFI_GUID kDxeServicesTableGuid = {
 // The loader's own volatile variable: set before the handshake.
 static constexpr EFI_GUID kLoaderVariableGuid = {
     0x3A4F5E21, 0x8B1C, 0x4D7E, {0x9F, 0x02, 0x6C, 0x11, 0xD4, 0x5A, 0x77, 0x30}};
+
+// The status-code router's handler registration: the driver's debug lines
+// reach the loader through it.
+typedef EFI_STATUS(EFIAPI *RSC_HANDLER_CALLBACK)(EFI_STATUS_CODE_TYPE Type, EFI_STATUS_CODE_VALUE Value,
+                                                 UINT32 Instance, EFI_GUID *CallerId, EFI_STATUS_CODE_DATA *Data);
+struct RSC_HANDLER_PROTOCOL {
+  EFI_STATUS(EFIAPI *Register)(RSC_HANDLER_CALLBACK Callback, EFI_TPL Tpl);
+  EFI_STATUS(EFIAPI *Unregister)(RSC_HANDLER_CALLBACK Callback);
+};
+static constexpr EFI_GUID kRscHandlerProtocolGuid = {
+    0x86212936, 0x0E76, 0x41C8, {0xA0, 0x3A, 0x2A, 0xF2, 0xFC, 0x1C, 0x39, 0xE2}};
 
 #define MESSAGE_BOX_YES_NO 3
 
@@ -378,7 +390,42 @@ static bool PlatformSetupFormset(const UINT8 *List, UINTN Size, EFI_GUID *Formse
   return false;
 }
 
-// SendForm over every handle with platform-setup forms, one at a time.
+// The driver's debug lines about formsets, copied as they are reported (the
+// text lives in the reporter's stack) and printed after SendForm.
+#define CAPTURED_LINES 64
+#define CAPTURED_LENGTH 200
+static char mCaptured[CAPTURED_LINES][CAPTURED_LENGTH];
+static UINTN mCapturedCount;
+
+static EFI_STATUS EFIAPI CaptureDebugLine(EFI_STATUS_CODE_TYPE Type, EFI_STATUS_CODE_VALUE Value, UINT32 Instance,
+                                          EFI_GUID *CallerId, EFI_STATUS_CODE_DATA *Data) {
+  if ((Type & EFI_STATUS_CODE_TYPE_MASK) != EFI_DEBUG_CODE || Data == nullptr ||
+      !SameGuid(Data->Type, gEfiStatusCodeDataTypeStringGuid) || mCapturedCount == CAPTURED_LINES) {
+    return EFI_SUCCESS;
+  }
+  const EFI_STATUS_CODE_STRING_DATA *String = (const EFI_STATUS_CODE_STRING_DATA *)Data;
+  const char *Text = String->StringType == EfiStringAscii ? String->String.Ascii : nullptr;
+  static const char kPrefix[] = "formset ";
+  for (UINTN I = 0; Text != nullptr && I + 1 < sizeof(kPrefix); I++) {
+    if (Text[I] != kPrefix[I]) {
+      return EFI_SUCCESS;
+    }
+  }
+  if (Text == nullptr) {
+    return EFI_SUCCESS;
+  }
+  char *Line = mCaptured[mCapturedCount++];
+  UINTN Length = 0;
+  while (Text[Length] != 0 && Text[Length] != '\n' && Length + 1 < CAPTURED_LENGTH) {
+    Line[Length] = Text[Length];
+    Length++;
+  }
+  Line[Length] = 0;
+  return EFI_SUCCESS;
+}
+
+// SendForm over every handle with platform-setup forms, one at a time; the
+// driver's report of each formset it parsed follows.
 static void SendPlatformForms() {
   EFI_HII_DATABASE_PROTOCOL *Database = nullptr;
   EFI_FORM_BROWSER2_PROTOCOL *Browser = nullptr;
@@ -396,6 +443,13 @@ static void SendPlatformForms() {
   if (EFI_ERROR(Status)) {
     Report("sendform: no form packages", Status);
     return;
+  }
+  // Called at once, at the reporter's level: the handler only copies.
+  RSC_HANDLER_PROTOCOL *Router = nullptr;
+  if (EFI_ERROR(gBs->LocateProtocol(&kRscHandlerProtocolGuid, nullptr, (VOID **)&Router)) ||
+      EFI_ERROR(Router->Register(CaptureDebugLine, TPL_HIGH_LEVEL))) {
+    Router = nullptr;
+    Report("sendform: no status-code router", EFI_NOT_FOUND);
   }
   for (UINTN Index = 0; Index < Size / sizeof(EFI_HII_HANDLE); Index++) {
     UINTN ListSize = 0;
@@ -418,6 +472,14 @@ static void SendPlatformForms() {
     gBs->FreePool(List);
   }
   gBs->FreePool(Handles);
+  if (Router != nullptr) {
+    Router->Unregister(CaptureDebugLine);
+  }
+  for (UINTN Index = 0; Index < mCapturedCount; Index++) {
+    Put("engine: ");
+    Put(mCaptured[Index]);
+    EndLine();
+  }
 }
 
 static void RunMessageBox(POST_MESSAGE_PROTOCOL *Post) {

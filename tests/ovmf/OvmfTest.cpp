@@ -4,7 +4,9 @@
 // report on the serial port is checked here: the entry and the browser
 // swap, the refused second instance, a message box answered by a key sent
 // to the machine, the export of the HII packages, SendForm over the
-// platform's setup formsets and the handshake with a boot time-out of 0.  Screen dumps go to out/ovmf-*.png.
+// platform's setup formsets (what the engine parsed of each, from its debug
+// report, against a walk of the export) and the handshake with a boot
+// time-out of 0.  Screen dumps go to out/ovmf-*.png.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,13 +72,46 @@ std::string GuidText(const uint8_t *Bytes) {
   return Text;
 }
 
-// The formsets of the exported package lists that are platform setup: per
-// list, the first form package's FORM_SET when one of its class GUIDs is the
-// platform-setup GUID.  Walks the bytes itself, not through the engine.
-std::multiset<std::string> PlatformSetupFormsets(const std::vector<uint8_t> &Export) {
+// What a walk of the IFR finds in a formset: FORM and FORM_MAP as pages;
+// the question opcodes; those and SUBTITLE, TEXT, IMAGE and RESET_BUTTON as
+// controls; VARSTORE, NAME_VALUE and EFI varstores.
+struct FormsetCounts {
+  unsigned Pages = 0, Controls = 0, Questions = 0, Varstores = 0;
+  std::string Text() const {
+    return "pages " + std::to_string(Pages) + ", controls " + std::to_string(Controls) + ", questions " +
+           std::to_string(Questions) + ", varstores " + std::to_string(Varstores);
+  }
+};
+
+FormsetCounts CountFormset(const uint8_t *Op, const uint8_t *End) {
+  static const std::set<uint8_t> kQuestions = {0x05, 0x06, 0x07, 0x08, 0x0C, 0x0F, 0x1A, 0x1B, 0x1C, 0x23};
+  static const std::set<uint8_t> kStatements = {0x02, 0x03, 0x04, 0x0D};
+  FormsetCounts Counts;
+  int Depth = 0;
+  while (End - Op >= 2 && (Op[1] & 0x7F) >= 2 && (Op[1] & 0x7F) <= End - Op) {
+    uint8_t Code = Op[0];
+    Counts.Pages += Code == 0x01 || Code == 0x5D;
+    Counts.Questions += kQuestions.count(Code);
+    Counts.Controls += kQuestions.count(Code) + kStatements.count(Code);
+    Counts.Varstores += Code >= 0x24 && Code <= 0x26;
+    Depth += (Op[1] & 0x80) != 0;
+    Depth -= Code == 0x29;
+    Op += Op[1] & 0x7F;
+    if (Depth == 0) {
+      break;  // the END of the FORM_SET
+    }
+  }
+  return Counts;
+}
+
+// The formsets of the exported package lists that are platform setup, by
+// GUID: per list, the first form package's FORM_SET when one of its class
+// GUIDs is the platform-setup GUID.  Walks the bytes itself, not through
+// the engine.
+std::multimap<std::string, FormsetCounts> PlatformSetupFormsets(const std::vector<uint8_t> &Export) {
   static const uint8_t kPlatformSetup[16] = {0x71, 0x99, 0x03, 0x93, 0x45, 0x85, 0x04, 0x4B,
                                              0xB4, 0x5E, 0x32, 0xEB, 0x83, 0x26, 0x04, 0x0E};
-  std::multiset<std::string> Found;
+  std::multimap<std::string, FormsetCounts> Found;
   size_t List = 0;
   while (List + 20 <= Export.size()) {
     size_t ListEnd = List + Le32(Export, List + 16);
@@ -95,7 +131,7 @@ std::multiset<std::string> PlatformSetupFormsets(const std::vector<uint8_t> &Exp
         if (Length >= 4 + 23 && Op[0] == 0x0E && OpLength <= Length - 4) {
           for (size_t Class = 0; Class < (size_t)(Op[22] & 3) && 23 + 16 * (Class + 1) <= OpLength; Class++) {
             if (std::memcmp(Op + 23 + 16 * Class, kPlatformSetup, 16) == 0) {
-              Found.insert(GuidText(Op + 2));
+              Found.emplace(GuidText(Op + 2), CountFormset(Op, Export.data() + Package + Length));
             }
           }
         }
@@ -193,18 +229,27 @@ TEST_F(OvmfTest, TheDriverStartsFromItsVolumeReadsTheKeyboardAndHandsOverTheBoot
 
   // SendForm ran over each platform-setup formset of the platform's packages
   // and came back: EFI_UNSUPPORTED, the session was set up and ended with
-  // nothing shown while the graphical front end is not built.
+  // nothing shown while the graphical front end is not built.  What the
+  // engine parsed of each (its debug report) equals the walk of the export.
   ASSERT_TRUE(Run.CopyFromDrive("EXPORT.BIN", kWork + "/export.bin"));
-  std::multiset<std::string> Expected = PlatformSetupFormsets(ReadFile(kWork + "/export.bin"));
-  EXPECT_FALSE(Expected.empty()) << "the platform publishes setup forms";
-  std::multiset<std::string> Sent;
+  std::multimap<std::string, FormsetCounts> Walked = PlatformSetupFormsets(ReadFile(kWork + "/export.bin"));
+  EXPECT_FALSE(Walked.empty()) << "the platform publishes setup forms";
+  std::multiset<std::string> Expected, Sent, Parsed, Reported;
+  for (const auto &Formset : Walked) {
+    Expected.insert(Formset.first);
+    Parsed.insert(Formset.first + ": " + Formset.second.Text());
+  }
   for (const std::string &Line : Lines) {
     if (Line.compare(0, 9, "sendform ") == 0 && Line.size() >= 9 + 36) {
       Sent.insert(Line.substr(9, 36));
       EXPECT_EQ(Line.substr(9 + 36), " 0x8000000000000003") << Line;
     }
+    if (Line.compare(0, 16, "engine: formset ") == 0) {
+      Reported.insert(Line.substr(16));
+    }
   }
   EXPECT_EQ(Sent, Expected);
+  EXPECT_EQ(Reported, Parsed);
 }
 
 }  // namespace
