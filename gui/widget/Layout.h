@@ -17,6 +17,9 @@ class CLayout : public CRtlObject {
   virtual VOID Arrange(CWidget *Host) = 0;
   virtual VOID ItemAdded(CWidget *Host, CWidget *Item) {}
   virtual VOID ItemRemoved(CWidget *Host, CWidget *Item) {}
+  // Relinks Host's children in the order the layout keeps its items in
+  // (layouts without an item order keep the chain).
+  virtual VOID ApplyItemOrder(CWidget *Host) {}
 
   VOID AddRef() { ReferenceCount_++; }
   // The last reference destroys the layout.

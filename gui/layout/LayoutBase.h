@@ -1,0 +1,56 @@
+// The bases of the concrete layouts (gui/widget/Layout.h for the family).
+//
+// Choices fixed here for every layout below:
+// - Arrange never runs inside itself: moving a child re-lays out its
+//   parent (CWidget::SetX/SetY), and such a nested request while the layout
+//   is placing children is dropped, since the running pass places every
+//   child anyway.  This keeps the stack flat however long the list.
+// - The item array (stack, flow and tree layouts) holds the host's children
+//   in the order they were added: 200 entries at first (room for 201),
+//   200 more each time it is full, at most 65535.  NULL items are refused.
+// - ApplyItemOrder relinks the host's children in the array's order; a
+//   child the array does not list (or lists twice) keeps its place after
+//   the listed ones, and an entry that is no child of the host is skipped,
+//   so no child is ever lost from the chain.
+#pragma once
+
+#include "Uefi.h"
+#include "gui/widget/Layout.h"
+
+class CWidget;
+
+#define LAYOUT_ITEMS_INITIAL 200
+#define LAYOUT_ITEMS_STEP 200
+
+class CGuardedLayout : public CLayout {
+ public:
+  VOID Arrange(CWidget *Host) final;
+
+ protected:
+  CGuardedLayout() : Arranging_(0) {}
+  // One arrangement of Host's children.
+  virtual VOID Place(CWidget *Host) = 0;
+
+ private:
+  UINT8 Arranging_;
+};
+
+class CItemLayout : public CGuardedLayout {
+ public:
+  // Appends Item; FALSE (nothing stored) for NULL, a full array or when
+  // memory runs out.
+  BOOLEAN AppendItem(CWidget *Item);
+  // Drops Item's entry (a pointer compare; the item may be gone).
+  VOID RemoveItem(const CWidget *Item);
+  // The index of Item in the array, or -1.
+  INT32 IndexOf(const CWidget *Item) const;
+  VOID ApplyItemOrder(CWidget *Host) override;
+
+  CWidget **Items;
+  UINT16 ItemCount;
+  UINT64 ItemCapacity;
+
+ protected:
+  CItemLayout();
+  ~CItemLayout() override;
+};

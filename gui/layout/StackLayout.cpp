@@ -1,0 +1,40 @@
+// The stack layout.
+#include "gui/layout/StackLayout.h"
+
+#include "gui/widget/Widget.h"
+
+CStackLayout *CStackLayout::Create(UINT32 Vertical, INT32 StartOffset, INT32 Spacing) {
+  CStackLayout *Layout = new (RtlNoThrow) CStackLayout();
+  if (Layout != NULL) {
+    Layout->Vertical = Vertical;
+    Layout->StartOffset = StartOffset;
+    Layout->Spacing = Spacing;
+  }
+  return Layout;
+}
+
+VOID CStackLayout::Place(CWidget *Host) {
+  INT32 Position = StartOffset;
+  for (CWidget *Child = Host->GetFirstChild(); Child != NULL; Child = Child->GetNextSibling()) {
+    if (!Child->IsVisible() || Child->GetNoRelayout()) {
+      continue;
+    }
+    if (Vertical != 0) {
+      Child->SetY(Position);
+      Position += Child->GetHeight() + Spacing;
+    } else {
+      Child->SetX(Position);
+      Position += Child->GetWidth() + Spacing;
+    }
+  }
+}
+
+VOID CStackLayout::ItemAdded(CWidget *Host, CWidget *Item) {
+  AppendItem(Item);
+  Arrange(Host);
+}
+
+VOID CStackLayout::ItemRemoved(CWidget *Host, CWidget *Item) {
+  RemoveItem(Item);
+  Arrange(Host);
+}

@@ -1,0 +1,116 @@
+// Fixture of the container and control tests: a screen with the pointer
+// dispatcher and the focus manager, focusable items as the widget factory
+// makes them, a recording event handler, attribute lists, and time moved
+// on the virtual clock with loop turns.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/post/PostKeys.h"
+#include "gui/controls/InteractiveControl.h"
+#include "gui/props/PropertyTable.h"
+#include "tests/gui/ToolkitTest.h"
+
+namespace gui_tests {
+
+// A focusable interactive control of a given size, registered in the focus
+// order, that logs the keys it gets and the notices that reach it.
+class CTestItem : public CInteractiveControl {
+ public:
+  static CTestItem *Make(CWidget *Parent, INT32 Width, INT32 Height, const char *Name = "item",
+                         CallLog *Log = nullptr) {
+    CTestItem *Item = new (RtlNoThrow) CTestItem(Parent);
+    Item->Release();
+    Item->Name = Name;
+    Item->Log = Log;
+    CWidget *Widget = Item->GetWidget();
+    Widget->SetWidth(Width);
+    Widget->SetHeight(Height);
+    Widget->SetInteractive(TRUE);
+    Item->SetState(CONTROL_STATE_NORMAL);
+    Item->RegisterFocus();
+    return Item;
+  }
+  BOOLEAN OnKey(UINT32 Action) override {
+    if (Log != nullptr) Log->push_back(Name + ".key" + std::to_string(Action));
+    return CInteractiveControl::OnKey(Action);
+  }
+  VOID OnNotify(UINT32 Code) override {
+    if (Log != nullptr) Log->push_back(Name + ".notify" + std::to_string(Code));
+    CInteractiveControl::OnNotify(Code);
+  }
+  std::string Name;
+  CallLog *Log = nullptr;
+
+ protected:
+  explicit CTestItem(CWidget *Parent) : CInteractiveControl(Parent) {}
+};
+
+struct RecordedEvent {
+  UINT64 Context;
+  UINT32 Code;
+  VOID *Value;
+};
+inline std::vector<RecordedEvent> gRecordedEvents;
+// The result byte a handler writes for the page's unused keys.
+inline UINT8 gKeyResult = 0;
+
+inline VOID RecordEvents(UINT64 Context, CONTROL_EVENT *Event, VOID *Value) {
+  gRecordedEvents.push_back({Context, Event->Code, Value});
+}
+// Also answers a page's unused key with gKeyResult in its result byte.
+inline VOID RecordAndAnswer(UINT64 Context, CONTROL_EVENT *Event, VOID *Value) {
+  RecordEvents(Context, Event, Value);
+  if (Value != nullptr) *(UINT8 *)Value = gKeyResult;
+}
+
+class ContainerTest : public ToolkitTest {
+ protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    gRecordedEvents.clear();
+    gKeyResult = 0;
+    ScreenScaleX = ScreenScaleY = 1.0f;
+    MakeScreen(640, 480);
+    Dispatcher = CPointerDispatcher::GetInstance();
+    Dispatcher->SetRoot(Screen);
+    Focus = Dispatcher->FocusManager;
+  }
+  void TearDown() override {
+    FreeAttributeList(&List);
+    ToolkitTest::TearDown();
+  }
+
+  void Append(UINT32 Id, UINT16 Length, const void *Data) { AttributeListAppend(&List, Id, Length, Data); }
+  void Append32(UINT32 Id, UINT32 Value) { Append(Id, 4, &Value); }
+  void Append8(UINT32 Id, UINT8 Value) { Append(Id, 1, &Value); }
+  void Append16(UINT32 Id, UINT16 Value) { Append(Id, 2, &Value); }
+
+  static VOID Place(CControl *Control, INT32 X, INT32 Y, INT32 Width, INT32 Height) {
+    CWidget *Widget = Control->GetWidget();
+    Widget->SetX(X);
+    Widget->SetY(Y);
+    Widget->SetWidth(Width);
+    Widget->SetHeight(Height);
+  }
+
+  // A key reaching the focused widget as the focus manager delivers it.
+  void Key(UINT32 Action) { Focus->DispatchKey(Action); }
+  CWidget *Focused() { return Focus->FocusedWidget(); }
+
+  // Ms of virtual time in 10 ms turns (animations and deferred updates run).
+  void Run(UINT32 Ms) {
+    for (UINT32 Done = 0; Done < Ms; Done += 10) {
+      AdvanceMs(10);
+      Turns();
+    }
+  }
+
+  CPointerDispatcher *Dispatcher = nullptr;
+  CFocusManager *Focus = nullptr;
+  ATTRIBUTE_RECORD *List = nullptr;
+  CallLog Log;
+};
+
+}  // namespace gui_tests
