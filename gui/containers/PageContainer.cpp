@@ -213,7 +213,9 @@ BOOLEAN CPageContainer::OnKey(UINT32 Action) {
       Found = NavigateFocus(FOCUS_LAST_FOCUSABLE);
       if (Found != NULL) {
         GiveKeyFocus(Found);
-        for (CWidget *Node = Found->GetParent(); Node != NULL; Node = Node->GetParent()) {
+        // Offered to the containers between the item and this page (the
+        // page itself would take it again, for ever).
+        for (CWidget *Node = Found->GetParent(); Node != NULL && Node != GetWidget(); Node = Node->GetParent()) {
           if (Node->GetControl() != NULL && Node->GetControl()->OnKey(NavEnd)) {
             break;
           }
