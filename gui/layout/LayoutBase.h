@@ -28,8 +28,9 @@ class CGuardedLayout : public CLayout {
 
  protected:
   CGuardedLayout() : Arranging_(0) {}
-  // One arrangement of Host's children.
-  virtual VOID Place(CWidget *Host) = 0;
+  // One arrangement of Host's children (none by default: no pure virtual
+  // slots, which the firmware build has no runtime handler for).
+  virtual VOID Place(CWidget *Host) {}
 
  private:
   UINT8 Arranging_;
