@@ -235,11 +235,12 @@ EFI_STATUS GraphicsOutputDevice::Blt(EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Buffer, EFI_
       if (!Inside(DestinationX, DestinationY, Width, Height, W, H)) {
         return Answer(EFI_INVALID_PARAMETER);
       }
+      // Row by row as 32-bit words, the reserved byte cleared.
       for (UINTN Y = 0; Y < Height; Y++) {
+        const UINT32 *From = (const UINT32 *)&Buffer[(SourceY + Y) * Stride + SourceX];
+        UINT32 *To = (UINT32 *)&At(DestinationX, DestinationY + Y);
         for (UINTN X = 0; X < Width; X++) {
-          EFI_GRAPHICS_OUTPUT_BLT_PIXEL P = Buffer[(SourceY + Y) * Stride + SourceX + X];
-          P.Reserved = 0;
-          At(DestinationX + X, DestinationY + Y) = P;
+          To[X] = From[X] & 0x00FFFFFFu;
         }
       }
       break;
