@@ -119,19 +119,15 @@ static BOOLEAN VariablesWithoutHandles(const UINT8 *Blob, UINT32 ListOffset) {
   return TRUE;
 }
 
-// Where the section that starts at Offset ends: at the next section the
-// header names, or at the end of the blob.  Each section's records must lie
+// Where the section that starts at Offset ends: at the next of the header's
+// section starts, or at the end of the blob.  Each section's records must lie
 // in its own part, since the engine writes some of them in place (a
 // variable's default attributes) and must not change another record.
-static UINTN SectionEnd(const SETUP_DATA_HEADER *Header, UINTN Size, UINT32 Offset) {
-  const UINT32 Starts[] = {Header->SignOnTokenRecordOffset,     Header->PageListOffset,
-                           Header->ControlAreaOffset,           Header->VariableListOffset,
-                           Header->FormPackageLengthTableOffset, Header->SpecialGuidListOffset,
-                           Header->PageIdListOffset};
+static UINTN SectionEnd(const UINT32 *Starts, UINTN Count, UINTN Size, UINT32 Offset) {
   UINTN End = Size;
-  for (UINT32 Start : Starts) {
-    if (Start > Offset && Start < End) {
-      End = Start;
+  for (UINTN Index = 0; Index < Count; Index++) {
+    if (Starts[Index] > Offset && Starts[Index] < End) {
+      End = Starts[Index];
     }
   }
   return End;
@@ -139,33 +135,36 @@ static UINTN SectionEnd(const SETUP_DATA_HEADER *Header, UINTN Size, UINT32 Offs
 
 // The checks our own build tool's blobs always pass: every offset of the
 // header and of the lists lies inside the section, and so does every extent
-// the readers use, each in its own part of the blob; records are aligned and
-// carry no HII handles.
+// the readers use, each in its own part of the blob after the header;
+// records are aligned and carry no HII handles.
 static BOOLEAN BlobIsConsistent(const UINT8 *Blob, UINTN Size) {
   const SETUP_DATA_HEADER *Header = (const SETUP_DATA_HEADER *)Blob;
-  if (Header->ControlAreaOffset > Size || Header->SignOnTokenRecordOffset < sizeof(SETUP_DATA_HEADER) ||
-      Header->PageListOffset < sizeof(SETUP_DATA_HEADER) || Header->ControlAreaOffset < sizeof(SETUP_DATA_HEADER) ||
-      Header->VariableListOffset < sizeof(SETUP_DATA_HEADER) || Header->SpecialGuidListOffset < sizeof(SETUP_DATA_HEADER) ||
-      Header->PageIdListOffset < sizeof(SETUP_DATA_HEADER)) {
-    return FALSE;  // a section over the header
+  const UINT32 Starts[] = {Header->SignOnTokenRecordOffset,     Header->PageListOffset,
+                           Header->ControlAreaOffset,           Header->VariableListOffset,
+                           Header->FormPackageLengthTableOffset, Header->SpecialGuidListOffset,
+                           Header->PageIdListOffset};
+  for (UINT32 Start : Starts) {
+    if (Start < sizeof(SETUP_DATA_HEADER)) {
+      return FALSE;
+    }
   }
-  return Header->SignOnTokenRecordOffset + (UINT64)sizeof(SIGN_ON_TOKEN_RECORD) <=
-             SectionEnd(Header, Size, Header->SignOnTokenRecordOffset) &&
-         Header->SignOnTokenRecordOffset % sizeof(UINT16) == 0 &&
+  auto End = [&](UINT32 Offset) { return SectionEnd(Starts, ARRAY_SIZE(Starts), Size, Offset); };
+  UINT32 SignOn = Header->SignOnTokenRecordOffset;
+  return SignOn + (UINT64)sizeof(SIGN_ON_TOKEN_RECORD) <= End(SignOn) && SignOn % sizeof(UINT16) == 0 &&
+         Header->ControlAreaOffset <= Size &&
          Header->FormPackageLengthTableOffset <= Header->SpecialGuidListOffset &&
-         ListInsideBlob(Blob, SectionEnd(Header, Size, Header->PageListOffset), Header->PageListOffset, 0,
-                        PAGE_INFO_HEAD_SIZE, sizeof(UINT64)) &&
-         PagesInsideBlob(Blob, SectionEnd(Header, Size, Header->PageListOffset),
-                         SectionEnd(Header, Size, Header->ControlAreaOffset), Header->PageListOffset,
+         ListInsideBlob(Blob, End(Header->PageListOffset), Header->PageListOffset, 0, PAGE_INFO_HEAD_SIZE,
+                        sizeof(UINT64)) &&
+         PagesInsideBlob(Blob, End(Header->PageListOffset), End(Header->ControlAreaOffset), Header->PageListOffset,
                          Header->ControlAreaOffset) &&
-         ListInsideBlob(Blob, SectionEnd(Header, Size, Header->VariableListOffset), Header->VariableListOffset,
-                        Header->VariableListOffset, sizeof(VARIABLE_INFO), sizeof(UINT64)) &&
+         ListInsideBlob(Blob, End(Header->VariableListOffset), Header->VariableListOffset, Header->VariableListOffset,
+                        sizeof(VARIABLE_INFO), sizeof(UINT64)) &&
          VariablesWithoutHandles(Blob, Header->VariableListOffset) &&
-         ListInsideBlob(Blob, SectionEnd(Header, Size, Header->SpecialGuidListOffset), Header->SpecialGuidListOffset,
+         ListInsideBlob(Blob, End(Header->SpecialGuidListOffset), Header->SpecialGuidListOffset,
                         Header->SpecialGuidListOffset, SPECIAL_GUID_RECORD_SIZE, sizeof(UINT32)) &&
-         ListInsideBlob(Blob, SectionEnd(Header, Size, Header->PageIdListOffset), Header->PageIdListOffset,
-                        Header->PageIdListOffset, sizeof(PAGE_ID_INFO), sizeof(UINT32)) &&
-         PageIdArrayInsideBlob(Blob, SectionEnd(Header, Size, Header->PageIdListOffset), Header->PageIdListOffset);
+         ListInsideBlob(Blob, End(Header->PageIdListOffset), Header->PageIdListOffset, Header->PageIdListOffset,
+                        sizeof(PAGE_ID_INFO), sizeof(UINT32)) &&
+         PageIdArrayInsideBlob(Blob, End(Header->PageIdListOffset), Header->PageIdListOffset);
 }
 
 /**

@@ -133,8 +133,10 @@ fuzz::Seeds fuzz::BuildSeeds() {
   Record(Legacy, kBbsDevice, BBS_TYPE_HARDDRIVE, host::LegacyBios::SataDevicePath(0));
   Record(Legacy, kBbsDevice, BBS_TYPE_HARDDRIVE, host::LegacyBios::UsbDevicePath(1));
   Record(Legacy, kBbsDevice, BBS_TYPE_CDROM, host::LegacyBios::SataDevicePath(2));
-  Record(Legacy, kBoot, 3, LoadOption(LOAD_OPTION_ACTIVE, u"Hard Drive", paths::Path({paths::BbsNode(BBS_TYPE_HARDDRIVE, "HDD")})));
-  Record(Legacy, kBoot, 4, LoadOption(LOAD_OPTION_ACTIVE, u"CD/DVD", paths::Path({paths::BbsNode(BBS_TYPE_CDROM, "CD")})));
+  Record(Legacy, kBoot, 3,
+         LoadOption(LOAD_OPTION_ACTIVE, u"Hard Drive", paths::Path({paths::BbsNode(BBS_TYPE_HARDDRIVE, "HDD")})));
+  Record(Legacy, kBoot, 4,
+         LoadOption(LOAD_OPTION_ACTIVE, u"CD/DVD", paths::Path({paths::BbsNode(BBS_TYPE_CDROM, "CD")})));
   Bytes Groups;
   host::PutU32(Groups, BBS_TYPE_HARDDRIVE);
   host::PutU16(Groups, 6);
