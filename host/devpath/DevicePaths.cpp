@@ -152,4 +152,20 @@ Bytes BbsNode(uint16_t DeviceType, const std::string &Description) {
 
 Bytes PciDevicePath(uint8_t Device, const Bytes &Node) { return Path({PciRootNode(), PciNode(Device, 0), Node}); }
 
+namespace {
+Bytes FirstPartition(uint8_t Tag) { return HardDriveNode(1, 1, {0x55, 0xAA, Tag, 0x19}); }
+}  // namespace
+
+Bytes UsbStickVolumePath(uint8_t Port) {
+  return Path({PciRootNode(), PciNode(0x14, 0), UsbNode(Port), FirstPartition(Port)});
+}
+
+Bytes UsbOpticalVolumePath(uint8_t Port) {
+  return Path({PciRootNode(), PciNode(0x14, 0), UsbNode(Port), CdromNode(0)});
+}
+
+Bytes SataDiskVolumePath(uint16_t Port) {
+  return Path({PciRootNode(), PciNode(0x11, 0), SataNode(Port), FirstPartition((uint8_t)(0x80 + Port))});
+}
+
 }  // namespace host::paths

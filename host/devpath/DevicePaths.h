@@ -41,4 +41,12 @@ Bytes BbsNode(uint16_t DeviceType, const std::string &Description = "");
 // PciRoot/Pci(Device, 0)/Node.
 Bytes PciDevicePath(uint8_t Device, const Bytes &Node);
 
+// Volumes as the board's controllers publish them: a partition of a USB
+// stick on the USB controller (PciRoot/Pci(0x14,0)/USB(Port,0)/HD(1,...)), a
+// USB optical drive's disc (.../USB(Port,0)/CDROM(0)) and a partition of a
+// SATA disk (PciRoot/Pci(0x11,0)/Sata(Port,0xFFFF,0)/HD(1,...)).
+Bytes UsbStickVolumePath(uint8_t Port);
+Bytes UsbOpticalVolumePath(uint8_t Port);
+Bytes SataDiskVolumePath(uint16_t Port);
+
 }  // namespace host::paths

@@ -1,8 +1,12 @@
 #include "host/storage/Storage.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -79,6 +83,10 @@ struct FileHandle {
   bool Dirty = false;
   uint64_t Position = 0;
   std::vector<uint8_t> Data;
+  // A directory's entries as EFI_FILE_INFO records, taken when its first
+  // entry is read; Position counts the entries read.
+  std::vector<std::vector<uint8_t>> Entries;
+  bool Listed = false;
 };
 
 struct DirectoryVolumeAccess {
@@ -94,6 +102,8 @@ struct DirectoryVolume::Impl {
   EFI_BLOCK_IO_MEDIA Media{};
   bool WithBlockIo = false;
   bool Writable = false;
+  uint64_t VolumeSize = 0;
+  bool FileSystemInfo = true;
   std::vector<uint8_t> CustomPath;
   std::set<FileHandle *> Open;
 
@@ -104,6 +114,67 @@ struct DirectoryVolume::Impl {
 };
 
 namespace {
+
+// The host file's modification time (UTC).
+EFI_TIME ModificationTime(const std::filesystem::path &Path) {
+  EFI_TIME Time{};
+  struct stat Status;
+  struct tm Parts;
+  if (::stat(Path.c_str(), &Status) == 0 && gmtime_r(&Status.st_mtime, &Parts) != nullptr) {
+    Time.Year = (UINT16)(Parts.tm_year + 1900);
+    Time.Month = (UINT8)(Parts.tm_mon + 1);
+    Time.Day = (UINT8)Parts.tm_mday;
+    Time.Hour = (UINT8)Parts.tm_hour;
+    Time.Minute = (UINT8)Parts.tm_min;
+    Time.Second = (UINT8)Parts.tm_sec;
+  }
+  return Time;
+}
+
+// An EFI_FILE_INFO record with the name behind it.
+std::vector<uint8_t> FileInfoRecord(const std::u16string &Name, uint64_t Size, bool IsDirectory, bool Writable,
+                                    const std::filesystem::path &HostPath) {
+  std::vector<uint8_t> Record(SIZE_OF_EFI_FILE_INFO + (Name.size() + 1) * sizeof(CHAR16), 0);
+  auto *Info = reinterpret_cast<EFI_FILE_INFO *>(Record.data());
+  Info->Size = Record.size();
+  Info->FileSize = Size;
+  Info->PhysicalSize = (Size + 511) & ~(uint64_t)511;
+  Info->ModificationTime = ModificationTime(HostPath);
+  Info->CreateTime = Info->LastAccessTime = Info->ModificationTime;
+  Info->Attribute = (Writable ? 0 : EFI_FILE_READ_ONLY) | (IsDirectory ? EFI_FILE_DIRECTORY : 0);
+  std::memcpy(Record.data() + SIZE_OF_EFI_FILE_INFO, Name.c_str(), (Name.size() + 1) * sizeof(CHAR16));
+  return Record;
+}
+
+// Takes the directory's entries: "." and ".." below the root, then every
+// entry whose name the volume can show, in name order.
+void ListDirectory(FileHandle *Handle) {
+  bool Writable = Handle->Volume->Writable;
+  Handle->Entries.clear();
+  if (!Handle->IsRoot) {
+    Handle->Entries.push_back(FileInfoRecord(u".", 0, true, Writable, Handle->HostPath));
+    Handle->Entries.push_back(FileInfoRecord(u"..", 0, true, Writable, Handle->HostPath.parent_path()));
+  }
+  std::vector<std::filesystem::directory_entry> Found;
+  std::error_code Error;
+  for (const auto &Entry : std::filesystem::directory_iterator(Handle->HostPath, Error)) {
+    Found.push_back(Entry);
+  }
+  std::sort(Found.begin(), Found.end(),
+            [](const auto &A, const auto &B) { return A.path().filename() < B.path().filename(); });
+  for (const auto &Entry : Found) {
+    std::string Name = Entry.path().filename().string();
+    bool Printable = std::all_of(Name.begin(), Name.end(), [](char C) { return C >= 0x20 && C <= 0x7E; });
+    if (!Printable) {
+      continue;
+    }
+    bool IsDirectory = Entry.is_directory(Error);
+    uint64_t Size = IsDirectory ? 0 : (uint64_t)Entry.file_size(Error);
+    Handle->Entries.push_back(FileInfoRecord(ToU16(Name), Size, IsDirectory, Writable, Entry.path()));
+  }
+  Handle->Listed = true;
+  Handle->Position = 0;
+}
 
 EFI_STATUS EFIAPI FileOpen(EFI_FILE_PROTOCOL *This, EFI_FILE_PROTOCOL **NewHandle, const CHAR16 *FileName,
                            UINT64 OpenMode, UINT64 Attributes);
@@ -348,13 +419,30 @@ EFI_STATUS EFIAPI FileSetInfo(EFI_FILE_PROTOCOL *This, const EFI_GUID *Type, UIN
   return EFI_SUCCESS;
 }
 
+// A directory hands out one EFI_FILE_INFO per read ("." and ".." first
+// below the root, then the names in order); a short buffer gets
+// EFI_BUFFER_TOO_SMALL with the size, and the end a size of 0.
 EFI_STATUS EFIAPI FileRead(EFI_FILE_PROTOCOL *This, UINTN *BufferSize, VOID *Buffer) {
   FileHandle *Handle = DirectoryVolume::Impl::HandleOf(This);
   if (Handle == nullptr || BufferSize == nullptr || (Buffer == nullptr && *BufferSize != 0)) {
     return EFI_INVALID_PARAMETER;
   }
   if (Handle->IsDirectory) {
-    *BufferSize = 0;  // directory listings are not served
+    if (!Handle->Listed) {
+      ListDirectory(Handle);
+    }
+    if (Handle->Position >= Handle->Entries.size()) {
+      *BufferSize = 0;
+      return EFI_SUCCESS;
+    }
+    const std::vector<uint8_t> &Entry = Handle->Entries[Handle->Position];
+    if (*BufferSize < Entry.size() || Buffer == nullptr) {
+      *BufferSize = Entry.size();
+      return EFI_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(Buffer, Entry.data(), Entry.size());
+    *BufferSize = Entry.size();
+    Handle->Position++;
     return EFI_SUCCESS;
   }
   uint64_t Remaining = Handle->Position < Handle->Data.size() ? Handle->Data.size() - Handle->Position : 0;
@@ -385,7 +473,12 @@ EFI_STATUS EFIAPI FileSetPosition(EFI_FILE_PROTOCOL *This, UINT64 Position) {
     return EFI_INVALID_PARAMETER;
   }
   if (Handle->IsDirectory) {
-    return Position == 0 ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    if (Position != 0) {
+      return EFI_UNSUPPORTED;
+    }
+    Handle->Position = 0;  // the listing starts again, taken afresh
+    Handle->Listed = false;
+    return EFI_SUCCESS;
   }
   Handle->Position = Position == ~0ULL ? Handle->Data.size() : Position;
   return EFI_SUCCESS;
@@ -400,20 +493,18 @@ EFI_STATUS EFIAPI FileGetInfo(EFI_FILE_PROTOCOL *This, const EFI_GUID *Type, UIN
   }
   std::vector<uint8_t> Record;
   if (SameGuid(Type, gEfiFileInfoGuid)) {
-    Record.resize(SIZE_OF_EFI_FILE_INFO + (Handle->Name.size() + 1) * sizeof(CHAR16));
-    auto *Info = reinterpret_cast<EFI_FILE_INFO *>(Record.data());
-    Info->Size = Record.size();
-    Info->FileSize = Handle->Data.size();
-    Info->PhysicalSize = (Handle->Data.size() + 511) & ~(uint64_t)511;
-    Info->Attribute = (Handle->Volume->Writable ? 0 : EFI_FILE_READ_ONLY) | (Handle->IsDirectory ? EFI_FILE_DIRECTORY : 0);
-    std::memcpy(Record.data() + SIZE_OF_EFI_FILE_INFO, Handle->Name.c_str(), (Handle->Name.size() + 1) * 2);
+    Record = FileInfoRecord(Handle->Name, Handle->Data.size(), Handle->IsDirectory, Handle->Volume->Writable,
+                            Handle->HostPath);
   } else if (SameGuid(Type, gEfiFileSystemInfoGuid)) {
+    if (!Handle->Volume->FileSystemInfo) {
+      return EFI_UNSUPPORTED;
+    }
     const std::u16string &Label = DirectoryVolumeAccess::Label(Handle->Volume->Owner);
     Record.resize(SIZE_OF_EFI_FILE_SYSTEM_INFO + (Label.size() + 1) * sizeof(CHAR16));
     auto *Info = reinterpret_cast<EFI_FILE_SYSTEM_INFO *>(Record.data());
     Info->Size = Record.size();
     Info->ReadOnly = Handle->Volume->Writable ? FALSE : TRUE;
-    Info->VolumeSize = 64ULL << 20;
+    Info->VolumeSize = Handle->Volume->VolumeSize;
     Info->FreeSpace = 0;
     Info->BlockSize = 512;
     std::memcpy(Record.data() + SIZE_OF_EFI_FILE_SYSTEM_INFO, Label.c_str(), (Label.size() + 1) * 2);
@@ -442,6 +533,8 @@ DirectoryVolume::DirectoryVolume(Firmware &Platform, const std::string &Director
   P_->Fs.OpenVolume = FsOpenVolume;
   P_->Owner = this;
   P_->Writable = Options.Writable;
+  P_->VolumeSize = Options.VolumeSize;
+  P_->FileSystemInfo = Options.FileSystemInfo;
   P_->CustomPath = Options.DevicePath;
   InitPath(P_->Path);
   bool WithBlockIo = Options.WithBlockIo;
@@ -451,9 +544,10 @@ DirectoryVolume::DirectoryVolume(Firmware &Platform, const std::string &Director
     P_->WithBlockIo = true;
     P_->Media.MediaId = 1;
     P_->Media.MediaPresent = TRUE;
+    P_->Media.RemovableMedia = Options.Removable ? TRUE : FALSE;
     P_->Media.ReadOnly = TRUE;
     P_->Media.BlockSize = 512;
-    P_->Media.LastBlock = (64ULL << 20) / 512 - 1;
+    P_->Media.LastBlock = Options.VolumeSize / 512 - 1;
     P_->BlockIo.Media = &P_->Media;
     P_->BlockIo.Reset = VolumeReset;
     P_->BlockIo.ReadBlocks = VolumeReadBlocks;
@@ -470,6 +564,7 @@ DirectoryVolume::DirectoryVolume(Firmware &Platform, const std::string &Director
   P_->Fs.Revision = 0x00010000;
   P_->Fs.OpenVolume = FsOpenVolume;
   P_->Owner = this;
+  P_->VolumeSize = DirectoryVolumeOptions{}.VolumeSize;
   Publish(Platform_, &Handle_, {{&gEfiSimpleFileSystemProtocolGuid, &P_->Fs}});
 }
 

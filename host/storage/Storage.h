@@ -1,6 +1,7 @@
 // Storage devices of the simulated platform: file systems backed by a host
-// directory (Simple File System with its files, read only unless made
-// writable), block devices
+// directory (Simple File System with its files and directory listings, read
+// only unless made writable; a USB stick is one with a USB device path and
+// removable media), block devices
 // over a byte buffer (Block I/O and Disk I/O), load-file devices handing out
 // one buffer, and the block map of a firmware volume with its mapped bytes.
 // Each device is published on a handle of its own with a device path while
@@ -25,6 +26,12 @@ struct DirectoryVolumeOptions {
   // The volume's device path (nodes and end node, host/devpath builds
   // them); empty: a vendor node of the host's own.
   std::vector<uint8_t> DevicePath;
+  // The size EFI_FILE_SYSTEM_INFO reports; without FileSystemInfo that
+  // record cannot be read (EFI_UNSUPPORTED).
+  uint64_t VolumeSize = 64ULL << 20;
+  bool FileSystemInfo = true;
+  // The Block I/O media (WithBlockIo) can be removed, as a USB stick's.
+  bool Removable = false;
 };
 
 // A file system over the files under Directory (read only by default).

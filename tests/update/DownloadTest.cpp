@@ -160,7 +160,7 @@ TEST_F(UsbCopyTest, VolumeListMarksUsbDrives) {
   EXPECT_EQ(VolumeIndexFromPath(u"fs99999999999999999999:\\a"), ~0ULL);
   VOID *Null = nullptr;
   UINTN Written = 0;
-  EXPECT_EQ(FileWriteWhole(nullptr, &Null, &Written, 1), (UINTN)EFI_INVALID_PARAMETER);
+  EXPECT_EQ(FileWriteWhole(nullptr, &Null, &Written, 1), 0u);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@ VOLUME_LIST gVolumeList;
 
 namespace {
 
+// The file-system information is read into this many bytes: a volume whose
+// label does not fit is shown by its bare name.
+constexpr UINTN kFileSystemInfoSize = 66;
+
 // A USB node before any other messaging node, and no CD-ROM node after it.
 UINT8 IsUsbVolume(EFI_HANDLE Handle) {
   EFI_DEVICE_PATH_PROTOCOL *Node = NULL;
@@ -42,10 +46,76 @@ VOID FreeStrings(CHAR16 ***Array, UINT64 Count) {
   FreePoolAndNull(Array);
 }
 
-CHAR16 *FormatName(UINT64 Index) {
+// Formats into a 100-character work buffer and keeps a pool copy in *Text
+// (freeing what it held); FALSE without memory.
+BOOLEAN EFIAPI FormatLabel(CHAR16 **Text, const CHAR16 *Format, ...) {
   CHAR16 Work[100];
-  UnicodeSPrint(Work, sizeof Work / sizeof Work[0], u"fs%d:\\", Index);
-  return StrDuplicate(Work);
+  VA_LIST Args;
+  VA_START(Args, Format);
+  DxeVSPrint(Work, ARRAY_SIZE(Work), Format, Args);
+  VA_END(Args);
+  CHAR16 *Copy = StrDuplicate(Work);
+  if (Copy == NULL) {
+    return FALSE;
+  }
+  DxeFreePool(*Text);
+  *Text = Copy;
+  return TRUE;
+}
+
+// The volume's size in MiB from its file-system information; FALSE when the
+// volume or its information cannot be read.
+BOOLEAN ReadVolumeMegabytes(EFI_HANDLE Handle, UINT64 *Megabytes) {
+  EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *Fs = NULL;
+  if (EFI_ERROR(gBS->OpenProtocol(Handle, &gEfiSimpleFileSystemProtocolGuid, (VOID **)&Fs, gImageHandle, NULL,
+                                  EFI_OPEN_PROTOCOL_BY_HANDLE_PROTOCOL)) ||
+      Fs == NULL) {
+    return FALSE;
+  }
+  BOOLEAN Read = FALSE;
+  EFI_FILE_PROTOCOL *Root = NULL;
+  if (!EFI_ERROR(Fs->OpenVolume(Fs, &Root)) && Root != NULL) {
+    EFI_FILE_SYSTEM_INFO *Info = (EFI_FILE_SYSTEM_INFO *)DxeAllocateZeroPool(kFileSystemInfoSize);
+    UINTN Size = kFileSystemInfoSize;
+    if (Info != NULL && !EFI_ERROR(Root->GetInfo(Root, &gEfiFileSystemInfoGuid, &Size, Info))) {
+      *Megabytes = Info->VolumeSize >> 20;
+      Read = TRUE;
+    }
+    DxeFreePool(Info);
+    Root->Close(Root);
+  }
+  gBS->CloseProtocol(Handle, &gEfiSimpleFileSystemProtocolGuid, gImageHandle, NULL);
+  return Read;
+}
+
+// The names, size labels and USB entries of every volume.  Every counted
+// volume gets all its texts (the bare name where its size cannot be read),
+// so that the USB lists stay aligned with the USB count.
+BOOLEAN LabelVolumes(VOLUME_LIST *List) {
+  UINT64 Usb = 0;
+  for (UINT64 Index = 0; Index < List->VolumeCount; Index++) {
+    if (!FormatLabel(&List->Names[Index], u"fs%ld:\\", Index) ||
+        !FormatLabel(&List->SizeLabels[Index], u"fs%ld:\\", Index)) {
+      return FALSE;
+    }
+    BOOLEAN IsUsb = List->UsbFlags[Index] != 0;
+    if (IsUsb) {
+      List->UsbVolumeIndex[Usb] = Index;
+      if (!FormatLabel(&List->UsbNames[Usb], u"fs%ld:\\", Index) ||
+          !FormatLabel(&List->UsbLabels[Usb], u"fs%ld:\\", Index)) {
+        return FALSE;
+      }
+    }
+    UINT64 Megabytes = 0;
+    if (ReadVolumeMegabytes(List->Handles[Index], &Megabytes)) {
+      if (!FormatLabel(&List->SizeLabels[Index], u"fs%ld:\\ [%ld MB]", Index, Megabytes) ||
+          (IsUsb && !FormatLabel(&List->UsbLabels[Usb], u"fs%ld:\\ [%s %ld MB]", Usb, u"USB", Megabytes))) {
+        return FALSE;
+      }
+    }
+    Usb += IsUsb ? 1 : 0;
+  }
+  return TRUE;
 }
 
 }  // namespace
@@ -64,15 +134,24 @@ EFI_STATUS VolumeListFree() {
   return EFI_SUCCESS;
 }
 
-// Minimal body until the volume and file helpers land: the size labels and
-// USB labels are the volumes' bare names (the file-system size is not read).
+/**
+  Enumerates the file-system volumes into gVolumeList: their handles in the
+  firmware's order, which of them are USB volumes (by device path), their
+  path prefixes and their labels with the size in MiB.
+
+  @return EFI_SUCCESS with at least one volume; EFI_UNSUPPORTED without a
+          file system or without memory (the list is then empty).
+**/
 EFI_STATUS VolumeListBuild() {
   VolumeListFree();
   VOLUME_LIST *List = &gVolumeList;
   UINTN Count = 0;
   EFI_HANDLE *Found = NULL;
   if (EFI_ERROR(gBS->LocateHandleBuffer(ByProtocol, &gEfiSimpleFileSystemProtocolGuid, NULL, &Count, &Found)) ||
-      Count == 0) {
+      Found == NULL || Count == 0) {
+    if (Found != NULL) {
+      gBS->FreePool(Found);
+    }
     return EFI_UNSUPPORTED;
   }
   List->Handles = (EFI_HANDLE *)DxeAllocatePool(Count * sizeof(EFI_HANDLE));
@@ -100,16 +179,9 @@ EFI_STATUS VolumeListBuild() {
       return EFI_UNSUPPORTED;
     }
   }
-  UINT64 Usb = 0;
-  for (UINTN Index = 0; Index < Count; Index++) {
-    List->Names[Index] = FormatName(Index);
-    List->SizeLabels[Index] = FormatName(Index);
-    if (List->UsbFlags[Index]) {
-      List->UsbVolumeIndex[Usb] = Index;
-      List->UsbNames[Usb] = FormatName(Index);
-      List->UsbLabels[Usb] = FormatName(Index);
-      Usb++;
-    }
+  if (!LabelVolumes(List)) {
+    VolumeListFree();
+    return EFI_UNSUPPORTED;
   }
   return EFI_SUCCESS;
 }
