@@ -44,14 +44,9 @@ struct Dhcp4Child {
 
 namespace {
 
-std::set<Dhcp4Child *> mLive;
-
 constexpr uint8_t kCookie[4] = {99, 130, 83, 99};
 
-Dhcp4Child *ChildOf(EFI_DHCP4_PROTOCOL *This) {
-  auto *Child = reinterpret_cast<Dhcp4Child *>(This);
-  return This != nullptr && mLive.count(Child) != 0 ? Child : nullptr;
-}
+Dhcp4Child *ChildOf(EFI_DHCP4_PROTOCOL *This) { return host::ChildOf<Dhcp4Child>(This); }
 
 uint16_t Checksum(const uint8_t *Bytes, size_t Length) {
   uint32_t Sum = 0;
@@ -226,7 +221,7 @@ void CheckDeadline(Dhcp4Child *Child) {
 
 void EFIAPI TickNotify(EFI_EVENT Event, VOID *Context) {
   auto *Child = static_cast<Dhcp4Child *>(Context);
-  if (mLive.count(Child) == 0 || Child->Fd < 0) return;
+  if (host::LiveChildren<Dhcp4Child>().count(Child) == 0 || Child->Fd < 0) return;
   pollfd Fd = {Child->Fd, POLLIN, 0};
   if (::poll(&Fd, 1, 1) > 0) ReadFrames(Child);
   CheckDeadline(Child);
@@ -385,41 +380,22 @@ EFI_STATUS NetworkInterface::Impl::CreateDhcp4(EFI_HANDLE *Handle) {
                      DhcpStop,        DhcpUnused,    DhcpUnused, DhcpUnused};
   Child->Nic = this;
   Child->State = DhcpLease.Bound ? Dhcp4Bound : Dhcp4Stopped;
-  EFI_HANDLE New = *Handle;
-  EFI_STATUS Status = Platform.protocols().Install(&New, &gEfiDhcp4ProtocolGuid, &Child->Protocol);
-  if (EFI_ERROR(Status)) {
-    delete Child;
-    return Status;
-  }
-  Child->Handle = New;
-  mLive.insert(Child);
-  Dhcp4Children.insert(Child);
-  *Handle = New;
-  return EFI_SUCCESS;
+  return PublishChild(Platform, gEfiDhcp4ProtocolGuid, Child, Handle, Dhcp4Children);
 }
 
 EFI_STATUS NetworkInterface::Impl::DestroyDhcp4(EFI_HANDLE Handle) {
-  auto *Child = static_cast<Dhcp4Child *>(Platform.protocols().Find(Handle, gEfiDhcp4ProtocolGuid));
-  if (Child == nullptr || Dhcp4Children.count(Child) == 0) {
-    return EFI_UNSUPPORTED;
-  }
-  EFI_STATUS Status = Platform.protocols().Uninstall(Handle, &gEfiDhcp4ProtocolGuid, &Child->Protocol);
+  Dhcp4Child *Child = nullptr;
+  EFI_STATUS Status = WithdrawChild(Platform, gEfiDhcp4ProtocolGuid, Handle, Dhcp4Children, &Child);
   if (EFI_ERROR(Status)) {
     return Status;
   }
   StopTicker(Child);
-  mLive.erase(Child);
-  Dhcp4Children.erase(Child);
   delete Child;
   return EFI_SUCCESS;
 }
 
 void NetworkInterface::Impl::DestroyDhcp4Children() {
-  for (Dhcp4Child *Child : std::vector<Dhcp4Child *>(Dhcp4Children.begin(), Dhcp4Children.end())) {
-    if (EFI_ERROR(DestroyDhcp4(Child->Handle))) {
-      std::fprintf(stderr, "host: a Dhcp4 child is still open at the end of its NIC\n");
-    }
-  }
+  DestroyEach(Dhcp4Children, [this](EFI_HANDLE Handle) { return DestroyDhcp4(Handle); }, "DHCP4");
 }
 
 }  // namespace host

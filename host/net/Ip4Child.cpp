@@ -38,34 +38,20 @@ EFI_STATUS EFIAPI IpPoll(EFI_IP4_PROTOCOL *) { return EFI_NOT_STARTED; }
 EFI_STATUS NetworkInterface::Impl::CreateIp4(EFI_HANDLE *Handle) {
   auto *Child = new Ip4Child{{IpGetModeData, IpConfigure, IpGroups, IpRoutes, IpToken, IpToken, IpToken, IpPoll},
                              this};
-  EFI_HANDLE New = *Handle;
-  EFI_STATUS Status = Platform.protocols().Install(&New, &gEfiIp4ProtocolGuid, &Child->Protocol);
-  if (EFI_ERROR(Status)) {
-    delete Child;
-    return Status;
-  }
-  Child->Handle = New;
-  Ip4Children.insert(Child);
-  *Handle = New;
-  return EFI_SUCCESS;
+  return PublishChild(Platform, gEfiIp4ProtocolGuid, Child, Handle, Ip4Children);
 }
 
 EFI_STATUS NetworkInterface::Impl::DestroyIp4(EFI_HANDLE Handle) {
-  auto *Child = static_cast<Ip4Child *>(Platform.protocols().Find(Handle, gEfiIp4ProtocolGuid));
-  if (Child == nullptr || Ip4Children.count(Child) == 0) return EFI_UNSUPPORTED;
-  EFI_STATUS Status = Platform.protocols().Uninstall(Handle, &gEfiIp4ProtocolGuid, &Child->Protocol);
-  if (EFI_ERROR(Status)) return Status;
-  Ip4Children.erase(Child);
-  delete Child;
-  return EFI_SUCCESS;
+  Ip4Child *Child = nullptr;
+  EFI_STATUS Status = WithdrawChild(Platform, gEfiIp4ProtocolGuid, Handle, Ip4Children, &Child);
+  if (!EFI_ERROR(Status)) {
+    delete Child;
+  }
+  return Status;
 }
 
 void NetworkInterface::Impl::DestroyIp4Children() {
-  for (Ip4Child *Child : std::vector<Ip4Child *>(Ip4Children.begin(), Ip4Children.end())) {
-    if (EFI_ERROR(DestroyIp4(Child->Handle))) {
-      std::fprintf(stderr, "host: an Ip4 child is still open at the end of its NIC\n");
-    }
-  }
+  DestroyEach(Ip4Children, [this](EFI_HANDLE Handle) { return DestroyIp4(Handle); }, "IPv4");
 }
 
 }  // namespace host

@@ -20,10 +20,9 @@
 
 namespace host {
 
-struct MnpReceived {
+struct MnpReceived : LentData {
   EFI_MANAGED_NETWORK_RECEIVE_DATA Data;
   std::vector<uint8_t> Frame;
-  bool Recycled = false;
 };
 
 struct MnpChild {
@@ -41,14 +40,7 @@ struct MnpChild {
 namespace {
 
 constexpr size_t kHeader = 14;
-std::set<MnpChild *> mLive;
-
-MnpChild *ChildOf(EFI_MANAGED_NETWORK_PROTOCOL *This) {
-  auto *Child = reinterpret_cast<MnpChild *>(This);
-  return This != nullptr && mLive.count(Child) != 0 ? Child : nullptr;
-}
-
-void EFIAPI RecycleNotify(EFI_EVENT Event, VOID *Context) { static_cast<MnpReceived *>(Context)->Recycled = true; }
+MnpChild *ChildOf(EFI_MANAGED_NETWORK_PROTOCOL *This) { return host::ChildOf<MnpChild>(This); }
 
 void AbortTokens(MnpChild *Child, EFI_MANAGED_NETWORK_COMPLETION_TOKEN *Only, bool *Found) {
   for (auto It = Child->RxTokens.begin(); It != Child->RxTokens.end();) {
@@ -76,7 +68,7 @@ void Unconfigure(MnpChild *Child) {
 
 void EFIAPI TickNotify(EFI_EVENT Event, VOID *Context) {
   auto *Child = static_cast<MnpChild *>(Context);
-  if (mLive.count(Child) != 0 && Child->Configured && !Child->RxTokens.empty()) {
+  if (host::LiveChildren<MnpChild>().count(Child) != 0 && Child->Configured && !Child->RxTokens.empty()) {
     Child->Nic->Pump(0);
   }
 }
@@ -118,12 +110,12 @@ void Deliver(MnpChild *Child) {
     }
     Received->Frame.resize((size_t)Count);
     EFI_MANAGED_NETWORK_RECEIVE_DATA &Data = Received->Data;
-    if (EFI_ERROR(Child->Nic->Platform.events().Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, RecycleNotify, Received,
-                                                       nullptr, &Data.RecycleEvent))) {
+    if (!CreateRecycleEvent(Child->Nic->Platform, Received)) {
       delete Received;
       return;
     }
     uint8_t *Frame = Received->Frame.data();
+    Data.RecycleEvent = Received->Recycle;
     Data.PacketLength = (UINT32)Count;
     Data.HeaderLength = kHeader;
     Data.AddressLength = 6;
@@ -286,7 +278,10 @@ EFI_STATUS EFIAPI MnpCancel(EFI_MANAGED_NETWORK_PROTOCOL *This, EFI_MANAGED_NETW
 EFI_STATUS EFIAPI MnpPoll(EFI_MANAGED_NETWORK_PROTOCOL *This) {
   MnpChild *Child = ChildOf(This);
   if (Child == nullptr) return EFI_INVALID_PARAMETER;
-  if (!Child->Configured) return EFI_NOT_STARTED;
+  if (!Child->Configured) {
+    Child->Nic->Platform.events().PollStep();  // a busy loop still moves the clock
+    return EFI_NOT_STARTED;
+  }
   Child->Nic->PollService();
   return EFI_SUCCESS;
 }
@@ -297,31 +292,19 @@ void NetworkInterface::Impl::CollectMnp(std::vector<PollInterest> &Interests) {
   for (MnpChild *Child : MnpChildren) {
     if (Child->Configured && !Child->RxTokens.empty()) {
       Interests.push_back({Child->Fd, POLLIN, [Child](short) {
-                             if (mLive.count(Child) != 0 && Child->Configured) Deliver(Child);
+                             if (host::LiveChildren<MnpChild>().count(Child) != 0 && Child->Configured) Deliver(Child);
                            }});
     }
   }
 }
 
 void NetworkInterface::Impl::ReleaseRecycledFrames() {
-  for (MnpChild *Child : MnpChildren) {
-    for (auto It = Child->Lent.begin(); It != Child->Lent.end();) {
-      if ((*It)->Recycled) {
-        Platform.events().Close((*It)->Data.RecycleEvent);
-        delete *It;
-        It = Child->Lent.erase(It);
-      } else {
-        ++It;
-      }
-    }
-  }
+  for (MnpChild *Child : MnpChildren) ReleaseLent(Platform, Child->Lent, false);
 }
 
 size_t NetworkInterface::Impl::UnrecycledFrames() const {
   size_t Count = 0;
-  for (MnpChild *Child : MnpChildren) {
-    for (MnpReceived *Received : Child->Lent) Count += Received->Recycled ? 0 : 1;
-  }
+  for (MnpChild *Child : MnpChildren) Count += CountUnrecycled(Child->Lent);
   return Count;
 }
 
@@ -330,41 +313,23 @@ EFI_STATUS NetworkInterface::Impl::CreateMnp(EFI_HANDLE *Handle) {
   Child->Protocol = {MnpGetModeData, MnpConfigure, MnpMcastIpToMac, MnpGroups,
                      MnpTransmit,    MnpReceive,   MnpCancel,       MnpPoll};
   Child->Nic = this;
-  EFI_HANDLE New = *Handle;
-  EFI_STATUS Status = Platform.protocols().Install(&New, &gEfiManagedNetworkProtocolGuid, &Child->Protocol);
-  if (EFI_ERROR(Status)) {
-    delete Child;
-    return Status;
-  }
-  Child->Handle = New;
-  mLive.insert(Child);
-  MnpChildren.insert(Child);
-  *Handle = New;
-  return EFI_SUCCESS;
+  return PublishChild(Platform, gEfiManagedNetworkProtocolGuid, Child, Handle, MnpChildren);
 }
 
 EFI_STATUS NetworkInterface::Impl::DestroyMnp(EFI_HANDLE Handle) {
-  auto *Child = static_cast<MnpChild *>(Platform.protocols().Find(Handle, gEfiManagedNetworkProtocolGuid));
-  if (Child == nullptr || MnpChildren.count(Child) == 0) return EFI_UNSUPPORTED;
-  EFI_STATUS Status = Platform.protocols().Uninstall(Handle, &gEfiManagedNetworkProtocolGuid, &Child->Protocol);
-  if (EFI_ERROR(Status)) return Status;
-  Unconfigure(Child);
-  for (MnpReceived *Received : Child->Lent) {
-    Platform.events().Close(Received->Data.RecycleEvent);
-    delete Received;
+  MnpChild *Child = nullptr;
+  EFI_STATUS Status = WithdrawChild(Platform, gEfiManagedNetworkProtocolGuid, Handle, MnpChildren, &Child);
+  if (EFI_ERROR(Status)) {
+    return Status;
   }
-  mLive.erase(Child);
-  MnpChildren.erase(Child);
+  Unconfigure(Child);
+  ReleaseLent(Platform, Child->Lent, true);
   delete Child;
   return EFI_SUCCESS;
 }
 
 void NetworkInterface::Impl::DestroyMnpChildren() {
-  for (MnpChild *Child : std::vector<MnpChild *>(MnpChildren.begin(), MnpChildren.end())) {
-    if (EFI_ERROR(DestroyMnp(Child->Handle))) {
-      std::fprintf(stderr, "host: a Mnp child is still open at the end of its NIC\n");
-    }
-  }
+  DestroyEach(MnpChildren, [this](EFI_HANDLE Handle) { return DestroyMnp(Handle); }, "MNP");
 }
 
 }  // namespace host

@@ -5,11 +5,15 @@
 #include <netinet/in.h>
 #include <poll.h>
 
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <set>
 #include <vector>
 
+#include "host/bs/Events.h"
+#include "host/bs/ProtocolDatabase.h"
+#include "host/core/Firmware.h"
 #include "host/net/Network.h"
 #include "protocol/Dhcp4.h"
 #include "protocol/Ip4.h"
@@ -51,6 +55,10 @@ struct NetworkInterface::Impl {
   std::set<MnpChild *> MnpChildren;
   std::set<Ip4Child *> Ip4Children;
   std::vector<NetRouteCall> RouteCalls;
+  // Routes of a UDP4 or TCP4 child: recorded (the namespace's own routing
+  // carries the traffic); "Udp4.Routes" and "Tcp4.Routes" can fail.
+  EFI_STATUS AddRoute(bool Tcp, BOOLEAN Delete, const EFI_IPv4_ADDRESS *Subnet, const EFI_IPv4_ADDRESS *Mask,
+                      const EFI_IPv4_ADDRESS *Gateway);
   unsigned DhcpDiscovers = 0;
   // The NIC's lease: DHCP4 keeps one per NIC, so a later child finds it
   // bound until a child stops the process.
@@ -94,8 +102,6 @@ struct NetworkInterface::Impl {
   void DestroyDhcp4Children();
   void DestroyMnpChildren();
   void DestroyIp4Children();
-  // At the NIC's end: every child goes; one still held open by a driver is
-  // reported and left behind.
   void DestroyAll() {
     DestroyUdp4Children();
     DestroyTcp4Children();
@@ -122,5 +128,94 @@ inline bool IsZero(const EFI_IPv4_ADDRESS &A) { return (A.Addr[0] | A.Addr[1] | 
 
 // Completes a token: its status, then its event.
 void CompleteToken(EFI_EVENT Event, EFI_STATUS *StatusField, EFI_STATUS Status);
+
+// ---- What the children of every service share ---------------------------------
+// Every live child of type CHILD, on any NIC: a protocol pointer is taken
+// only when it is one of them.
+template <typename CHILD>
+std::set<CHILD *> &LiveChildren() {
+  static std::set<CHILD *> Live;
+  return Live;
+}
+template <typename CHILD, typename PROTOCOL>
+CHILD *ChildOf(PROTOCOL *This) {
+  auto *Child = reinterpret_cast<CHILD *>(This);  // the protocol is the child's first member
+  return This != nullptr && LiveChildren<CHILD>().count(Child) != 0 ? Child : nullptr;
+}
+
+// Installs the child's protocol on *Handle (a new handle when NULL) and
+// records the child; a failure deletes it.
+template <typename CHILD>
+EFI_STATUS PublishChild(Firmware &Platform, const EFI_GUID &Guid, CHILD *Child, EFI_HANDLE *Handle,
+                        std::set<CHILD *> &Owned) {
+  EFI_HANDLE New = *Handle;
+  EFI_STATUS Status = Platform.protocols().Install(&New, &Guid, &Child->Protocol);
+  if (EFI_ERROR(Status)) {
+    delete Child;
+    return Status;
+  }
+  Child->Handle = New;
+  Owned.insert(Child);
+  LiveChildren<CHILD>().insert(Child);
+  *Handle = New;
+  return EFI_SUCCESS;
+}
+
+// Uninstalls the protocol of the child on Handle (EFI_ACCESS_DENIED while a
+// driver holds it open) and forgets the child, which the caller then ends.
+template <typename CHILD>
+EFI_STATUS WithdrawChild(Firmware &Platform, const EFI_GUID &Guid, EFI_HANDLE Handle, std::set<CHILD *> &Owned,
+                         CHILD **Child) {
+  auto *Found = static_cast<CHILD *>(Platform.protocols().Find(Handle, Guid));
+  if (Found == nullptr || Owned.count(Found) == 0) {
+    return EFI_UNSUPPORTED;
+  }
+  EFI_STATUS Status = Platform.protocols().Uninstall(Handle, &Guid, &Found->Protocol);
+  if (!EFI_ERROR(Status)) {
+    Owned.erase(Found);
+    LiveChildren<CHILD>().erase(Found);
+    *Child = Found;
+  }
+  return Status;
+}
+
+// At the NIC's end: every child goes; one still held open by a driver is
+// reported and left behind.
+template <typename CHILD, typename DESTROY>
+void DestroyEach(const std::set<CHILD *> &Owned, DESTROY Destroy, const char *Kind) {
+  for (CHILD *Child : std::vector<CHILD *>(Owned.begin(), Owned.end())) {
+    if (EFI_ERROR(Destroy(Child->Handle))) {
+      std::fprintf(stderr, "host: a %s child is still open at the end of its NIC\n", Kind);
+    }
+  }
+}
+
+// Received data lent to a child's user until its recycle event is
+// signalled.
+struct LentData {
+  EFI_EVENT Recycle = nullptr;
+  bool Recycled = false;
+};
+// Makes Lent's recycle event; false when none could be made.
+bool CreateRecycleEvent(Firmware &Platform, LentData *Lent);
+// Frees the lent data whose event was signalled (all of it with All).
+template <typename LENT>
+void ReleaseLent(Firmware &Platform, std::vector<LENT *> &Lent, bool All) {
+  for (auto It = Lent.begin(); It != Lent.end();) {
+    if (All || (*It)->Recycled) {
+      Platform.events().Close((*It)->Recycle);
+      delete *It;
+      It = Lent.erase(It);
+    } else {
+      ++It;
+    }
+  }
+}
+template <typename LENT>
+size_t CountUnrecycled(const std::vector<LENT *> &Lent) {
+  size_t Count = 0;
+  for (const LENT *Data : Lent) Count += Data->Recycled ? 0 : 1;
+  return Count;
+}
 
 }  // namespace host

@@ -61,6 +61,33 @@ void CompleteToken(EFI_EVENT Event, EFI_STATUS *StatusField, EFI_STATUS Status) 
 
 namespace {
 
+void EFIAPI MarkRecycled(EFI_EVENT Event, VOID *Context) { static_cast<LentData *>(Context)->Recycled = true; }
+
+}  // namespace
+
+bool CreateRecycleEvent(Firmware &Platform, LentData *Lent) {
+  return !EFI_ERROR(Platform.events().Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, MarkRecycled, Lent, nullptr, &Lent->Recycle));
+}
+
+EFI_STATUS NetworkInterface::Impl::AddRoute(bool Tcp, BOOLEAN Delete, const EFI_IPv4_ADDRESS *Subnet,
+                                           const EFI_IPv4_ADDRESS *Mask, const EFI_IPv4_ADDRESS *Gateway) {
+  if (Subnet == nullptr || Mask == nullptr || Gateway == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  EFI_STATUS Status;
+  if (Platform.faults().Check(Tcp ? "Tcp4.Routes" : "Udp4.Routes", &Status)) {
+    return Status;
+  }
+  NetRouteCall Call{Tcp, Delete != FALSE, {}, {}, {}};
+  std::memcpy(Call.Subnet.data(), Subnet->Addr, 4);
+  std::memcpy(Call.Mask.data(), Mask->Addr, 4);
+  std::memcpy(Call.Gateway.data(), Gateway->Addr, 4);
+  RouteCalls.push_back(Call);
+  return EFI_SUCCESS;
+}
+
+namespace {
+
 NetworkInterface::Impl *NicOf(EFI_SERVICE_BINDING_PROTOCOL *This, int Kind) {
   if (This == nullptr) {
     return nullptr;

@@ -41,14 +41,9 @@ struct Tcp4Child {
 
 namespace {
 
-std::set<Tcp4Child *> mLive;
-
 constexpr uint32_t kDefaultConnectionTimeout = 75;  // seconds
 
-Tcp4Child *ChildOf(EFI_TCP4_PROTOCOL *This) {
-  auto *Child = reinterpret_cast<Tcp4Child *>(This);
-  return This != nullptr && mLive.count(Child) != 0 ? Child : nullptr;
-}
+Tcp4Child *ChildOf(EFI_TCP4_PROTOCOL *This) { return host::ChildOf<Tcp4Child>(This); }
 
 bool Injected(const char *Service, EFI_STATUS *Status) {
   return Firmware::Current().faults().Check(Service, Status);
@@ -166,22 +161,13 @@ EFI_STATUS EFIAPI TcpConfigure(EFI_TCP4_PROTOCOL *This, EFI_TCP4_CONFIG_DATA *Co
 EFI_STATUS EFIAPI TcpRoutes(EFI_TCP4_PROTOCOL *This, BOOLEAN DeleteRoute, EFI_IPv4_ADDRESS *SubnetAddress,
                             EFI_IPv4_ADDRESS *SubnetMask, EFI_IPv4_ADDRESS *GatewayAddress) {
   Tcp4Child *Child = ChildOf(This);
-  if (Child == nullptr || SubnetAddress == nullptr || SubnetMask == nullptr || GatewayAddress == nullptr) {
+  if (Child == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
   if (!Child->Configured) {
     return EFI_NOT_STARTED;
   }
-  EFI_STATUS Status;
-  if (Injected("Tcp4.Routes", &Status)) {
-    return Status;
-  }
-  NetRouteCall Call{true, DeleteRoute != FALSE, {}, {}, {}};
-  std::memcpy(Call.Subnet.data(), SubnetAddress->Addr, 4);
-  std::memcpy(Call.Mask.data(), SubnetMask->Addr, 4);
-  std::memcpy(Call.Gateway.data(), GatewayAddress->Addr, 4);
-  Child->Nic->RouteCalls.push_back(Call);
-  return EFI_SUCCESS;
+  return Child->Nic->AddRoute(true, DeleteRoute, SubnetAddress, SubnetMask, GatewayAddress);
 }
 
 // Connect: a non-blocking connect from the station address; the token
@@ -385,6 +371,7 @@ EFI_STATUS EFIAPI TcpPoll(EFI_TCP4_PROTOCOL *This) {
     return EFI_INVALID_PARAMETER;
   }
   if (!Child->Configured) {
+    Child->Nic->Platform.events().PollStep();  // a busy loop still moves the clock
     return EFI_NOT_STARTED;
   }
   Child->Nic->PollService();
@@ -455,7 +442,7 @@ void NetworkInterface::Impl::CollectTcp(std::vector<PollInterest> &Interests) {
       continue;
     }
     Interests.push_back({Child->Fd, Events, [Child](short Revents) {
-                           if (mLive.count(Child) == 0 || Child->Fd < 0) return;
+                           if (host::LiveChildren<Tcp4Child>().count(Child) == 0 || Child->Fd < 0) return;
                            if (Child->State == Tcp4StateSynSent) {
                              ConnectReady(Child);
                              return;
@@ -483,42 +470,23 @@ EFI_STATUS NetworkInterface::Impl::CreateTcp4(EFI_HANDLE *Handle) {
   Child->Protocol = {TcpGetModeData, TcpConfigure, TcpRoutes, TcpConnect, TcpAccept,
                      TcpTransmit,    TcpReceive,   TcpClose,  TcpCancel,  TcpPoll};
   Child->Nic = this;
-  EFI_HANDLE New = *Handle;
-  EFI_STATUS Status = Platform.protocols().Install(&New, &gEfiTcp4ProtocolGuid, &Child->Protocol);
-  if (EFI_ERROR(Status)) {
-    delete Child;
-    return Status;
-  }
-  Child->Handle = New;
-  mLive.insert(Child);
-  Tcp4Children.insert(Child);
-  *Handle = New;
-  return EFI_SUCCESS;
+  return PublishChild(Platform, gEfiTcp4ProtocolGuid, Child, Handle, Tcp4Children);
 }
 
 EFI_STATUS NetworkInterface::Impl::DestroyTcp4(EFI_HANDLE Handle) {
-  auto *Child = static_cast<Tcp4Child *>(Platform.protocols().Find(Handle, gEfiTcp4ProtocolGuid));
-  if (Child == nullptr || Tcp4Children.count(Child) == 0) {
-    return EFI_UNSUPPORTED;
-  }
-  EFI_STATUS Status = Platform.protocols().Uninstall(Handle, &gEfiTcp4ProtocolGuid, &Child->Protocol);
+  Tcp4Child *Child = nullptr;
+  EFI_STATUS Status = WithdrawChild(Platform, gEfiTcp4ProtocolGuid, Handle, Tcp4Children, &Child);
   if (EFI_ERROR(Status)) {
     return Status;
   }
   FlushTokens(Child, EFI_ABORTED);
   CloseSocket(Child, true);
-  mLive.erase(Child);
-  Tcp4Children.erase(Child);
   delete Child;
   return EFI_SUCCESS;
 }
 
 void NetworkInterface::Impl::DestroyTcp4Children() {
-  for (Tcp4Child *Child : std::vector<Tcp4Child *>(Tcp4Children.begin(), Tcp4Children.end())) {
-    if (EFI_ERROR(DestroyTcp4(Child->Handle))) {
-      std::fprintf(stderr, "host: a Tcp4 child is still open at the end of its NIC\n");
-    }
-  }
+  DestroyEach(Tcp4Children, [this](EFI_HANDLE Handle) { return DestroyTcp4(Handle); }, "TCP4");
 }
 
 }  // namespace host

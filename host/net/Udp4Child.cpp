@@ -16,10 +16,9 @@
 namespace host {
 
 // A received datagram, lent to the child's user until RecycleSignal.
-struct UdpReceived {
+struct UdpReceived : LentData {
   EFI_UDP4_RECEIVE_DATA Data;
   std::vector<uint8_t> Bytes;
-  bool Recycled = false;
 };
 
 struct Udp4Child {
@@ -36,18 +35,11 @@ struct Udp4Child {
 
 namespace {
 
-std::set<Udp4Child *> mLive;
-
-Udp4Child *ChildOf(EFI_UDP4_PROTOCOL *This) {
-  auto *Child = reinterpret_cast<Udp4Child *>(This);
-  return This != nullptr && mLive.count(Child) != 0 ? Child : nullptr;
-}
+Udp4Child *ChildOf(EFI_UDP4_PROTOCOL *This) { return host::ChildOf<Udp4Child>(This); }
 
 bool Injected(const char *Service, EFI_STATUS *Status) {
   return Firmware::Current().faults().Check(Service, Status);
 }
-
-void EFIAPI RecycleNotify(EFI_EVENT Event, VOID *Context) { static_cast<UdpReceived *>(Context)->Recycled = true; }
 
 void AbortTokens(Udp4Child *Child, EFI_UDP4_COMPLETION_TOKEN *Only, bool *Found) {
   for (auto It = Child->RxTokens.begin(); It != Child->RxTokens.end();) {
@@ -163,22 +155,13 @@ EFI_STATUS EFIAPI UdpGroups(EFI_UDP4_PROTOCOL *This, BOOLEAN JoinFlag, EFI_IPv4_
 EFI_STATUS EFIAPI UdpRoutes(EFI_UDP4_PROTOCOL *This, BOOLEAN DeleteRoute, EFI_IPv4_ADDRESS *SubnetAddress,
                             EFI_IPv4_ADDRESS *SubnetMask, EFI_IPv4_ADDRESS *GatewayAddress) {
   Udp4Child *Child = ChildOf(This);
-  if (Child == nullptr || SubnetAddress == nullptr || SubnetMask == nullptr || GatewayAddress == nullptr) {
+  if (Child == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
   if (!Child->Configured) {
     return EFI_NOT_STARTED;
   }
-  EFI_STATUS Status;
-  if (Injected("Udp4.Routes", &Status)) {
-    return Status;
-  }
-  NetRouteCall Call{false, DeleteRoute != FALSE, {}, {}, {}};
-  std::memcpy(Call.Subnet.data(), SubnetAddress->Addr, 4);
-  std::memcpy(Call.Mask.data(), SubnetMask->Addr, 4);
-  std::memcpy(Call.Gateway.data(), GatewayAddress->Addr, 4);
-  Child->Nic->RouteCalls.push_back(Call);
-  return EFI_SUCCESS;
+  return Child->Nic->AddRoute(false, DeleteRoute, SubnetAddress, SubnetMask, GatewayAddress);
 }
 
 // Transmit: the datagram is handed to the socket at once and the token
@@ -270,6 +253,7 @@ EFI_STATUS EFIAPI UdpPoll(EFI_UDP4_PROTOCOL *This) {
     return EFI_INVALID_PARAMETER;
   }
   if (!Child->Configured) {
+    Child->Nic->Platform.events().PollStep();  // a busy loop still moves the clock
     return EFI_NOT_STARTED;
   }
   Child->Nic->PollService();
@@ -301,12 +285,12 @@ void Deliver(Udp4Child *Child) {
   Received->Bytes.resize((size_t)Count);
   EFI_UDP4_RECEIVE_DATA &Data = Received->Data;
   Firmware &Platform = Child->Nic->Platform;
-  if (EFI_ERROR(Platform.events().Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, RecycleNotify, Received, nullptr,
-                                         &Data.RecycleSignal))) {
+  if (!CreateRecycleEvent(Platform, Received)) {
     delete Received;
     CompleteToken(Token->Event, &Token->Status, EFI_OUT_OF_RESOURCES);
     return;
   }
+  Data.RecycleSignal = Received->Recycle;
   Data.UdpSession.SourceAddress = FromInAddr(From.sin_addr.s_addr);
   Data.UdpSession.SourcePort = Child->Nic->UnmapPort(ntohs(From.sin_port));
   Data.UdpSession.DestinationAddress = Child->Config.StationAddress;
@@ -326,33 +310,19 @@ void NetworkInterface::Impl::CollectUdp(std::vector<PollInterest> &Interests) {
   for (Udp4Child *Child : Udp4Children) {
     if (Child->Configured && !Child->RxTokens.empty()) {
       Interests.push_back({Child->Fd, POLLIN, [Child](short) {
-                             if (mLive.count(Child) != 0 && Child->Configured) Deliver(Child);
+                             if (host::LiveChildren<Udp4Child>().count(Child) != 0 && Child->Configured) Deliver(Child);
                            }});
     }
   }
 }
 
 void NetworkInterface::Impl::ReleaseRecycled() {
-  for (Udp4Child *Child : Udp4Children) {
-    for (auto It = Child->Lent.begin(); It != Child->Lent.end();) {
-      if ((*It)->Recycled) {
-        Platform.events().Close((*It)->Data.RecycleSignal);
-        delete *It;
-        It = Child->Lent.erase(It);
-      } else {
-        ++It;
-      }
-    }
-  }
+  for (Udp4Child *Child : Udp4Children) ReleaseLent(Platform, Child->Lent, false);
 }
 
 size_t NetworkInterface::Impl::Unrecycled() const {
   size_t Count = 0;
-  for (Udp4Child *Child : Udp4Children) {
-    for (UdpReceived *Received : Child->Lent) {
-      Count += Received->Recycled ? 0 : 1;
-    }
-  }
+  for (Udp4Child *Child : Udp4Children) Count += CountUnrecycled(Child->Lent);
   return Count;
 }
 
@@ -360,45 +330,23 @@ EFI_STATUS NetworkInterface::Impl::CreateUdp4(EFI_HANDLE *Handle) {
   auto *Child = new Udp4Child{};
   Child->Protocol = {UdpGetModeData, UdpConfigure, UdpGroups, UdpRoutes, UdpTransmit, UdpReceive, UdpCancel, UdpPoll};
   Child->Nic = this;
-  EFI_HANDLE New = *Handle;
-  EFI_STATUS Status = Platform.protocols().Install(&New, &gEfiUdp4ProtocolGuid, &Child->Protocol);
-  if (EFI_ERROR(Status)) {
-    delete Child;
-    return Status;
-  }
-  Child->Handle = New;
-  mLive.insert(Child);
-  Udp4Children.insert(Child);
-  *Handle = New;
-  return EFI_SUCCESS;
+  return PublishChild(Platform, gEfiUdp4ProtocolGuid, Child, Handle, Udp4Children);
 }
 
 EFI_STATUS NetworkInterface::Impl::DestroyUdp4(EFI_HANDLE Handle) {
-  auto *Child = static_cast<Udp4Child *>(Platform.protocols().Find(Handle, gEfiUdp4ProtocolGuid));
-  if (Child == nullptr || Udp4Children.count(Child) == 0) {
-    return EFI_UNSUPPORTED;
-  }
-  EFI_STATUS Status = Platform.protocols().Uninstall(Handle, &gEfiUdp4ProtocolGuid, &Child->Protocol);
+  Udp4Child *Child = nullptr;
+  EFI_STATUS Status = WithdrawChild(Platform, gEfiUdp4ProtocolGuid, Handle, Udp4Children, &Child);
   if (EFI_ERROR(Status)) {
     return Status;
   }
   Unconfigure(Child);
-  for (UdpReceived *Received : Child->Lent) {
-    Platform.events().Close(Received->Data.RecycleSignal);
-    delete Received;
-  }
-  mLive.erase(Child);
-  Udp4Children.erase(Child);
+  ReleaseLent(Platform, Child->Lent, true);
   delete Child;
   return EFI_SUCCESS;
 }
 
 void NetworkInterface::Impl::DestroyUdp4Children() {
-  for (Udp4Child *Child : std::vector<Udp4Child *>(Udp4Children.begin(), Udp4Children.end())) {
-    if (EFI_ERROR(DestroyUdp4(Child->Handle))) {
-      std::fprintf(stderr, "host: a Udp4 child is still open at the end of its NIC\n");
-    }
-  }
+  DestroyEach(Udp4Children, [this](EFI_HANDLE Handle) { return DestroyUdp4(Handle); }, "UDP4");
 }
 
 }  // namespace host

@@ -71,8 +71,9 @@ EFI_STATUS Resolve(DNS_SESSION *Session, const CHAR8 *HostName) {
     DebugPrint(DEBUG_ERROR, "DNS Receive Fail: %r\n", Status);
     return Status;
   }
-  if (!Pack->RxFlag) {
-    return Status;
+  // A receive that ended without completing its token is not an answer.
+  if (!Pack->RxFlag && Pack->ReceiveToken.Status == EFI_NOT_READY) {
+    return EFI_NOT_READY;
   }
   Pack->RxFlag = 0;
   if (EFI_ERROR(Pack->ReceiveToken.Status)) {

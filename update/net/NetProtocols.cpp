@@ -56,7 +56,7 @@ KOVO_CABLE_PROTOCOL gKovoCable = {NULL, CableDeviceHandle, Cable_Init, CableStop
 KOVO_PPPOE_PROTOCOL gKovoPppoe = {NULL, NULL, PppoeDeviceHandle, PppoeInit, PppoeDiscovery, PppoeSession, PppoeStop};
 KOVO_DNS_PROTOCOL gKovoDns = {NULL, NULL, DnsDeviceHandle, DNSInit, DNSConnect, DNS_GetIPbyName, DNS_GetIdxIPbyName};
 KOVO_HTTP_PROTOCOL gKovoHttp = {NULL,    NULL,        NULL, HttpDeviceHandle, TextToIpv4Address, HTTPInit,
-                                HTTPConnect, GET_Idx, NULL, HTTPDisconnect,   gStg2BackupFileNames1[0]};
+                                HTTPConnect, GET_Idx, NULL, HTTPDisconnect,   u"\\Download.zip"};
 DOWNLOAD_FILE_PROTOCOL gDownloadFile = {NULL, Download_File, DownloadProgress};
 
 // The five interfaces go onto the tool's handle in one call (the first call
