@@ -68,6 +68,17 @@ struct Bench {
       Net.reset();
     }
   }
+  // The sessions, the NIC and the platform go before the servers and the
+  // namespaces, which must not outlive the process.
+  ~Bench() {
+    if (Fw != nullptr) {
+      DnsSessionFree();
+      HttpSessionFree();
+      Nic.reset();
+      Fw.reset();
+    }
+    Net.reset();
+  }
   // A command run in the client's namespace (or here on loopback).
   std::string InClient(const std::string &Command) const {
     return Net->Namespaces() ? "ip netns exec " + Net->Nic().Namespace + " " + Command : Command;
@@ -81,8 +92,8 @@ struct Bench {
 };
 
 Bench &TheBench() {
-  static Bench *Instance = new Bench();
-  return *Instance;
+  static Bench Instance;
+  return Instance;
 }
 
 bool Download(Bench &B) {
