@@ -156,6 +156,21 @@ TEST_F(HttpTest, KeptAliveForTheNextRequestAndConnectedAgainAfterTheServerClosed
   EXPECT_EQ(Nics[0]->LiveChildren(), 0u);
 }
 
+// A failed response leaves no bytes behind for the next request.
+TEST_F(HttpTest, AfterAFailedResponseTheNextRequestStartsClean) {
+  std::atomic<int> Served{0};
+  Peer Server([&Served](Peer::Connection &C, const std::string &, int) {
+    if (Served++ == 0) return C.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
+    return C.Send(Response("found"));
+  });
+  EXPECT_EQ(Fetch(Server, "/missing"), HTTP_REQUEST_FAILED);
+  EXPECT_EQ(Fetch(Server, "/present"), EFI_SUCCESS);
+  EXPECT_EQ(Body, "found");
+  EXPECT_EQ(Server.Connections(), 2);
+  EXPECT_EQ(HTTPDisconnect(&gKovoHttp, Http), EFI_SUCCESS);
+  EXPECT_EQ(Nics[0]->LiveChildren(), 0u);
+}
+
 TEST_F(HttpTest, ARefusedConnectionFails) {
   uint16_t Closed;
   {

@@ -294,17 +294,17 @@ UINTN GetResponseCode(const CHAR8 *Text, UINTN Length) {
 EFI_STATUS HTTP_RecieveFile(HTTP_SESSION *Session, TCP4_PACK *Pack, VOID **Buffer, UINTN *Size) {
   *Buffer = NULL;
   *Size = 0;
-  EFI_STATUS Status = ArmReceive(Pack);
-  if (EFI_ERROR(Status)) {
-    DebugPrint(DEBUG_ERROR, "HTTP Receive Fail: %r\n", Status);
-    return HTTP_REQUEST_FAILED;
-  }
   volatile UINT8 Expired = 0;
   EFI_EVENT Timer = NULL;
-  Status = NetTimerStart(&Timer, &Expired, kReceiveInactivity);
+  EFI_STATUS Status = NetTimerStart(&Timer, &Expired, kReceiveInactivity);
   if (EFI_ERROR(Status)) {
-    Pack->Tcp4->Cancel(Pack->Tcp4, &Pack->ReceiveToken.CompletionToken);
     return Status;
+  }
+  Status = ArmReceive(Pack);
+  if (EFI_ERROR(Status)) {
+    DebugPrint(DEBUG_ERROR, "HTTP Receive Fail: %r\n", Status);
+    NetTimerStop(&Timer);
+    return HTTP_REQUEST_FAILED;
   }
   UINT8 *Header = (UINT8 *)DxeAllocatePool(kMaxHeader);
   UINTN HeaderLength = 0;
@@ -391,6 +391,11 @@ EFI_STATUS HTTP_RecieveFile(HTTP_SESSION *Session, TCP4_PACK *Pack, VOID **Buffe
   DownloadReceivedBytes = 0;
   if (EFI_ERROR(Status)) {
     DxeFreePool(Body);
+    // What is left of the response would be read as the next one's start:
+    // the connection is reset, and the next request connects again.
+    Pack->Tcp4->Cancel(Pack->Tcp4, NULL);
+    Pack->Tcp4->Configure(Pack->Tcp4, NULL);
+    Pack->RxFlag = 0;
     return Status;
   }
   *Buffer = Body;
@@ -437,6 +442,12 @@ EFI_STATUS EFIAPI HTTPDisconnect(KOVO_HTTP_PROTOCOL *This, HTTP_SESSION *Session
   Pack->CloseFlag = 0;
   Pack->CloseToken.CompletionToken.Status = EFI_NOT_READY;
   EFI_STATUS Status = Pack->Tcp4->Close(Pack->Tcp4, &Pack->CloseToken);
+  if (Status == EFI_NOT_STARTED) {
+    // Reset after a failed response: nothing is left to close.
+    Status = Tcp4CloseChild(Pack, Session->ImageHandle);
+    Tcp4CloseEvents(Pack);
+    return Status;
+  }
   if (EFI_ERROR(Status)) {
     return Status;
   }
