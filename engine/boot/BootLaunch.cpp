@@ -332,13 +332,15 @@ static EFI_STATUS LoadBootImage(EFI_DEVICE_PATH_PROTOCOL *DevicePath, EFI_HANDLE
 /**
   The image of a UEFI path with its fallbacks: the security message for a
   refused image, a repair of the boot device and a second load, then the
-  removable-media file.
+  removable-media file.  When no fallback finds an image, a refusal of the
+  path's own image is the answer, so that callers can tell it.
 **/
 static EFI_STATUS LoadWithFallbacks(EFI_DEVICE_PATH_PROTOCOL *DevicePath, EFI_HANDLE *Image) {
   EFI_STATUS Status = LoadBootImage(DevicePath, Image);
   if (!EFI_ERROR(Status)) {
     return Status;
   }
+  EFI_STATUS First = Status;
   ShowBootFailureViolation(Status);
   if (!EFI_ERROR(RepairBootDevice(DevicePath))) {
     Status = LoadBootImage(DevicePath, Image);
@@ -347,7 +349,11 @@ static EFI_STATUS LoadWithFallbacks(EFI_DEVICE_PATH_PROTOCOL *DevicePath, EFI_HA
     }
     ShowBootFailureViolation(Status);
   }
-  return LoadFromRemovableMedia(DevicePath, Image);
+  Status = LoadFromRemovableMedia(DevicePath, Image);
+  if (Status == EFI_NOT_FOUND && (First == EFI_SECURITY_VIOLATION || First == EFI_ACCESS_DENIED)) {
+    return First;
+  }
+  return Status;
 }
 
 // The resolution the POST screen found before it changed the mode.

@@ -141,6 +141,13 @@ VOID LoadKeyOption(const CHAR16 *Name);
 VOID FreeKeyOptions(VOID);
 VOID ShrinkKeyOptions(VOID);
 
+// ---- Deleted options ----------------------------------------------------------------------------
+// Options deleted in a setup session lose their Boot#### (Driver####) when
+// the session is saved; a discard keeps them.
+VOID QueueOptionDeletion(BOOLEAN Driver, UINT16 Number);
+VOID CommitOptionDeletions(VOID);
+VOID ForgetOptionDeletions(VOID);
+
 // ---- Markers and look-ups ---------------------------------------------------------------------
 // The option numbers that stand for "Disabled" in the cached BootOrder (and
 // LegacyDevOrder) and DriverOrder: the highest numbers no record uses.

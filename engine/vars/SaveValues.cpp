@@ -308,6 +308,8 @@ static EFI_STATUS SaveCachedVariables(VOID) {
         break;
     }
   }
+  // Options deleted in the session leave NVRAM with the orders that lost them.
+  CommitOptionDeletions();
   CallHook(HOOK_BOOT_OPTIONS_SAVED, EmptyHook);
   SignalNamedEvent(&gDriverOrderChangedEventGuid);
   if (EFI_ERROR(Result)) {
@@ -374,6 +376,7 @@ EFI_STATUS DiscardChanges(BOOLEAN ConfirmFirst) {
   }
   UINT32 Remembered = RememberCurrentLegacyOption();
   FreeNvramCopy();
+  ForgetOptionDeletions();
   EFI_STATUS Built = BuildVariableCache(gStdDefaultsCache);
   if (SavedLanguageCopy != NULL && SavedLanguageSize != 0) {
     WriteVariableByIndex(VARIABLE_INDEX_LANGUAGE, SavedLanguageCopy, SavedLanguageSize);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "browser/expr/Expression.h"
 #include "browser/formset/Formset.h"
 #include "browser/records/Tables.h"
 #include "engine/boot/LegacyOrder.h"
@@ -62,6 +63,7 @@ void BootTest::TearDown() {
   FreeNvramCopy();
   if (!Blob_.empty()) {
     FreeFormsetTables();
+    ReleaseExpressionStacks();
     ReleaseSetupDataBlob();
     // The lists pointed into the blob, which goes with the fixture.
     PageList = BlobPageList = VariableList = BlobVariableList = PageIdList = BlobPageIdList = SpecialGuidList = nullptr;
