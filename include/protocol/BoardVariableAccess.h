@@ -18,6 +18,19 @@ struct VARIABLE_CACHE_ENTRY {
 };
 static_assert(sizeof(VARIABLE_CACHE_ENTRY) == 16, "cache entry layout");
 
+// The message of slot 3, as other drivers build it: both strings are tokens
+// of HiiHandle's package.
+struct BOARD_MESSAGE_REQUEST {
+  UINT16 Reserved0;
+  UINT16 TitleId;
+  UINT8 Reserved1[4];
+  EFI_HII_HANDLE HiiHandle;
+  UINT16 TextId;
+};
+static_assert(offsetof(BOARD_MESSAGE_REQUEST, TitleId) == 2, "message request layout");
+static_assert(offsetof(BOARD_MESSAGE_REQUEST, HiiHandle) == 8, "message request layout");
+static_assert(offsetof(BOARD_MESSAGE_REQUEST, TextId) == 16, "message request layout");
+
 struct BOARD_VARIABLE_TABLES {
   VARIABLE_CACHE_ENTRY *VariableCache;
   VOID *VariableList;
@@ -31,6 +44,7 @@ struct BOARD_VARIABLE_ACCESS_PROTOCOL {
   EFI_STATUS(EFIAPI *GetCachedVariable)(const CHAR16 *Name, const EFI_GUID *Guid, UINT8 **Data, UINT64 *Size);
   UINT64(EFIAPI *GetEditStepKeyState)(VOID);
   EFI_STATUS(EFIAPI *NoOperation)(VOID);
+  // BufferLength: the buffer's characters, its terminator included.
   EFI_STATUS(EFIAPI *BoardEditBox)(EFI_HII_HANDLE HiiHandle, UINT16 TitleId, UINT16 PromptId, CHAR16 *Buffer,
                                    UINT64 BufferLength);
   EFI_STATUS(EFIAPI *LaunchUserProfile)(VOID *UserProfileFile);
@@ -40,3 +54,6 @@ static_assert(sizeof(BOARD_VARIABLE_ACCESS_PROTOCOL) == 80, "ten slots");
 
 inline constexpr EFI_GUID gBoardVariableAccessProtocolGuid = {
     0x451175CF, 0x377B, 0x4BBC, {0xB0, 0xC3, 0xF5, 0x92, 0xC4, 0x92, 0x08, 0x71}};
+// Signalled (a named event) each time the interface is installed.
+inline constexpr EFI_GUID gBoardVariableAccessReadyEventGuid = {
+    0x56A12F31, 0x1AE8, 0x47E8, {0xAB, 0x28, 0x4A, 0xAF, 0x6B, 0xDA, 0xA8, 0x34}};

@@ -71,7 +71,8 @@ struct EFI_OPEN_PROTOCOL_INFORMATION_ENTRY {
 };
 
 // Reset.
-enum EFI_RESET_TYPE { EfiResetCold, EfiResetWarm, EfiResetShutdown, EfiResetPlatformSpecific };
+// Platforms define types of their own beyond these (the type is 32 bits).
+enum EFI_RESET_TYPE : UINT32 { EfiResetCold, EfiResetWarm, EfiResetShutdown, EfiResetPlatformSpecific };
 
 // Variables.
 #define EFI_VARIABLE_NON_VOLATILE 0x00000001U

@@ -1,0 +1,3 @@
+#include "gui/controls/EditStep.h"
+
+UINT16 EditStepKeyState = EDIT_STEP_NONE;

@@ -1,0 +1,71 @@
+// Fixture of the board tools' tests: the engine bound to a fresh platform,
+// the engine's variables with a test's own after them as the current
+// variable list, the cache built from NVRAM, and a PostMessageProtocol that
+// records the message boxes and popup menus asked of it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineRecords.h"
+#include "protocol/PostMessage.h"
+#include "support/EngineTest.h"
+
+namespace testing_support {
+
+// What the recording PostMessageProtocol was asked, and how it answers.
+struct PostMessageRecord {
+  struct Box {
+    std::string Title;
+    std::string Text;
+    UINT8 Type;
+  };
+  struct Popup {
+    EFI_HII_HANDLE HiiHandle;
+    UINT32 TitleToken;
+    UINT16 PromptToken;
+    UINT8 MaxLength;
+    std::u16string Initial;  // the field's text when the menu opened
+  };
+  std::vector<Box> Boxes;
+  std::vector<Popup> Popups;
+  // The message box answers this button, or fails with BoxStatus.
+  UINT8 BoxAnswer = 0;
+  EFI_STATUS BoxStatus = EFI_SUCCESS;
+  // The popup menu's field receives this text (cut to its length).
+  std::u16string PopupText;
+};
+extern PostMessageRecord gPostMessageRecord;
+
+class ToolsTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Makes the engine's variables and Extra (from index 55 on) the current
+  // list and builds the cache from NVRAM; answers Extra's first index.
+  UINT32 UseVariables(const std::vector<VARIABLE_INFO> &Extra);
+  // Frees the tables and caches (TearDown does it too).
+  void ReleaseTables();
+
+  std::vector<uint8_t> Cached(UINT32 Index);
+  void SetCached(UINT32 Index, const std::vector<uint8_t> &Bytes);
+  void Put(const std::u16string &Name, const EFI_GUID &Guid, const std::vector<uint8_t> &Data, UINT32 Attributes = 7);
+  std::vector<uint8_t> Stored(const std::u16string &Name, const EFI_GUID &Guid);
+  bool Has(const std::u16string &Name, const EFI_GUID &Guid);
+  // Counts the signals of a named event from now on.
+  int *CountSignals(const EFI_GUID &Guid);
+
+ private:
+  std::vector<uint8_t> Blob_;
+  POST_MESSAGE_PROTOCOL Recorder_{};
+  EFI_HANDLE RecorderHandle_ = nullptr;
+  std::vector<EFI_EVENT> Listeners_;
+  std::vector<std::unique_ptr<int>> Counters_;
+};
+
+// A variable record of the test's own (an EFI variable of Size bytes).
+VARIABLE_INFO StoreRecord(const EFI_GUID &Guid, const std::u16string &Name, UINT16 Size = 0);
+
+}  // namespace testing_support
