@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "host/board/BoardPlatformDrivers.h"
 #include "host/board/DefaultsStoreBuilder.h"
 #include "host/board/DriverStrings.h"
 #include "host/board/SampleGuiResources.h"
 #include "host/board/SampleForms.h"
+#include "host/board/SecureBootKeys.h"
 #include "host/hii/ForeignFormBrowser.h"
 #include "host/board/SetupDataBlobWriter.h"
 #include "host/hii/StringPackages.h"
@@ -54,6 +56,10 @@ SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, 
   }
   if (Options.ForeignFormBrowser) {
     Browser_ = std::make_shared<ForeignFormBrowser>(Platform);
+  }
+  if (Options.SecureBoot) {
+    InstallSampleSecureBootKeys(Platform);
+    SignatureHash_ = std::make_shared<SignatureHashDriver>(Platform);
   }
   DriverImage_ = Platform.images().LoadDriver(DriverEntry, MainVolume_, kDriverFileGuid,
                                               Options.PackageList ? DriverPackageList() : std::vector<uint8_t>{});

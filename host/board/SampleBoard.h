@@ -17,6 +17,7 @@ class FirmwareVolume;
 struct SampleGuiResources;
 class SampleForms;
 class ForeignFormBrowser;
+class SignatureHashDriver;
 
 struct SampleBoardOptions {
   bool SetupDataBlob = true;  // the blob section in the driver's file
@@ -26,6 +27,7 @@ struct SampleBoardOptions {
   bool Forms = true;          // the formsets of the board's drivers
   bool DefaultsStores = true; // StdDefaults and MfgDefaults in NVRAM
   bool ForeignFormBrowser = true;  // the firmware's own browser, there before the driver
+  bool SecureBoot = true;     // the key databases with their defaults, the signature hash driver
 };
 
 class SampleBoard {
@@ -59,6 +61,7 @@ class SampleBoard {
   std::shared_ptr<SampleGuiResources> Gui_;
   std::shared_ptr<SampleForms> Forms_;
   std::shared_ptr<ForeignFormBrowser> Browser_;
+  std::shared_ptr<SignatureHashDriver> SignatureHash_;
 };
 
 }  // namespace host
