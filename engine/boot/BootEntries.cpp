@@ -77,19 +77,50 @@ UINT16 *GetBootManagerOrder(UINTN *Count) {
   return Order;
 }
 
-BOOT_OPTION_RECORD *FindBootManagerEntry(UINTN N, BOOLEAN InBootOrder, UINT16 *Device) {
-  UINTN Count = (UINTN)gBootOptions.Count;
-  UINT16 *Order = NULL;
+// The records in array order, or in the boot-manager order up to the first
+// number without a record.
+struct ENTRY_WALK {
+  BOOLEAN InBootOrder;
+  UINT16 *Order;
+  UINTN Count;
+  UINTN Next;
+};
+
+static VOID BeginEntryWalk(ENTRY_WALK *Walk, BOOLEAN InBootOrder) {
+  Walk->InBootOrder = InBootOrder;
+  Walk->Order = NULL;
+  Walk->Count = (UINTN)gBootOptions.Count;
+  Walk->Next = 0;
   if (InBootOrder) {
-    Order = GetBootManagerOrder(&Count);
+    Walk->Order = GetBootManagerOrder(&Walk->Count);
   }
+}
+
+static BOOT_OPTION_RECORD *NextEntryRecord(ENTRY_WALK *Walk) {
+  if (Walk->Next >= Walk->Count) {
+    return NULL;
+  }
+  UINTN Index = Walk->Next++;
+  return Walk->InBootOrder ? FindBootOption(Walk->Order[Index]) : &gBootOptions.Records[Index];
+}
+
+static const CHAR16 *EntryName(const BOOT_OPTION_RECORD *Record, UINT16 Device) {
+  if (IsHiddenOption(Record)) {
+    return NULL;
+  }
+  if (IsLegacyBootOption(Record)) {
+    return Record->LegacyDevices != NULL ? Record->LegacyDevices[Device].Name : NULL;
+  }
+  return Record->Description;
+}
+
+BOOT_OPTION_RECORD *FindBootManagerEntry(UINTN N, BOOLEAN InBootOrder, UINT16 *Device) {
+  ENTRY_WALK Walk;
+  BeginEntryWalk(&Walk, InBootOrder);
   BOOT_OPTION_RECORD *Found = NULL;
   UINTN First = 0;
-  for (UINTN Index = 0; Index < Count && Found == NULL; Index++) {
-    BOOT_OPTION_RECORD *Record = InBootOrder ? FindBootOption(Order[Index]) : &gBootOptions.Records[Index];
-    if (Record == NULL) {
-      break;
-    }
+  for (BOOT_OPTION_RECORD *Record = NextEntryRecord(&Walk); Record != NULL && Found == NULL;
+       Record = NextEntryRecord(&Walk)) {
     UINTN Entries = EntryCount(Record);
     if (N < First + Entries) {
       Found = Record;
@@ -97,20 +128,30 @@ BOOT_OPTION_RECORD *FindBootManagerEntry(UINTN N, BOOLEAN InBootOrder, UINT16 *D
     }
     First += Entries;
   }
-  DxeFreePool(Order);
+  DxeFreePool(Walk.Order);
   return Found;
 }
 
 const CHAR16 *GetBootEntryName(UINTN N, BOOLEAN InBootOrder) {
   UINT16 Device = 0;
   BOOT_OPTION_RECORD *Record = FindBootManagerEntry(N, InBootOrder, &Device);
-  if (Record == NULL || IsHiddenOption(Record)) {
-    return NULL;
+  return Record != NULL ? EntryName(Record, Device) : NULL;
+}
+
+VOID GetBootEntryNames(BOOLEAN InBootOrder, const CHAR16 **Names, UINTN Count) {
+  ENTRY_WALK Walk;
+  BeginEntryWalk(&Walk, InBootOrder);
+  UINTN Filled = 0;
+  for (BOOT_OPTION_RECORD *Record = NextEntryRecord(&Walk); Record != NULL && Filled < Count;
+       Record = NextEntryRecord(&Walk)) {
+    for (UINT16 Device = 0; Device < EntryCount(Record) && Filled < Count; Device++) {
+      Names[Filled++] = EntryName(Record, Device);
+    }
   }
-  if (IsLegacyBootOption(Record)) {
-    return Record->LegacyDevices != NULL ? Record->LegacyDevices[Device].Name : NULL;
+  for (; Filled < Count; Filled++) {
+    Names[Filled] = NULL;
   }
-  return Record->Description;
+  DxeFreePool(Walk.Order);
 }
 
 /**

@@ -58,13 +58,18 @@ EFI_STATUS BuildBootNowList(VOID) {
     return EFI_SUCCESS;
   }
   gBootNowList = (BOOT_NOW_RECORD *)DxeAllocateZeroPool(Count * sizeof(BOOT_NOW_RECORD));
-  if (gBootNowList == NULL) {
+  const CHAR16 **Names = (const CHAR16 **)DxeAllocateZeroPool(Count * sizeof(CHAR16 *));
+  if (gBootNowList == NULL || Names == NULL) {
+    FreeBootNowList();
+    DxeFreePool(Names);
     return EFI_OUT_OF_RESOURCES;
   }
+  GetBootEntryNames(TRUE, Names, Count);
   for (UINT16 Index = 0; Index < Count; Index++) {
-    gBootNowList[Index].Name = GetBootEntryName(Index, TRUE);
+    gBootNowList[Index].Name = Names[Index];
     gBootNowList[Index].Index = Index;
   }
+  DxeFreePool(Names);
   gBootNowCount = Count;
   return EFI_SUCCESS;
 }

@@ -180,6 +180,9 @@ UINT16 *GetBootManagerOrder(UINTN *Count);
 BOOT_OPTION_RECORD *FindBootManagerEntry(UINTN N, BOOLEAN InBootOrder, UINT16 *Device);
 // The entry's name (borrowed), NULL for a hidden option or no entry.
 const CHAR16 *GetBootEntryName(UINTN N, BOOLEAN InBootOrder);
+// The names of entries 0 to Count - 1 in one walk (as GetBootEntryName
+// gives each); the entries beyond the last get NULL.
+VOID GetBootEntryNames(BOOLEAN InBootOrder, const CHAR16 **Names, UINTN Count);
 BOOLEAN IsBootEntryDisabled(UINTN N, BOOLEAN InBootOrder);
 
 // A copy of the cached order variable Index (NVRAM's Name when the cache
