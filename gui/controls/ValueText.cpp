@@ -58,13 +58,14 @@ INT32 HexDigit(CHAR16 Char) {
 BOOLEAN IsWhiteSpace(CHAR16 Char) { return Char == u' ' || (Char >= u'\t' && Char <= u'\r'); }
 
 // Like the C library's atoll: leading white space, one sign, the digits up
-// to the first non-digit; FALSE when the number does not fit 64 bits.
-BOOLEAN ParseDecimal(const CHAR16 *Text, INT64 *Number) {
+// to the first non-digit; FALSE when the number does not fit 64 bits (for
+// an unsigned format a number without a sign may use all 64).
+BOOLEAN ParseDecimal(const CHAR16 *Text, INT64 *Number, BOOLEAN Unsigned) {
   while (IsWhiteSpace(*Text)) Text++;
   BOOLEAN Negative = *Text == u'-';
   if (*Text == u'-' || *Text == u'+') Text++;
   UINT64 Magnitude = 0;
-  const UINT64 Limit = Negative ? (UINT64)1 << 63 : ((UINT64)1 << 63) - 1;
+  const UINT64 Limit = Negative ? (UINT64)1 << 63 : Unsigned ? ~(UINT64)0 : ((UINT64)1 << 63) - 1;
   for (; *Text >= u'0' && *Text <= u'9'; Text++) {
     UINT64 Digit = (UINT64)(*Text - u'0');
     if (Magnitude > (Limit - Digit) / 10) {
@@ -207,7 +208,7 @@ VOID TextToValue(const CHAR16 *Text, VOID **Value, UINT32 Format, UINT8 Base) {
     } else if (Base == NUMERIC_BASE_SIGNED || Base == NUMERIC_BASE_UNSIGNED) {
       INT64 Number;
       *Value = NULL;
-      if (ParseDecimal(Text, &Number)) {
+      if (ParseDecimal(Text, &Number, IsUnsignedFormat(Format))) {
         NewNumber(Number, Value);
       }
     } else {

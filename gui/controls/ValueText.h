@@ -9,7 +9,8 @@
 //   text.
 // - Numeric bases: 0 signed decimal, 16 unsigned decimal, 32 upper-case
 //   hexadecimal without prefix.  Unsigned formats are never shown negative.
-// - Parsing refuses numbers that do not fit 64 bits.
+// - Parsing refuses numbers that do not fit 64 bits: signed ones for the
+//   signed formats, unsigned ones (up to 2^64 - 1) for the unsigned formats.
 // - Texts and values handed out are pool memory that the caller frees with
 //   FreePool (DxeFreePool).
 #pragma once

@@ -1,0 +1,90 @@
+// The toolkit's own bodies of the front end's services.
+#include "gui/controls/FrontEndHooks.h"
+
+#include "engine/rtl/Rtl.h"
+#include "gui/app/Application.h"
+#include "gui/widget/Control.h"
+#include "gui/widget/Widget.h"
+
+HOSTED_WINDOW_STATE HostedWindow;
+
+namespace {
+
+// Minimal body until the GUI message boxes land: nothing is shown, and the
+// answer is "not confirmed".
+UINT8 DefaultShowMessageBox(UINT16 TitleToken, UINT16 TextToken, UINT8 Type) { return 1; }
+
+// Minimal body until the page layer lands: the page is not rebuilt; the
+// widget only takes the keyboard focus again.
+VOID DefaultShowPageFocused(CWidget *Widget, UINT64 Context) {
+  CGuiApplication *App = CGuiApplication::Existing();
+  if (App != NULL && Widget != NULL) {
+    App->SetKeyFocus(Widget);
+  }
+}
+
+// Minimal body until the hosted frame-buffer window lands: the protocol is
+// located and kept; no substitute graphics output or pointer is handed to
+// the driver and no window is made.
+EFI_STATUS DefaultHostedWindowOpen(VOID) {
+  if (HostedWindow.Protocol != NULL) {
+    return EFI_SUCCESS;
+  }
+  VOID *Interface = NULL;
+  EFI_STATUS Status = gBS->LocateProtocol(&gBltHookProtocolGuid, NULL, &Interface);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  HostedWindow.Protocol = (BLT_HOOK_PROTOCOL *)Interface;
+  return EFI_SUCCESS;
+}
+
+// Minimal body until the hosted frame-buffer window lands: the driver is
+// resumed and the window (when one was made) shown; no picture is copied.
+VOID DefaultHostedWindowShow(VOID) {
+  if (HostedWindow.Protocol == NULL) {
+    return;
+  }
+  HostedWindow.Protocol->Resume(HostedWindow.Protocol);
+  if (HostedWindow.Window != NULL && HostedWindow.Window->GetWidget() != NULL) {
+    HostedWindow.Window->GetWidget()->SetVisible(TRUE);
+  }
+}
+
+// Minimal body until the hosted frame-buffer window lands: a window an edit
+// control showed is paused and sent back; the driver gets mode 0.
+VOID DefaultHostedWindowHide(VOID) {
+  if (HostedWindow.OpenedByEdit != 0) {
+    if (HostedWindow.Protocol != NULL) {
+      HostedWindow.Protocol->Pause(HostedWindow.Protocol);
+    }
+    if (HostedWindow.Window != NULL && HostedWindow.Window->GetWidget() != NULL) {
+      HostedWindow.Window->GetWidget()->SendToBack();
+    }
+    HostedWindow.OpenedByEdit = 0;
+  }
+  if (HostedWindow.Protocol != NULL) {
+    HostedWindow.Protocol->SetMode(HostedWindow.Protocol, BLT_HOOK_MODE_NONE);
+  }
+}
+
+}  // namespace
+
+GUI_FRONTEND_HOOKS GuiFrontEndHooks = {DefaultShowMessageBox, DefaultShowPageFocused, DefaultHostedWindowOpen,
+                                       DefaultHostedWindowShow, DefaultHostedWindowHide};
+
+VOID ResetGuiFrontEndHooks(VOID) {
+  GuiFrontEndHooks.ShowMessageBox = DefaultShowMessageBox;
+  GuiFrontEndHooks.ShowPageFocused = DefaultShowPageFocused;
+  GuiFrontEndHooks.HostedWindowOpen = DefaultHostedWindowOpen;
+  GuiFrontEndHooks.HostedWindowShow = DefaultHostedWindowShow;
+  GuiFrontEndHooks.HostedWindowHide = DefaultHostedWindowHide;
+}
+
+VOID BringHostedWindowToFront(VOID) {
+  if (HostedWindow.Window != NULL && HostedWindow.Window->GetWidget() != NULL) {
+    HostedWindow.Window->GetWidget()->BringToFront();
+  }
+}
+
+BOOLEAN HostedDriverActive(VOID) { return HostedWindow.Protocol != NULL && HostedWindow.Protocol->Active != 0; }
