@@ -10,8 +10,6 @@
 #include "gui/props/PropertyTable.h"
 #include "gui/widget/Widget.h"
 
-UINT64 EditStepKeyFlags;
-
 namespace {
 
 // Wipes a text (its characters and terminator) and frees it.

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "Uefi.h"
+#include "gui/controls/EditStep.h"
 #include "gui/controls/InteractiveControl.h"
 #include "gui/controls/TextLabel.h"
 
@@ -39,12 +40,6 @@
 // The item kind of the firmware update's network-settings password.
 #define EDIT_NETWORK_PASSWORD_ITEM 0x1003A
 
-// Bits of EditStepKeyFlags.
-#define EDIT_STEP_PLUS 1
-#define EDIT_STEP_MINUS 2
-// Non-zero only while a string field commits on a plus (bit 0) or minus
-// (bit 1) key; other drivers read it during their callback.
-extern UINT64 EditStepKeyFlags;
 
 class CEditControl : public CInteractiveControl {
  public:

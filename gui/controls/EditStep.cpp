@@ -1,3 +1,3 @@
 #include "gui/controls/EditStep.h"
 
-UINT16 EditStepKeyState = EDIT_STEP_NONE;
+UINT64 EditStepKeyFlags = EDIT_STEP_NONE;

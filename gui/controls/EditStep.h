@@ -1,6 +1,7 @@
-// The edit box's step keys: while an edit box passes a '+' key (1) or a '-'
-// key (2) on to its owner as an activation, EditStepKeyState says which, so
-// that a driver's callback run during that activation can step a value; 0
+// The edit control's step keys: while a string field commits on a '+' key
+// (bit 0, value 1) or a '-' key (bit 1, value 2), EditStepKeyFlags says
+// which, so that a driver's callback run during that commit can step a
+// value (other drivers read it through BoardVariableAccessProtocol); 0
 // otherwise.
 #pragma once
 
@@ -10,4 +11,4 @@
 #define EDIT_STEP_PLUS 1
 #define EDIT_STEP_MINUS 2
 
-extern UINT16 EditStepKeyState;
+extern UINT64 EditStepKeyFlags;

@@ -127,9 +127,9 @@ TEST_F(BoardVariableAccessTest, TablesIndexedAccessEditStepAndNoOperation) {
   EXPECT_EQ(Read[1], 0x44);
   DxeFreePool(Read);
 
-  EditStepKeyState = EDIT_STEP_MINUS;
+  EditStepKeyFlags = EDIT_STEP_MINUS;
   EXPECT_EQ(Access->GetEditStepKeyState(), 2u);
-  EditStepKeyState = EDIT_STEP_NONE;
+  EditStepKeyFlags = EDIT_STEP_NONE;
   EXPECT_EQ(Access->NoOperation(), EFI_SUCCESS);
 }
 

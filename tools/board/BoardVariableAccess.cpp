@@ -93,7 +93,7 @@ EFI_STATUS EFIAPI BoardGetCachedVariable(const CHAR16 *Name, const EFI_GUID *Gui
   return EFI_SUCCESS;
 }
 
-UINT64 EFIAPI BoardGetEditStepKeyState(VOID) { return EditStepKeyState; }
+UINT64 EFIAPI BoardGetEditStepKeyState(VOID) { return EditStepKeyFlags; }
 
 EFI_STATUS EFIAPI BoardNoOperation(VOID) { return EFI_SUCCESS; }
 
