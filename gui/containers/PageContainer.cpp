@@ -2,6 +2,7 @@
 #include "gui/containers/PageContainer.h"
 
 #include "engine/post/PostKeys.h"
+#include "gui/anim/RefreshTimer.h"
 #include "gui/containers/ContainerFocus.h"
 #include "gui/containers/HorizontalListContainer.h"
 #include "gui/input/FocusManager.h"
@@ -57,7 +58,7 @@ CPageContainer::CPageContainer(CWidget *Parent)
 
 CPageContainer::~CPageContainer() {
   ReleaseAnimationSlot(&Transition.Slot);
-  StopRefreshTimer(&RefreshTimerId);
+  CancelRefreshTimer(&RefreshTimerId);
 }
 
 CPageContainer *CPageContainer::Create(CWidget *Parent) {
@@ -69,31 +70,13 @@ CPageContainer *CPageContainer::Create(CWidget *Parent) {
   return Page;
 }
 
-VOID CPageContainer::StopRefreshTimer(UINT32 *Id) {
-  if (*Id != TIMER_ID_NONE && *Id != 0) {
-    CTimerService *Service = CTimerService::Existing();
-    if (Service != NULL) {
-      Service->StopTimer(*Id);
-    }
-  }
-  *Id = TIMER_ID_NONE;
-}
-
-VOID CPageContainer::ReplaceRefreshTimer(UINT32 *Id, UINT32 Period) {
-  StopRefreshTimer(Id);
-  CTimerService *Service = CTimerService::GetInstance();
-  if (Service != NULL) {
-    *Id = Service->AddCallbackTimer(this, (INT32)Period);
-  }
-}
-
 VOID CPageContainer::ApplyAttributes(ATTRIBUTE_RECORD *List) {
   CInteractiveControl::ApplyAttributes(List);
   CWidget *Own = GetWidget();
   for (const ATTRIBUTE_RECORD *Record = List; Record != NULL && Own != NULL; Record = Record->Next) {
     switch (Record->Id) {
       case 353: NavigationMode = (INT32)AttributeValue(Record, 4); break;
-      case 354: ReplaceRefreshTimer(&RefreshTimerId, AttributeValue(Record, 1)); break;
+      case 354: ReplaceRefreshTimer(this, &RefreshTimerId, AttributeValue(Record, 1)); break;
       case 405: {
         BOOLEAN Clip = AttributeValue(Record, 1) != 0;
         if (ContentWidget != NULL) {
@@ -330,7 +313,7 @@ CSlidingWindow::CSlidingWindow(CWidget *Parent)
 
 CSlidingWindow::~CSlidingWindow() {
   ReleaseAnimationSlot(&Slide.Slot);
-  StopRefreshTimer(&SecondTimerId);
+  CancelRefreshTimer(&SecondTimerId);
 }
 
 CSlidingWindow *CSlidingWindow::Create(CWidget *Parent) {
@@ -346,7 +329,7 @@ VOID CSlidingWindow::ApplyAttributes(ATTRIBUTE_RECORD *List) {
   CPageContainer::ApplyAttributes(List);
   for (const ATTRIBUTE_RECORD *Record = List; Record != NULL; Record = Record->Next) {
     if (Record->Id == 354) {
-      ReplaceRefreshTimer(&SecondTimerId, AttributeValue(Record, 1));
+      ReplaceRefreshTimer(this, &SecondTimerId, AttributeValue(Record, 1));
     }
   }
 }

@@ -70,9 +70,6 @@ class CPageContainer : public CInteractiveControl, public CTimerClient {
  protected:
   explicit CPageContainer(CWidget *Parent);
   ~CPageContainer() override;
-  // Replaces the timer *Id names by one of Period ticks for this page.
-  VOID ReplaceRefreshTimer(UINT32 *Id, UINT32 Period);
-  static VOID StopRefreshTimer(UINT32 *Id);
   // The page's navigation of a notice (step by mode).
   VOID Navigate(UINT32 Code);
   BOOLEAN IsRootless();

@@ -60,16 +60,13 @@ INT32 CItemLayout::IndexOf(const CWidget *Item) const {
 }
 
 /**
-  Relinks Host's children in the array's order, then arranges.  While the
-  new chain is built each child of Host is marked by a previous link that
-  names Host itself (the old links are no longer needed): a listed entry is
-  taken only while its mark stands, so a duplicate or a stranger is skipped,
-  and the children left marked follow in their old order.
+  While the new chain is built each child of Host is marked by a previous
+  link that names Host itself (the old links are no longer needed): an
+  entry of Order is taken only while its mark stands, so a duplicate or a
+  stranger is skipped, and the children left marked follow in their old
+  order.  Nothing changes when memory runs out.
 **/
-VOID CItemLayout::ApplyItemOrder(CWidget *Host) {
-  if (Host == NULL || Items == NULL || ItemCount == 0) {
-    return;
-  }
+VOID RelinkChildren(CWidget *Host, CWidget *const *Order, UINTN Count) {
   UINTN Children = 0;
   for (CWidget *Child = Host->GetFirstChild(); Child != NULL; Child = Child->GetNextSibling()) {
     Children++;
@@ -78,11 +75,11 @@ VOID CItemLayout::ApplyItemOrder(CWidget *Host) {
   if (Old == NULL) {
     return;
   }
-  UINTN Count = 0;
+  UINTN Known = 0;
   for (CWidget *Child = Host->GetFirstChild(); Child != NULL; Child = Child->GetNextSibling()) {
-    Old[Count++] = Child;
+    Old[Known++] = Child;
   }
-  for (UINTN Index = 0; Index < Count; Index++) {
+  for (UINTN Index = 0; Index < Known; Index++) {
     Old[Index]->SetPrevSibling(Host);
   }
   CWidget *First = NULL;
@@ -97,13 +94,13 @@ VOID CItemLayout::ApplyItemOrder(CWidget *Host) {
     }
     Last = Child;
   };
-  for (UINT32 Index = 0; Index < ItemCount; Index++) {
-    CWidget *Item = Items[Index];
+  for (UINTN Index = 0; Index < Count; Index++) {
+    CWidget *Item = Order[Index];
     if (Item != NULL && Item->GetParent() == Host && Item->GetPrevSibling() == Host) {
       Link(Item);
     }
   }
-  for (UINTN Index = 0; Index < Count; Index++) {
+  for (UINTN Index = 0; Index < Known; Index++) {
     if (Old[Index]->GetPrevSibling() == Host) {
       Link(Old[Index]);
     }
@@ -112,5 +109,13 @@ VOID CItemLayout::ApplyItemOrder(CWidget *Host) {
   Host->SetFirstChild(First);
   Host->SetLastChild(Last);
   Host->Invalidate();
+}
+
+// Relinks Host's children in the array's order, then arranges.
+VOID CItemLayout::ApplyItemOrder(CWidget *Host) {
+  if (Host == NULL || Items == NULL || ItemCount == 0) {
+    return;
+  }
+  RelinkChildren(Host, Items, ItemCount);
   Arrange(Host);
 }

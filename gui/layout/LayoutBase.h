@@ -19,6 +19,10 @@
 
 class CWidget;
 
+// Relinks Host's children: first the Count widgets of Order that are its
+// children (each once, in that order), then the others in their old order.
+VOID RelinkChildren(CWidget *Host, CWidget *const *Order, UINTN Count);
+
 #define LAYOUT_ITEMS_INITIAL 200
 #define LAYOUT_ITEMS_STEP 200
 
