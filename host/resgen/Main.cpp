@@ -239,6 +239,34 @@ int main(int argc, char **argv) {
     GFX_RECT Inner = {11, 11, 21, 21};
     C->DrawRect(&Inner, &Core);
   });
+  // The controls' own icons: the tree's expand and collapse triangles and
+  // its row action (plain and under the pointer), the value field's marker
+  // (plain and under the pointer), and the history graph's fill.
+  Images[599] = Picture(12, 12, [](CGfxCanvas *C) { Polygon(C, {{1, 3}, {11, 3}, {6, 10}}, Fill(kLight)); });
+  Images[600] = Picture(12, 12, [](CGfxCanvas *C) { Polygon(C, {{3, 1}, {10, 6}, {3, 11}}, Fill(kLight)); });
+  Images[602] = Picture(10, 14, [](CGfxCanvas *C) { Polygon(C, {{1, 7}, {9, 1}, {9, 13}}, Fill(kMid)); });
+  Images[603] = Picture(10, 14, [](CGfxCanvas *C) { Polygon(C, {{1, 7}, {9, 1}, {9, 13}}, Fill(kFocus)); });
+  Images[604] = Picture(10, 10, [](CGfxCanvas *C) {
+    GFX_PAINT Mark = Stroke(kMid, 2);
+    C->DrawLine(2, 2, 8, 8, &Mark);
+    C->DrawLine(8, 2, 2, 8, &Mark);
+  });
+  Images[605] = Picture(10, 10, [](CGfxCanvas *C) {
+    GFX_PAINT Mark = Stroke(kAlert, 2);
+    C->DrawLine(2, 2, 8, 8, &Mark);
+    C->DrawLine(8, 2, 2, 8, &Mark);
+  });
+  Images[1838] = Picture(64, 64, [](CGfxCanvas *C) {
+    GFX_POINT Start = {0, 0};
+    GFX_POINT End = {0, 64};
+    UINT32 Colors[2] = {0xC02E7DD7, 0x202E7DD7};
+    CGfxShader *Shader = CGfxShader::CreateLinear(&Start, &End, Colors, nullptr, 2, GFX_TILE_CLAMP);
+    GFX_PAINT Paint = Fill(0xFF000000);
+    Paint.Shader = Shader;
+    GFX_RECT All = {0, 0, 64, 64};
+    C->DrawRect(&All, &Paint);
+    Shader->Release();
+  });
   Images[2700] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, 0xFF3A4556, 0xFF2A3240, kMid); });
   Images[2701] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, 0xFF4A8FE0, kAccent, kFocus); });
   Images[2702] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, kAccentDark, 0xFF164A8A, kFocus); });

@@ -51,13 +51,15 @@ struct RecordedEvent {
   UINT64 Context;
   UINT32 Code;
   VOID *Value;
+  UINT32 Word;  // the first 32 bits the value points to (events 3 and 9)
 };
 inline std::vector<RecordedEvent> gRecordedEvents;
 // The result byte a handler writes for the page's unused keys.
 inline UINT8 gKeyResult = 0;
 
 inline VOID RecordEvents(UINT64 Context, CONTROL_EVENT *Event, VOID *Value) {
-  gRecordedEvents.push_back({Context, Event->Code, Value});
+  BOOLEAN Points = Value != nullptr && (Event->Code == 3 || Event->Code == 9);
+  gRecordedEvents.push_back({Context, Event->Code, Value, Points ? *(UINT32 *)Value : 0xFFFFFFFFu});
 }
 // Also answers a page's unused key with gKeyResult in its result byte.
 inline VOID RecordAndAnswer(UINT64 Context, CONTROL_EVENT *Event, VOID *Value) {
