@@ -13,29 +13,29 @@ VOID CTargetObserver::OnUpdate() {
   }
 }
 
-BOOLEAN CObserverSet::Observe(CWidget *Widget, UINT64 Mask, VOID *Target, TARGET_OBSERVER_RUN Run) {
+CTargetObserver *CObserverSet::Observe(CWidget *Widget, UINT64 Mask, VOID *Target, TARGET_OBSERVER_RUN Run) {
   if (Widget == NULL) {
-    return FALSE;
+    return NULL;
   }
   if (Count_ == Capacity_) {
     UINT32 Capacity = Capacity_ == 0 ? 8 : Capacity_ * 2;
     TARGET_OBSERVER_ENTRY *Grown =
         (TARGET_OBSERVER_ENTRY *)RtlRealloc(Entries_, (UINTN)Capacity * sizeof(TARGET_OBSERVER_ENTRY));
     if (Grown == NULL) {
-      return FALSE;
+      return NULL;
     }
     Entries_ = Grown;
     Capacity_ = Capacity;
   }
   CTargetObserver *Observer = CTargetObserver::Create(Target, Run);
   if (Observer == NULL) {
-    return FALSE;
+    return NULL;
   }
   Widget->AddObserver(Observer, Mask);
   Entries_[Count_].Observer = Observer;
   Entries_[Count_].Widget = Widget;
   Count_++;
-  return TRUE;
+  return Observer;
 }
 
 VOID CObserverSet::Forget(const CWidget *Widget) {

@@ -51,8 +51,9 @@ class CObserverSet {
   CObserverSet &operator=(const CObserverSet &) = delete;
 
   // Registers a new observer of Widget with Mask that calls Run(Target); the
-  // widget and the set each hold it.  FALSE when memory runs out.
-  BOOLEAN Observe(CWidget *Widget, UINT64 Mask, VOID *Target, TARGET_OBSERVER_RUN Run);
+  // widget and the set each hold it.  The observer, or NULL when memory
+  // runs out.
+  CTargetObserver *Observe(CWidget *Widget, UINT64 Mask, VOID *Target, TARGET_OBSERVER_RUN Run);
   // Detaches and drops the observers of Widget (a removed child).
   VOID Forget(const CWidget *Widget);
   // Detaches and drops every observer.

@@ -61,7 +61,7 @@ VOID CGroupContainer::ApplyAttributes(ATTRIBUTE_RECORD *List) {
   if (Own->GetFitHeight()) {
     ItemHost->SetFitHeight(TRUE);
     if (Observing_ == 0) {
-      Observing_ = Observers_.Observe(ItemHost, WIDGET_LAID_OUT, this, FollowHeight);
+      Observing_ = Observers_.Observe(ItemHost, WIDGET_LAID_OUT, this, FollowHeight) != NULL;
     }
     OnHeightChanged();
   } else {

@@ -85,7 +85,7 @@ VOID CMovableItemContainer::ApplyAttributes(ATTRIBUTE_RECORD *List) {
       Widget->SetWidth(Own->GetWidth() + (Column ? Metrics[1] : 0));
     }
     if (Observing_ == 0) {
-      Observing_ = Observers_.Observe(SlotHost, WIDGET_LAID_OUT, this, FollowExtent);
+      Observing_ = Observers_.Observe(SlotHost, WIDGET_LAID_OUT, this, FollowExtent) != NULL;
     }
     FollowExtent(this);
   }

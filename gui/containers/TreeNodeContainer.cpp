@@ -523,7 +523,7 @@ VOID CTreeNodeContainer::ApplyAttributes(ATTRIBUTE_RECORD *List) {
   if (Own->GetFitHeight()) {
     ChildHost->SetFitHeight(TRUE);
     if (Observing_ == 0) {
-      Observing_ = Observers_.Observe(ChildHost, WIDGET_LAID_OUT, this, FollowHeight);
+      Observing_ = Observers_.Observe(ChildHost, WIDGET_LAID_OUT, this, FollowHeight) != NULL;
     }
     OnHeightChanged();
   } else if (ContentWidget != NULL) {

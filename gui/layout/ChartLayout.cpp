@@ -32,26 +32,37 @@ INT32 CChartLayout::IndexOf(const CWidget *Point) const {
 }
 
 /**
-  A new point: a pointer target that drags on both axes and is kept out of
-  its parent's arrangement, with its two rule observers; it is recorded
-  while there is room and starts hidden (the edit mode shows points).
+  A new point: a pointer target kept out of its parent's arrangement, with
+  its two rule observers; it is recorded while there is room and starts
+  hidden (the edit mode shows points).  Its control is still being made
+  (it tells its parent's layout from its constructor), so its drag-move is
+  switched on in the update pass that follows, never here.
 **/
 VOID CChartLayout::ItemAdded(CWidget *NewHost, CWidget *Point) {
   Point->SetPointerTarget(TRUE);
   Point->SetNoRelayout(TRUE);
   Point->SetId(0);
-  if (Point->GetControl() != NULL) {
-    CStyledControl *Control = PointControl(Point);
-    Control->DragMoveOn = 1;
-    Control->Tracker.AxisMode = DRAG_AXIS_BOTH;
-  }
   Host = NewHost;
-  Observers_.Observe(Point, WIDGET_CHANGED_X, this, RunHorizontal);
+  CTargetObserver *Moves = Observers_.Observe(Point, WIDGET_CHANGED_X, this, RunHorizontal);
   Observers_.Observe(Point, WIDGET_CHANGED_Y, this, RunVertical);
+  if (Moves != NULL) {
+    Moves->MarkPending();
+  }
   if (PointCount < CHART_MAX_POINTS) {
     Points[PointCount++] = Point;
   }
   Point->SetVisible(FALSE);
+}
+
+// Every recorded point drags on both axes.
+VOID CChartLayout::AdoptPoints() {
+  for (UINT32 Index = 0; Index < PointCount; Index++) {
+    if (Points[Index]->GetControl() != NULL) {
+      CStyledControl *Control = PointControl(Points[Index]);
+      Control->DragMoveOn = 1;
+      Control->Tracker.AxisMode = DRAG_AXIS_BOTH;
+    }
+  }
 }
 
 // The removed point may be gone: only pointers are compared.
@@ -67,6 +78,7 @@ VOID CChartLayout::ItemRemoved(CWidget *OldHost, CWidget *Point) {
 }
 
 CWidget *CChartLayout::Dragged() {
+  AdoptPoints();
   if (Editable == 0 || Host == NULL) {
     return NULL;
   }

@@ -52,6 +52,7 @@ class CChartLayout : public CGuardedLayout {
 
  private:
   CWidget *Dragged();
+  VOID AdoptPoints();
   VOID AfterRules();
   static VOID RunHorizontal(VOID *Self) { ((CChartLayout *)Self)->HorizontalRules(); }
   static VOID RunVertical(VOID *Self) { ((CChartLayout *)Self)->VerticalRules(); }

@@ -17,18 +17,15 @@ CDragSwapLayout::CDragSwapLayout()
       Order{} {}
 
 /**
-  A new child drags on both axes (its control is a factory-made, styled
-  one), stays out of its parent's arrangement and is watched for x, y and
-  raise changes; it becomes the dragged child.
+  A new child stays out of its parent's arrangement and is watched for x,
+  y and raise changes; it becomes the dragged child.  Its control is still
+  being made when it is added (the control tells its parent's layout from
+  its constructor), so drag-move is switched on for it in the update pass
+  that follows (Capture), never here.
 **/
 VOID CDragSwapLayout::ItemAdded(CWidget *NewHost, CWidget *Child) {
   Child->SetPointerTarget(TRUE);
   Child->SetNoRelayout(TRUE);
-  if (Child->GetControl() != NULL) {
-    CStyledControl *Control = static_cast<CStyledControl *>(Child->GetControl());
-    Control->DragMoveOn = 1;
-    Control->Tracker.AxisMode = DRAG_AXIS_BOTH;
-  }
   Arrange(NewHost);
   ChildCount++;
   Dragged = Child;
@@ -36,7 +33,22 @@ VOID CDragSwapLayout::ItemAdded(CWidget *NewHost, CWidget *Child) {
   OnChildAdded(Child);
   Observers_.Observe(Child, WIDGET_CHANGED_X, this, RunHorizontal);
   Observers_.Observe(Child, WIDGET_CHANGED_Y, this, RunVertical);
-  Observers_.Observe(Child, WIDGET_BROUGHT_TO_FRONT, this, RunCapture);
+  CTargetObserver *Captures = Observers_.Observe(Child, WIDGET_BROUGHT_TO_FRONT, this, RunCapture);
+  if (Captures != NULL) {
+    Captures->MarkPending();
+  }
+}
+
+// Every child drags on both axes (their controls are factory-made, styled
+// ones); done again at each capture, which costs little for ten items.
+VOID CDragSwapLayout::AdoptChildren() {
+  for (CWidget *Child = Host->GetFirstChild(); Child != NULL; Child = Child->GetNextSibling()) {
+    if (Child->GetControl() != NULL) {
+      CStyledControl *Control = static_cast<CStyledControl *>(Child->GetControl());
+      Control->DragMoveOn = 1;
+      Control->Tracker.AxisMode = DRAG_AXIS_BOTH;
+    }
+  }
 }
 
 // The removed child may be gone: only pointers are compared.
@@ -60,6 +72,7 @@ VOID CDragSwapLayout::Capture() {
   if (Host == NULL) {
     return;
   }
+  AdoptChildren();
   CWidget *Last = Host->GetLastChild();
   while (Last != NULL && !Last->IsVisible()) {
     Last = Last->GetPrevSibling();

@@ -10,6 +10,9 @@
 // - Trading places: the dragged child jumps to the sibling's slot, the
 //   sibling moves to the origin; the drop (the container's release) puts
 //   the dragged child into the last traded slot, else back to its origin.
+// - A child's control is still being made when the child is added, so the
+//   layout switches its drag-move on in the update pass after, never while
+//   it is added.
 // - The child count follows additions and removals, and a removed child is
 //   forgotten (observers, dragged child), so nothing reaches it later.
 // - Positions mix the host's place in its parent with the children's in
@@ -47,6 +50,8 @@ class CDragSwapLayout : public CGuardedLayout {
   CDragSwapLayout();
   // The slot layout takes a new child's position as the origin.
   virtual VOID OnChildAdded(CWidget *Child) {}
+  // Switches drag-move on (both axes) for every child of the host.
+  VOID AdoptChildren();
   // The first shown sibling passed along x (Vertical: along y) by half the
   // dragged child's size, traded with; FALSE when none.
   BOOLEAN TryTrade(BOOLEAN Vertical);
