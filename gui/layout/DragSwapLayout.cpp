@@ -68,6 +68,29 @@ VOID CDragSwapLayout::ItemRemoved(CWidget *OldHost, CWidget *Child) {
   Arrange(OldHost);
 }
 
+BOOLEAN CDragSwapLayout::Dragging() {
+  if (Dragged == NULL || Dragged->GetControl() == NULL) {
+    return FALSE;
+  }
+  CDragTracker Move;
+  static_cast<CStyledControl *>(Dragged->GetControl())->GetMoveBehaviour(&Move);
+  return Move.Active != 0;
+}
+
+VOID CDragSwapLayout::RunHorizontal(VOID *Self) {
+  CDragSwapLayout *Layout = (CDragSwapLayout *)Self;
+  if (Layout->Dragging()) {
+    Layout->HorizontalRule();
+  }
+}
+
+VOID CDragSwapLayout::RunVertical(VOID *Self) {
+  CDragSwapLayout *Layout = (CDragSwapLayout *)Self;
+  if (Layout->Dragging()) {
+    Layout->VerticalRule();
+  }
+}
+
 VOID CDragSwapLayout::Capture() {
   if (Host == NULL) {
     return;

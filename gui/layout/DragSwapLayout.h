@@ -4,6 +4,9 @@
 // host and trade places with the sibling it passes by half its size.
 //
 // Choices fixed here for both:
+// - The rules act only while the dragged child's drag-move runs (the
+//   pointer holds it): children moved by an arrangement, as they are while
+//   the container fills, trade no places.
 // - The dragged child is the host's last shown child (a drag raises it);
 //   its origin is taken again whenever another child becomes the dragged
 //   one or after a trade, so each trade moves the origin to the new slot.
@@ -60,8 +63,10 @@ class CDragSwapLayout : public CGuardedLayout {
   BOOLEAN ClampAlong(BOOLEAN Vertical, INT32 Low, BOOLEAN PastHigh, INT32 High);
 
  private:
-  static VOID RunHorizontal(VOID *Self) { ((CDragSwapLayout *)Self)->HorizontalRule(); }
-  static VOID RunVertical(VOID *Self) { ((CDragSwapLayout *)Self)->VerticalRule(); }
+  // TRUE while the dragged child follows the pointer.
+  BOOLEAN Dragging();
+  static VOID RunHorizontal(VOID *Self);
+  static VOID RunVertical(VOID *Self);
   static VOID RunCapture(VOID *Self) { ((CDragSwapLayout *)Self)->Capture(); }
   CObserverSet Observers_;
 };
