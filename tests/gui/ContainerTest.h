@@ -63,7 +63,7 @@ inline VOID RecordEvents(UINT64 Context, CONTROL_EVENT *Event, VOID *Value) {
 }
 // Also answers a page's unused key with gKeyResult in its result byte.
 inline VOID RecordAndAnswer(UINT64 Context, CONTROL_EVENT *Event, VOID *Value) {
-  RecordEvents(Context, Event, Value);
+  gRecordedEvents.push_back({Context, Event->Code, Value, 0xFFFFFFFFu});
   if (Value != nullptr) *(UINT8 *)Value = gKeyResult;
 }
 
