@@ -4,6 +4,7 @@
 #include "gui/app/Application.h"
 #include "gui/controls/InteractiveControl.h"
 #include "gui/input/FocusManager.h"
+#include "gui/widget/Layout.h"
 #include "gui/widget/Widget.h"
 
 CWidget *NavigateFocus(UINT32 Code) {
@@ -32,14 +33,14 @@ VOID NoteFocusInside(CWidget *Own, BOOLEAN UpdateMark) {
   }
 }
 
-VOID NotifyFrom(CWidget *Start, UINT32 Code) {
-  if (Start == NULL) {
-    return;
+VOID ReorderParent(CWidget *Own, UINT32 Code, BOOLEAN OnlyWithLayout) {
+  CWidget *Parent = Own->GetParent();
+  BOOLEAN HasLayout = Parent != NULL && Parent->GetLayout() != NULL;
+  if (HasLayout) {
+    Parent->GetLayout()->ApplyItemOrder(Parent);
   }
-  if (Start->GetControl() != NULL) {
-    Start->OnNotify(Code);
-  } else {
-    Start->BubbleNotify(Code);
+  if (HasLayout || !OnlyWithLayout) {
+    Own->BubbleNotify(Code);
   }
 }
 

@@ -1,9 +1,10 @@
 // Focus helpers shared by the containers: the focus manager's navigate
 // codes (gui/input/FocusManager.h) as a query, the keyboard focus given to
-// a found widget, and the bookkeeping a container does when an item inside
-// it gains the focus (notice 0x10001): its widget's focus link remembers
-// the item, it becomes the last focused widget itself, passes the notice on
-// and, when asked, moves its mark.
+// a found widget, the bookkeeping a container does when an item inside it
+// gains the focus (notice 0x10001): its widget's focus link remembers the
+// item, it becomes the last focused widget itself, passes the notice on
+// and, when asked, moves its mark; and the reorder notice (3) that makes a
+// container's parent apply its layout's item order.
 #pragma once
 
 #include "Uefi.h"
@@ -17,9 +18,10 @@ CWidget *NavigateFocus(UINT32 Code);
 VOID GiveKeyFocus(CWidget *Widget);
 // The notice 0x10001 reached the container of Own.
 VOID NoteFocusInside(CWidget *Own, BOOLEAN UpdateMark);
-// Code to Start's control, or, when it has none, to the first ancestor
-// with one.
-VOID NotifyFrom(CWidget *Start, UINT32 Code);
+// The reorder notice reached Own: its parent's layout relinks the parent's
+// children in its item order, and the notice goes on to the ancestors.
+// With OnlyWithLayout the notice goes on only when the parent has a layout.
+VOID ReorderParent(CWidget *Own, UINT32 Code, BOOLEAN OnlyWithLayout);
 // The first focusable widget in Own's children after (Forward) or before
 // From, searching each child's subtree; past the end, with Wrap, the search
 // starts again at the other end (and so ends, at the latest, back at From).

@@ -140,10 +140,7 @@ VOID CGroupContainer::OnNotify(UINT32 Code) {
   }
   switch (Code) {
     case CONTROL_EVENT_GROUP_FOCUS:
-      if (Own->GetParent() != NULL && Own->GetParent()->GetLayout() != NULL) {
-        Own->GetParent()->GetLayout()->ApplyItemOrder(Own->GetParent());
-        Own->BubbleNotify(Code);
-      }
+      ReorderParent(Own, Code, TRUE);
       return;
     case 0x9001:
       return;

@@ -178,35 +178,30 @@ VOID CTreeNodeContainer::Activate() {
 
 // ---- Expand and collapse ----------------------------------------------------------------------
 
-VOID CTreeNodeContainer::Expand() {
-  if (ChildHost != NULL && ChildHost->GetFirstChild() != NULL) {
-    for (CWidget *Child = ChildHost->GetFirstChild()->GetNextSibling(); Child != NULL;
-         Child = Child->GetNextSibling()) {
-      CTreeNodeContainer *Node = NodeOf(Child);
-      if (Node != NULL && Node->Suppressed != 0) {
-        continue;
-      }
-      Child->SetVisible(TRUE);
-      Child->SetPointerTarget(TRUE);
-      Child->SetNoRelayout(FALSE);
-    }
+// Every child after the title that is not a suppressed node is shown (and
+// takes part in the arrangement and the pointer) or hidden.
+VOID CTreeNodeContainer::ShowChildren(BOOLEAN Show) {
+  if (ChildHost == NULL || ChildHost->GetFirstChild() == NULL) {
+    return;
   }
+  for (CWidget *Child = ChildHost->GetFirstChild()->GetNextSibling(); Child != NULL; Child = Child->GetNextSibling()) {
+    CTreeNodeContainer *Node = NodeOf(Child);
+    if (Node != NULL && Node->Suppressed != 0) {
+      continue;
+    }
+    Child->SetVisible(Show);
+    Child->SetPointerTarget(Show);
+    Child->SetNoRelayout(!Show);
+  }
+}
+
+VOID CTreeNodeContainer::Expand() {
+  ShowChildren(TRUE);
   Expanded = 1;
 }
 
 VOID CTreeNodeContainer::Collapse() {
-  if (ChildHost != NULL && ChildHost->GetFirstChild() != NULL) {
-    for (CWidget *Child = ChildHost->GetFirstChild()->GetNextSibling(); Child != NULL;
-         Child = Child->GetNextSibling()) {
-      CTreeNodeContainer *Node = NodeOf(Child);
-      if (Node != NULL && Node->Suppressed != 0) {
-        continue;
-      }
-      Child->SetVisible(FALSE);
-      Child->SetPointerTarget(FALSE);
-      Child->SetNoRelayout(TRUE);
-    }
-  }
+  ShowChildren(FALSE);
   Expanded = 0;
 }
 
@@ -424,14 +419,9 @@ VOID CTreeNodeContainer::OnNotify(UINT32 Code) {
     return;
   }
   switch (Code) {
-    case CONTROL_EVENT_GROUP_FOCUS: {
-      CWidget *Parent = Own->GetParent();
-      if (Parent != NULL && Parent->GetLayout() != NULL) {
-        Parent->GetLayout()->ApplyItemOrder(Parent);
-      }
-      Own->BubbleNotify(Code);
+    case CONTROL_EVENT_GROUP_FOCUS:
+      ReorderParent(Own, Code, FALSE);
       return;
-    }
     case NOTICE_UP: OnKey(NavUp); return;
     case NOTICE_DOWN: OnKey(NavDown); return;
     case NOTICE_REVEAL:

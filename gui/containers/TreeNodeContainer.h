@@ -93,6 +93,7 @@ class CTreeNodeContainer : public CInteractiveControl {
   static BOOLEAN Counts(CWidget *Widget);
   static CWidget *LastShownIn(CWidget *Start);
   BOOLEAN Inactive() const { return ControlState != CONTROL_STATE_NORMAL; }
+  VOID ShowChildren(BOOLEAN Show);
   VOID Page(BOOLEAN Down);
   VOID DrawIcon(CGfxCanvas *Canvas, UINT16 Id, BOOLEAN AtRight);
   static VOID FollowHeight(VOID *Self);

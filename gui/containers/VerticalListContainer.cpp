@@ -2,6 +2,7 @@
 #include "gui/containers/VerticalListContainer.h"
 
 #include "engine/post/PostKeys.h"
+#include "gui/containers/ContainerFocus.h"
 #include "gui/input/FocusManager.h"
 #include "gui/props/PropertyTable.h"
 #include "gui/widget/Widget.h"
@@ -17,18 +18,6 @@ VOID GiveFocus(CWidget *Widget) {
 }
 
 INT32 Bottom(const CWidget *Widget) { return Widget->GetScreenY() + Widget->GetHeight(); }
-
-// Code 3 goes to the first widget from Start up that has a control.
-VOID PassFrom(CWidget *Start, UINT32 Code) {
-  if (Start == NULL) {
-    return;
-  }
-  if (Start->GetControl() != NULL) {
-    Start->OnNotify(Code);
-  } else {
-    Start->BubbleNotify(Code);
-  }
-}
 
 }  // namespace
 
@@ -280,15 +269,10 @@ VOID CVerticalListContainer::OnNotify(UINT32 Code) {
     return;
   }
   switch (Code) {
-    case CONTROL_EVENT_GROUP_FOCUS: {
-      CWidget *Parent = Own->GetParent();
-      if (Parent != NULL && Parent->GetLayout() != NULL) {
-        Parent->GetLayout()->ApplyItemOrder(Parent);
-      }
-      PassFrom(Parent, Code);
+    case CONTROL_EVENT_GROUP_FOCUS:
+      ReorderParent(Own, Code, FALSE);
       Own->Repaint();
       return;
-    }
     case NOTICE_UP: OnKey(NavUp); return;
     case NOTICE_DOWN: OnKey(NavDown); return;
     case NOTICE_PAGE_UP: OnKey(NavPageUp); return;

@@ -12,7 +12,8 @@ namespace {
 const float kTemperatureSpan = 495.0f;  // pixels for 100 degrees, not scaled
 const float kDutySpan = 246.0f;         // pixels for 100 % duty
 
-// A pointer kept in an attribute's 8 value bytes, or NULL.
+}  // namespace
+
 const VOID *AttributePointer(const ATTRIBUTE_RECORD *Record) {
   if (Record->Length < sizeof(VOID *)) {
     return NULL;
@@ -21,8 +22,6 @@ const VOID *AttributePointer(const ATTRIBUTE_RECORD *Record) {
   CopyMem(&Pointer, Record->Value, sizeof(Pointer));
   return Pointer;
 }
-
-}  // namespace
 
 INT32 FanChartTemperature(INT32 X) { return (INT32)((float)X * 100.0f / kTemperatureSpan + 0.5f); }
 

@@ -27,6 +27,10 @@ class CChartLayout;
 #define FAN_CHART_SAVED_COLOR 0xFFCCCCCC
 #define FAN_CHART_LIVE_COLOR 0xFFFF0000
 
+// The pointer an attribute carries in its 8 value bytes (the curve and
+// settings records of the layout tables), or NULL.
+const VOID *AttributePointer(const ATTRIBUTE_RECORD *Record);
+
 // The value mappings of the chart's axes (float, truncated): the
 // temperature of a pixel x, the duty of a pixel y, the pixel of a
 // temperature.

@@ -7,18 +7,6 @@
 #include "gui/image/ImageCache.h"
 #include "gui/widget/Widget.h"
 
-namespace {
-
-const VOID *AttributePointer(const ATTRIBUTE_RECORD *Record) {
-  if (Record->Length < sizeof(VOID *)) {
-    return NULL;
-  }
-  const VOID *Pointer = NULL;
-  CopyMem(&Pointer, Record->Value, sizeof(Pointer));
-  return Pointer;
-}
-
-}  // namespace
 
 CLineGraph::CLineGraph(CWidget *Parent)
     : CInteractiveControl(Parent),

@@ -1,5 +1,7 @@
 // What the benchmarks share: a plain timed loop for references measured in
-// the same process, the report of a scaling table, and the embedded fonts.
+// the same process, the report of a scaling table, the embedded fonts, a
+// GUI screen on the board's display and the full-frame blit that the GUI
+// benchmarks measure themselves against.
 //
 // A scaling table is one benchmark run at several sizes.  Each size reports
 // us_per_unit (its wall time per unit of work) and vs_smallest: that cost
@@ -14,7 +16,14 @@
 
 #include "engine/core/Entry.h"
 #include "engine/rtl/Rtl.h"
+#include "gui/app/Application.h"
+#include "gui/compose/Compositor.h"
+#include "gui/compose/GraphicsOutput.h"
 #include "gui/font/FontHost.h"
+#include "gui/widget/Widget.h"
+#include "host/board/StandardPlatform.h"
+#include "host/console/TextConsole.h"
+#include "host/core/Firmware.h"
 
 namespace bench_support {
 
@@ -67,6 +76,69 @@ inline void ReportScaling(benchmark::State &State, double Units, double Seconds,
   State.counters["units"] = Units;
   State.counters["us_per_unit"] = PerUnit * 1e6;
   State.counters["vs_smallest"] = SmallestPerUnit > 0 ? PerUnit / SmallestPerUnit : 0;
+}
+
+// The platform with its display in a mode of Width x Height, the service
+// tables bound, the fonts, and a screen widget of that size attached to the
+// compositor and the graphics output; all ended again with the object.
+struct GuiScreen {
+  GuiScreen(INT32 Width, INT32 Height) {
+    host::StandardPlatformOptions Options;
+    Options.GraphicsOutput = true;
+    host::InstallStandardPlatform(Platform, Options);
+    Platform.console().Graphics().SetModes({{(UINT32)Width, (UINT32)Height}});
+    gST = Platform.SystemTable();
+    gBS = Platform.BootServices();
+    gRT = Platform.RuntimeServices();
+    LoadEmbeddedFonts();
+    Screen = CWidget::Create(NULL);
+    Screen->SetWidth(Width);
+    Screen->SetHeight(Height);
+    CScreenCompositor::GetInstance()->Attach(Screen);
+    CGraphicsOutput *Output = CGraphicsOutput::GetInstance();
+    Output->Gop = Platform.console().Graphics().Protocol();
+    Output->ScreenWidth = (UINT32)Width;
+    Output->ScreenHeight = (UINT32)Height;
+  }
+  ~GuiScreen() {
+    Screen->Release();
+    FreeGuiToolkit();
+    ReleaseEmbeddedFonts();
+    gST = NULL;
+    gBS = NULL;
+    gRT = NULL;
+  }
+  void Turn() { CGuiApplication::GetInstance()->RunTurn(FALSE); }
+  // Turns until nothing is left to paint or compose.
+  void Settle() {
+    CGuiApplication *App = CGuiApplication::GetInstance();
+    do {
+      Turn();
+    } while (App->PaintRequest != 0 || App->ComposeRequest != 0);
+  }
+
+  host::Firmware Platform;
+  CWidget *Screen = NULL;
+};
+
+// One full-frame SRC composition (a Width x Height bitmap drawn onto a frame
+// of that size): the unit of the GUI benchmarks' ratios.
+inline double FullBlitSeconds(INT32 Width, INT32 Height) {
+  CGfxBitmap *Frame = CGfxBitmap::Create(Width, Height);
+  CGfxBitmap *Layer = CGfxBitmap::Create(Width, Height);
+  Layer->Erase(0xFF406080);
+  CGfxCanvas *Canvas = CGfxCanvas::Create(Frame);
+  GFX_PAINT Paint;
+  GfxPaintInit(&Paint);
+  Paint.Mode = GFX_MODE_SRC;
+  double Seconds = SecondsPerRun([&] {
+    Canvas->DrawBitmap(Layer, 0, 0, &Paint);
+    benchmark::DoNotOptimize(Frame->Pixels());
+  });
+  Canvas->Destroy();
+  Layer->Release();
+  Frame->Release();
+  return Seconds;
 }
 
 }  // namespace bench_support

@@ -43,44 +43,8 @@ std::u16string RowText(int Index) {
   return std::u16string(Ascii.begin(), Ascii.end());
 }
 
-// The platform with its display and the fonts, and a screen.
-struct Bench {
-  Bench() {
-    host::StandardPlatformOptions Options;
-    Options.GraphicsOutput = true;
-    host::InstallStandardPlatform(Platform, Options);
-    Platform.console().Graphics().SetModes({{(UINT32)kWidth, (UINT32)kHeight}});
-    gST = Platform.SystemTable();
-    gBS = Platform.BootServices();
-    gRT = Platform.RuntimeServices();
-    bench_support::LoadEmbeddedFonts();
-    Screen = CWidget::Create(NULL);
-    Screen->SetWidth(kWidth);
-    Screen->SetHeight(kHeight);
-    CScreenCompositor::GetInstance()->Attach(Screen);
-    CGraphicsOutput *Output = CGraphicsOutput::GetInstance();
-    Output->Gop = Platform.console().Graphics().Protocol();
-    Output->ScreenWidth = kWidth;
-    Output->ScreenHeight = kHeight;
-  }
-  ~Bench() {
-    Screen->Release();
-    FreeGuiToolkit();
-    bench_support::ReleaseEmbeddedFonts();
-    gST = NULL;
-    gBS = NULL;
-    gRT = NULL;
-  }
-  void Turn() { CGuiApplication::GetInstance()->RunTurn(FALSE); }
-  void Settle() {
-    CGuiApplication *App = CGuiApplication::GetInstance();
-    do {
-      Turn();
-    } while (App->PaintRequest != 0 || App->ComposeRequest != 0);
-  }
-
-  host::Firmware Platform;
-  CWidget *Screen = NULL;
+struct Bench : bench_support::GuiScreen {
+  Bench() : GuiScreen(kWidth, kHeight) {}
 };
 
 // The labels of Rows rows, 400 wide, wrapping their text onto two lines:
@@ -130,25 +94,6 @@ void BM_TextLayoutOfAList(benchmark::State &State) {
 }
 BENCHMARK(BM_TextLayoutOfAList)->Arg(kShortList)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// One full-frame SRC composition, the unit of the scrolling ratio.
-double FullBlitSeconds() {
-  CGfxBitmap *Frame = CGfxBitmap::Create(kWidth, kHeight);
-  CGfxBitmap *Layer = CGfxBitmap::Create(kWidth, kHeight);
-  Layer->Erase(0xFF406080);
-  CGfxCanvas *Canvas = CGfxCanvas::Create(Frame);
-  GFX_PAINT Paint;
-  GfxPaintInit(&Paint);
-  Paint.Mode = GFX_MODE_SRC;
-  double Seconds = bench_support::SecondsPerRun([&] {
-    Canvas->DrawBitmap(Layer, 0, 0, &Paint);
-    benchmark::DoNotOptimize(Frame->Pixels());
-  });
-  Canvas->Destroy();
-  Layer->Release();
-  Frame->Release();
-  return Seconds;
-}
-
 // A vertical list filling the screen over Rows text rows; each turn scrolls
 // its content one row further (back to the top at the end), repaints the
 // row that comes into view and composes the list.
@@ -177,7 +122,7 @@ void BM_ScrollALongList(benchmark::State &State) {
     Row->UpdateVisualState();
   }
   Setup.Settle();
-  double Reference = FullBlitSeconds();
+  double Reference = bench_support::FullBlitSeconds(kWidth, kHeight);
   CWidget *Content = List->Content;
   INT32 Lowest = kHeight - Content->GetHeight();
   bench_support::LoopClock Clock;

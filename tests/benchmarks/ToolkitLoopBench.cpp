@@ -37,25 +37,8 @@ constexpr int kRows = 30;
 
 // The platform with its display, the fonts, a screen of two pages of 30
 // rows each; the second page hidden.
-struct LoopBench {
-  LoopBench() {
-    host::StandardPlatformOptions Options;
-    Options.GraphicsOutput = true;
-    host::InstallStandardPlatform(Platform, Options);
-    Platform.console().Graphics().SetModes({{(UINT32)kWidth, (UINT32)kHeight}});
-    gST = Platform.SystemTable();
-    gBS = Platform.BootServices();
-    gRT = Platform.RuntimeServices();
-    bench_support::LoadEmbeddedFonts();
-
-    Screen = CWidget::Create(NULL);
-    Screen->SetWidth(kWidth);
-    Screen->SetHeight(kHeight);
-    CScreenCompositor::GetInstance()->Attach(Screen);
-    CGraphicsOutput *Output = CGraphicsOutput::GetInstance();
-    Output->Gop = Platform.console().Graphics().Protocol();
-    Output->ScreenWidth = kWidth;
-    Output->ScreenHeight = kHeight;
+struct LoopBench : bench_support::GuiScreen {
+  LoopBench() : GuiScreen(kWidth, kHeight) {
     Focus = CPointerDispatcher::GetInstance()->FocusManager;
     CWidget *Desktop = CWidget::Create(Screen);
     Desktop->SetWidth(kWidth);
@@ -93,14 +76,6 @@ struct LoopBench {
     ShowPage(0);
     Settle();
   }
-  ~LoopBench() {
-    Screen->Release();
-    FreeGuiToolkit();
-    bench_support::ReleaseEmbeddedFonts();
-    gST = NULL;
-    gBS = NULL;
-    gRT = NULL;
-  }
 
   // The page's rows make the focus order, the first one focused.
   void ShowPage(int Page) {
@@ -109,40 +84,12 @@ struct LoopBench {
     for (CWidget *Row : Rows[Page]) App->AddFocusWidget(Row, TRUE);
     App->FocusFirstWidget();
   }
-  void Turn() { CGuiApplication::GetInstance()->RunTurn(FALSE); }
-  // Turns until nothing is left to paint or compose.
-  void Settle() {
-    CGuiApplication *App = CGuiApplication::GetInstance();
-    do {
-      Turn();
-    } while (App->PaintRequest != 0 || App->ComposeRequest != 0);
-  }
-
-  host::Firmware Platform;
-  CWidget *Screen = NULL;
   CWidget *Pages[2] = {};
   std::vector<CWidget *> Rows[2];
   CFocusManager *Focus = NULL;
 };
 
-// One full-frame SRC composition, the unit of the ratios.
-double FullBlitSeconds() {
-  CGfxBitmap *Frame = CGfxBitmap::Create(kWidth, kHeight);
-  CGfxBitmap *Layer = CGfxBitmap::Create(kWidth, kHeight);
-  Layer->Erase(0xFF406080);
-  CGfxCanvas *Canvas = CGfxCanvas::Create(Frame);
-  GFX_PAINT Paint;
-  GfxPaintInit(&Paint);
-  Paint.Mode = GFX_MODE_SRC;
-  double Seconds = bench_support::SecondsPerRun([&] {
-    Canvas->DrawBitmap(Layer, 0, 0, &Paint);
-    benchmark::DoNotOptimize(Frame->Pixels());
-  });
-  Canvas->Destroy();
-  Layer->Release();
-  Frame->Release();
-  return Seconds;
-}
+double FullBlitSeconds() { return bench_support::FullBlitSeconds(kWidth, kHeight); }
 
 void Report(benchmark::State &State, double Seconds, double Reference, double Goal) {
   State.counters["vs_full_blit"] = Seconds / Reference;

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "engine/post/PostKeys.h"
 #include "gui/controls/InteractiveControl.h"
 #include "gui/props/PropertyTable.h"
+#include "host/board/SampleGuiResources.h"
+#include "host/fv/FirmwareVolumes.h"
 #include "tests/gui/ToolkitTest.h"
 
 namespace gui_tests {
@@ -82,6 +86,30 @@ class ContainerTest : public ToolkitTest {
   void TearDown() override {
     FreeAttributeList(&List);
     ToolkitTest::TearDown();
+    Resources.reset();
+  }
+
+  // A recording control as large as the screen ("holder"), under which a
+  // test's container logs the notices it passes on.
+  CWidget *MakeHolder() {
+    CWidget *Holder = CRecordingControl::Make(Screen, "holder", &Log);
+    Holder->SetWidth(Screen->GetWidth());
+    Holder->SetHeight(Screen->GetHeight());
+    return Holder;
+  }
+  // The sample board's fonts and GUI image file on the platform.
+  void LoadBoardResources() {
+    host::FirmwareVolume &Main = Fw().volumes().Add({0x5A5A5A5A, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}});
+    Resources = std::make_unique<host::SampleGuiResources>(Fw(), Main);
+    RegisterEmbeddedFonts();
+    ASSERT_NE(gDefaultTypeface, nullptr);
+  }
+  // A pool copy of Text, as bound data is handed over.
+  static VOID *PoolText(const char16_t *Text) {
+    UINTN Size = (std::char_traits<char16_t>::length(Text) + 1) * 2;
+    VOID *Copy = DxeAllocatePool(Size);
+    CopyMem(Copy, Text, Size);
+    return Copy;
   }
 
   void Append(UINT32 Id, UINT16 Length, const void *Data) { AttributeListAppend(&List, Id, Length, Data); }
@@ -113,6 +141,7 @@ class ContainerTest : public ToolkitTest {
   CFocusManager *Focus = nullptr;
   ATTRIBUTE_RECORD *List = nullptr;
   CallLog Log;
+  std::unique_ptr<host::SampleGuiResources> Resources;
 };
 
 }  // namespace gui_tests

@@ -13,9 +13,7 @@ class GroupTest : public ContainerTest {
  protected:
   void SetUp() override {
     ContainerTest::SetUp();
-    Holder = CRecordingControl::Make(Screen, "holder", &Log);
-    Holder->SetWidth(640);
-    Holder->SetHeight(480);
+    Holder = MakeHolder();
     Group = CGroupContainer::Create(Holder);
     Group->Release();
   }

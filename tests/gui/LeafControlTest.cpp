@@ -8,8 +8,6 @@
 #include "gui/controls/ValueField.h"
 #include "gui/controls/ValueText.h"
 #include "gui/image/ImageCache.h"
-#include "host/board/SampleGuiResources.h"
-#include "host/fv/FirmwareVolumes.h"
 #include "protocol/GuiPlatform.h"
 #include "tests/gui/ContainerTest.h"
 #include "tests/gui/FixedFont.h"
@@ -21,14 +19,7 @@ class LeafTest : public ContainerTest {
  protected:
   void SetUp() override {
     ContainerTest::SetUp();
-    host::FirmwareVolume &Main = Fw().volumes().Add({0x5A5A5A5A, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}});
-    Resources = std::make_unique<host::SampleGuiResources>(Fw(), Main);
-    RegisterEmbeddedFonts();
-    ASSERT_NE(gDefaultTypeface, nullptr);
-  }
-  void TearDown() override {
-    ContainerTest::TearDown();
-    Resources.reset();
+    LoadBoardResources();
   }
   // Paints and composes the screen onto the display.
   void Show() {
@@ -36,13 +27,6 @@ class LeafTest : public ContainerTest {
     Turns(2);
   }
   static CGfxBitmap *Image(UINT16 Id) { return LoadImageById(GetPlaceholderImage(), &gGuiImageFileGuid, Id); }
-  static VOID *PoolText(const char16_t *Text) {
-    UINTN Size = (std::char_traits<char16_t>::length(Text) + 1) * 2;
-    VOID *Copy = DxeAllocatePool(Size);
-    CopyMem(Copy, Text, Size);
-    return Copy;
-  }
-  std::unique_ptr<host::SampleGuiResources> Resources;
 };
 
 TEST_F(LeafTest, ASeparatorIsATwoPixelLineAcrossItsMiddle) {

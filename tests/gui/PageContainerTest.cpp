@@ -13,9 +13,7 @@ class PageTest : public ContainerTest {
  protected:
   void SetUp() override {
     ContainerTest::SetUp();
-    Holder = CRecordingControl::Make(Screen, "holder", &Log);
-    Holder->SetWidth(640);
-    Holder->SetHeight(480);
+    Holder = MakeHolder();
   }
 
   // A page on Parent with three focusable items side by side.

@@ -22,8 +22,6 @@
 #include "gui/controls/ValueField.h"
 #include "gui/controls/ValueText.h"
 #include "gui/layout/ChartLayout.h"
-#include "host/board/SampleGuiResources.h"
-#include "host/fv/FirmwareVolumes.h"
 #include "tests/gui/ContainerTest.h"
 
 namespace gui_tests {
@@ -37,22 +35,9 @@ class ReferencePngTest : public ContainerTest {
  protected:
   void SetUp() override {
     ContainerTest::SetUp();
-    host::FirmwareVolume &Main = Fw().volumes().Add({0x5A5A5A5A, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}});
-    Resources = std::make_unique<host::SampleGuiResources>(Fw(), Main);
-    RegisterEmbeddedFonts();
-    ASSERT_NE(gDefaultTypeface, nullptr);
+    LoadBoardResources();
     Desktop = Box(Screen, 0, 0, 640, 480);
     Desktop->SetBackgroundColor(kDesktop);
-  }
-  void TearDown() override {
-    ContainerTest::TearDown();
-    Resources.reset();
-  }
-  static VOID *PoolText(const char16_t *Text) {
-    UINTN Size = (std::char_traits<char16_t>::length(Text) + 1) * 2;
-    VOID *Copy = DxeAllocatePool(Size);
-    CopyMem(Copy, Text, Size);
-    return Copy;
   }
   // A focusable text row with its own background and focus colours.
   CTextControl *Row(CWidget *Parent, INT32 Width, INT32 Height, const char16_t *Text) {
@@ -99,7 +84,6 @@ class ReferencePngTest : public ContainerTest {
     Control->GetWidget()->SetFrameBorder(TRUE);
   }
 
-  std::unique_ptr<host::SampleGuiResources> Resources;
   CWidget *Desktop = nullptr;
 };
 

@@ -108,9 +108,7 @@ class MovableTest : public ReorderTest {
  protected:
   void SetUp() override {
     ReorderTest::SetUp();
-    Holder = CRecordingControl::Make(Screen, "holder", &Log);
-    Holder->SetWidth(640);
-    Holder->SetHeight(480);
+    Holder = MakeHolder();
     Strip = CMovableItemContainer::Create(Holder);
     Strip->Release();
     Place(Strip, 0, 0, 100, 40);

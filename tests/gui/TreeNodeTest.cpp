@@ -12,9 +12,7 @@ class TreeTest : public ContainerTest {
  protected:
   void SetUp() override {
     ContainerTest::SetUp();
-    Holder = CRecordingControl::Make(Screen, "holder", &Log);
-    Holder->SetWidth(640);
-    Holder->SetHeight(480);
+    Holder = MakeHolder();
     List = CVerticalListContainer::Create(Holder);
     List->Release();
     Place(List, 0, 0, 200, 100);
