@@ -186,7 +186,8 @@ TEST_F(TextLayoutTest, EscapesColourTheTextAfterThemInARealFont) {
   ASSERT_EQ(Layout.StrippedLength, 6u);
   DrawTextLayout(&Layout, Canvas, &Paint, TRUE);
   // The glyphs of each pair lie within its measured span, in its colour.
-  INT32 Pair = MeasureTextWidth(u"HH", u"HH" + 2, &Paint);
+  const CHAR16 *Hh = u"HH";
+  INT32 Pair = MeasureTextWidth(Hh, Hh + 2, &Paint);
   ASSERT_GT(Pair, 10);
   const UINT32 Want[] = {0xFF0000FF, 0xFFFF0037, 0xFF178918};
   for (int Index = 0; Index < 3; Index++) {
