@@ -105,9 +105,10 @@ BOOLEAN CValueField::OverMarker(INT32 X, INT32 Y) {
   return Width - kMarkerHoverLeft < X && X <= Width - kMarkerMargin && Middle - 5 < Y && Y <= Middle + 10;
 }
 
+// The icon references are in the order normal, focused, hover,
+// hover+focused, grayed; the hover one alone does not count.
 BOOLEAN CValueField::HasStateIcon() const {
-  return TextRefs[VisualNormal].Id != 0 || TextRefs[VisualFocused].Id != 0 || TextRefs[VisualStates - 1].Id != 0 ||
-         TextRefs[VisualHover + 0].Id != 0;
+  return TextRefs[0].Id != 0 || TextRefs[1].Id != 0 || TextRefs[3].Id != 0 || TextRefs[4].Id != 0;
 }
 
 // ---- Pointer and keys --------------------------------------------------------------------------
