@@ -47,15 +47,18 @@
 #define VALUE_NUMBER_TEXT_SIZE 21
 
 // The option list of value kind 202: its count and items (the items are
-// freed with the list).
+// freed with the list), and a text a combo box shows instead of the chosen
+// option's when set (not the list's).
 struct VALUE_OPTION_LIST {
   UINT32 Kind;
   UINT16 Count;
   UINT16 Reserved;
   VOID *Items;
+  CHAR16 *CurrentText;
 };
 static_assert(offsetof(VALUE_OPTION_LIST, Count) == 4, "option list layout");
 static_assert(offsetof(VALUE_OPTION_LIST, Items) == 8, "option list layout");
+static_assert(offsetof(VALUE_OPTION_LIST, CurrentText) == 16, "option list layout");
 
 // *Text = the text of Value in Format (numbers in Base), or NULL for a
 // format without text or when memory runs out.
