@@ -14,6 +14,11 @@
 
 #define LOAD_OPTION_ACTIVE 0x00000001U
 #define LOAD_OPTION_HIDDEN 0x00000008U
+// The category bits: a boot option (0) is part of the automatic boot; an
+// application (a platform's own setup or diagnostics) is started only when
+// chosen, from a boot menu, a hot key or BootNext.
+#define LOAD_OPTION_CATEGORY_MASK 0x00001F00U
+#define LOAD_OPTION_CATEGORY_APP 0x00000100U
 
 // One device of a legacy option's group.
 #define LEGACY_DEVICE_NAME_CHARS 51

@@ -1,8 +1,9 @@
 // The boot handshake: the boot phase calls it when it is ready to boot.  It
 // finishes the POST screen, waits the boot time-out while it polls the hot
 // keys, lets the boot-flow table steer, and then runs setup sessions or
-// boots BootNext and the active BootOrder entries.  A normal boot does not
-// come back here.
+// boots BootNext and the active BootOrder entries (applications only when
+// chosen: BootNext, a hot key, the boot menu).  A normal boot does not come
+// back here.
 #include "engine/post/Handshake.h"
 
 #include "engine/boot/BootLaunch.h"
@@ -248,17 +249,25 @@ static BOOLEAN LegacyGroupDisabled(const BOOT_OPTION_RECORD *Record) {
   return Disabled;
 }
 
-// The number of leading BootOrder entries with an active record.
+// An application-category option is never started by the automatic boot.
+static BOOLEAN IsApplicationOption(const BOOT_OPTION_RECORD *Record) {
+  return (Record->Attributes & LOAD_OPTION_CATEGORY_MASK) == LOAD_OPTION_CATEGORY_APP;
+}
+
+// The number of leading BootOrder entries with an active record; 0 when
+// none of them is of the boot category (nothing the automatic boot starts).
 static UINTN CountActiveRun(const UINT16 *Order, UINTN Count) {
   UINTN Active = 0;
+  BOOLEAN Bootable = FALSE;
   while (Active < Count) {
     BOOT_OPTION_RECORD *Record = FindBootOption(Order[Active]);
     if (Record == NULL || (Record->Attributes & LOAD_OPTION_ACTIVE) == 0) {
       break;
     }
+    Bootable = Bootable || !IsApplicationOption(Record);
     Active++;
   }
-  return Active;
+  return Bootable ? Active : 0;
 }
 
 // Nothing could be booted and setup is refused to the restricted login: a
@@ -291,9 +300,9 @@ enum BOOT_LOOP_STEP { LoopTop, NothingBooted, NoBootOption };
 /**
   The setup-or-boot loop.  Each pass: the firmware-update request, a setup
   session when one is requested (a nested handshake returns after it), then
-  BootNext and the active run of BootOrder.  When the list fails the table
-  decides: another pass after a key poll, setup, or "No option to boot to."
-  and a key.  A restricted login is never given setup: its passes try a
+  BootNext and the active run of BootOrder, less its applications.  When the
+  list fails the table decides: another pass after a key poll, setup, or
+  "No option to boot to." and a key.  A restricted login is never given setup: its passes try a
   legacy boot and then wait for a key, so that nothing spins.
 
   @return the status of the last setup session or boot attempt, on the
@@ -400,7 +409,7 @@ static EFI_STATUS RunBootLoop(VOID) {
     for (;;) {
       for (UINTN Entry = 0; Entry < Active; Entry++) {
         BOOT_OPTION_RECORD *Record = FindBootOption(Order[Entry]);
-        if (Record == NULL || (Record->Attributes & LOAD_OPTION_ACTIVE) == 0) {
+        if (Record == NULL || (Record->Attributes & LOAD_OPTION_ACTIVE) == 0 || IsApplicationOption(Record)) {
           continue;
         }
         if (IsLegacyPath(Record->FilePath) && LegacyGroupDisabled(Record)) {

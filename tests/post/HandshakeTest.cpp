@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/boot/BootOptions.h"
 #include "engine/core/EngineState.h"
 #include "engine/post/BootFlow.h"
 #include "engine/post/Handshake.h"
@@ -107,16 +108,17 @@ class HandshakeTest : public testing_support::DriverTest {
     std::snprintf(Text, sizeof(Text), "%s%04X", Prefix, Number);
     return host::ToU16(Text);
   }
-  void PutLoadOption(UINT16 Number, const std::vector<uint8_t> &Path, bool Active) {
-    std::vector<uint8_t> Option = {(uint8_t)(Active ? 1 : 0), 0, 0, 0, (uint8_t)Path.size(), 0};
+  void PutLoadOption(UINT16 Number, const std::vector<uint8_t> &Path, UINT32 Attributes) {
+    std::vector<uint8_t> Option = {(uint8_t)Attributes, (uint8_t)(Attributes >> 8), (uint8_t)(Attributes >> 16),
+                                   (uint8_t)(Attributes >> 24), (uint8_t)Path.size(), 0};
     for (char C : "Option") Option.insert(Option.end(), {(uint8_t)C, 0});
     Option.insert(Option.end(), Path.begin(), Path.end());
     Fw().variables().Put(Name("Boot", Number), gEfiGlobalVariableGuid, kNvBsRt, Option);
   }
   // A UEFI boot option whose image fails or boots (the platform powers off).
-  void AddBootOption(UINT16 Number, Behaviour What, bool Active = true) {
+  void AddBootOption(UINT16 Number, Behaviour What, UINT32 Attributes = LOAD_OPTION_ACTIVE) {
     std::vector<uint8_t> Path = OptionPath(Number);
-    PutLoadOption(Number, Path, Active);
+    PutLoadOption(Number, Path, Attributes);
     Fw().images().RegisterLoadable(Path, [this, Number, What](EFI_HANDLE, EFI_SYSTEM_TABLE *) -> EFI_STATUS {
       Boots.push_back({Number, Fw().clock().Now()});
       if (What == Boots_) {
@@ -128,7 +130,7 @@ class HandshakeTest : public testing_support::DriverTest {
   // A boot option that fails Failures times and boots the next time.
   void AddFlakyBootOption(UINT16 Number, int Failures) {
     std::vector<uint8_t> Path = OptionPath(Number);
-    PutLoadOption(Number, Path, true);
+    PutLoadOption(Number, Path, LOAD_OPTION_ACTIVE);
     auto Left = std::make_shared<int>(Failures);
     Fw().images().RegisterLoadable(Path, [this, Number, Left](EFI_HANDLE, EFI_SYSTEM_TABLE *) -> EFI_STATUS {
       Boots.push_back({Number, Fw().clock().Now()});
@@ -351,7 +353,7 @@ TEST_F(HandshakeTest, ABootNextOfFourBytesIsIgnoredAndKept) {
 
 TEST_F(HandshakeTest, TheLoadPutsAnInactiveEntryBehindTheActiveOnesBeforeTheBootList) {
   AddBootOption(1, Fails);
-  AddBootOption(2, Boots_, false);
+  AddBootOption(2, Boots_, 0);
   AddBootOption(3, Boots_);
   SetBootOrder({1, 2, 3});
   SetTimeout(0);
@@ -371,6 +373,37 @@ TEST_F(HandshakeTest, TheLoadPutsAnInactiveEntryBehindTheActiveOnesBeforeTheBoot
   Bs()->CloseEvent(Listener);
 }
 
+// A platform's own setup application in BootOrder is started when chosen
+// (here by BootNext), never by the automatic boot of the order.
+TEST_F(HandshakeTest, AnApplicationOptionIsStartedByBootNextButNotByTheOrder) {
+  AddBootOption(1, Fails, LOAD_OPTION_ACTIVE | LOAD_OPTION_CATEGORY_APP);
+  AddBootOption(2, Fails);
+  AddBootOption(3, Boots_);
+  SetBootOrder({1, 2, 3});
+  Fw().variables().Put(u"BootNext", gEfiGlobalVariableGuid, kNvBsRt, {1, 0});
+  SetTimeout(0);
+  Start();
+  ASSERT_TRUE(Run().Reset);
+  EXPECT_EQ(BootNumbers(), (std::vector<UINT16>{1, 2, 3})) << "the application once, through BootNext";
+}
+
+// An order of applications alone is nothing to boot: the table's answer for
+// an empty list (here "No option to boot to." and a key), not an endless
+// retry that starts nothing.
+TEST_F(HandshakeTest, AnOrderOfApplicationsOnlyIsNothingToBoot) {
+  AddBootOption(1, Boots_, LOAD_OPTION_ACTIVE | LOAD_OPTION_HIDDEN | LOAD_OPTION_CATEGORY_APP);
+  SetBootOrder({1});
+  SetTimeout(0);
+  Put32(u"BootFlow", gBootFlowVariableGuid, 5);
+  gSessionBody = [] { PowerOff(); return EFI_SUCCESS; };
+  Start();
+  Press(KeyStroke::Scan(SCAN_F2), 4 * kSecond);
+  ASSERT_TRUE(Run().Reset);
+  EXPECT_TRUE(Boots.empty());
+  EXPECT_TRUE(Fw().console().Contains("No option to boot to."));
+  EXPECT_EQ(gSessions.size(), 1u);
+}
+
 TEST_F(HandshakeTest, ADisabledLegacyGroupIsSkippedWithoutAnAttempt) {
   host::LegacyBios Legacy(Fw());
   Legacy.AddDevice(BBS_TYPE_HARDDRIVE, host::LegacyBios::SataDevicePath(0));
@@ -378,7 +411,7 @@ TEST_F(HandshakeTest, ADisabledLegacyGroupIsSkippedWithoutAnAttempt) {
   auto LegacyOption = [&](UINT16 Number, UINT16 Type) {
     std::vector<uint8_t> Path = {BBS_DEVICE_PATH, BBS_BBS_DP, 9, 0, (uint8_t)Type, 0, 0, 0, 0,
                                  END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0};
-    PutLoadOption(Number, Path, true);
+    PutLoadOption(Number, Path, LOAD_OPTION_ACTIVE);
   };
   LegacyOption(1, BBS_TYPE_HARDDRIVE);
   LegacyOption(2, BBS_TYPE_CDROM);
@@ -530,7 +563,7 @@ TEST_F(HandshakeTest, ARestrictedLoginGetsNoSetupAndWaitsForAKeyAfterALegacyTry)
   Legacy.AddDevice(BBS_TYPE_HARDDRIVE, host::LegacyBios::SataDevicePath(0));
   std::vector<uint8_t> Path = {BBS_DEVICE_PATH, BBS_BBS_DP, 9, 0, BBS_TYPE_HARDDRIVE, 0, 0, 0, 0,
                                END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0};
-  PutLoadOption(5, Path, false);  // a legacy option outside the active run
+  PutLoadOption(5, Path, 0);  // a legacy option outside the active run
   AddFlakyBootOption(1, 1);
   SetBootOrder({1, 5});
   SetTimeout(1);
