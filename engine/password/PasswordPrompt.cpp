@@ -45,8 +45,7 @@ static EFI_STATUS WaitForKey(EFI_INPUT_KEY *Key) {
   for (;;) {
     KEY_CODE_RECORD Record;
     if (!EFI_ERROR(ReadConsoleKey(&Source, &Record))) {
-      BOOLEAN Bare = (Record.Key.KeyState.KeyToggleState & EFI_KEY_STATE_EXPOSED) != 0 &&
-                     Record.Key.Key.ScanCode == SCAN_NULL && Record.Key.Key.UnicodeChar == CHAR_NULL;
+      BOOLEAN Bare = IsBareToggleKey(&Record.Key);
       *Key = Record.Key.Key;
       WipeMemory(&Record, sizeof(Record));
       if (!Bare) {

@@ -63,8 +63,7 @@ EFI_STATUS ReadKeyWithTimeout(KEY_CODE_RECORD *Key) {
     return EFI_NOT_READY;
   }
   Status = ReadConsoleKey(&Input, Key);
-  if (!EFI_ERROR(Status) && (Key->Key.KeyState.KeyToggleState & EFI_KEY_STATE_EXPOSED) != 0 &&
-      Key->Key.Key.ScanCode == SCAN_NULL && Key->Key.Key.UnicodeChar == CHAR_NULL) {
+  if (!EFI_ERROR(Status) && IsBareToggleKey(&Key->Key)) {
     Status = EFI_NOT_READY;
   }
   KEY_CODE_RECORD Dropped;

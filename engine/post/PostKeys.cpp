@@ -123,18 +123,19 @@ BOOLEAN LocateConsoleKeySource(CONSOLE_KEY_SOURCE *Source) {
   Source->Kind = ConsoleKeysNone;
   Source->Protocol = NULL;
   Source->WaitForKey = NULL;
-  if (gST == NULL || gST->ConsoleInHandle == NULL) {
+  if (gST == NULL || gBS == NULL) {
     return FALSE;
   }
   KEY_CODE_INPUT_PROTOCOL *KeyCode = NULL;
   EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *TextInEx = NULL;
-  if (!EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, &gKeyCodeInputProtocolGuid, (VOID **)&KeyCode)) &&
+  EFI_HANDLE Handle = gST->ConsoleInHandle;
+  if (Handle != NULL && !EFI_ERROR(gBS->HandleProtocol(Handle, &gKeyCodeInputProtocolGuid, (VOID **)&KeyCode)) &&
       KeyCode != NULL) {
     Source->Kind = ConsoleKeysKeyCode;
     Source->Protocol = KeyCode;
     Source->WaitForKey = KeyCode->WaitForKey;
-  } else if (!EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, &gEfiSimpleTextInputExProtocolGuid,
-                                            (VOID **)&TextInEx)) &&
+  } else if (Handle != NULL &&
+             !EFI_ERROR(gBS->HandleProtocol(Handle, &gEfiSimpleTextInputExProtocolGuid, (VOID **)&TextInEx)) &&
              TextInEx != NULL) {
     Source->Kind = ConsoleKeysTextEx;
     Source->Protocol = TextInEx;
@@ -178,14 +179,15 @@ EFI_STATUS ReadConsoleKey(const CONSOLE_KEY_SOURCE *Source, KEY_CODE_RECORD *Rec
   }
 }
 
-// One record from the console's keys; FALSE on an error and for an empty
-// exposed-state record (a bare shift or toggle key), which counts as no key.
+BOOLEAN IsBareToggleKey(const EFI_KEY_DATA *Key) {
+  return (Key->KeyState.KeyToggleState & EFI_KEY_STATE_EXPOSED) != 0 && Key->Key.ScanCode == SCAN_NULL &&
+         Key->Key.UnicodeChar == CHAR_NULL;
+}
+
+// One record from the console's keys; FALSE on an error and for a bare
+// shift or toggle key, which counts as no key.
 static BOOLEAN ReadPostKey(const CONSOLE_KEY_SOURCE *Keys, KEY_CODE_RECORD *Record) {
-  if (EFI_ERROR(ReadConsoleKey(Keys, Record))) {
-    return FALSE;
-  }
-  return (Record->Key.KeyState.KeyToggleState & EFI_KEY_STATE_EXPOSED) == 0 || Record->Key.Key.ScanCode != SCAN_NULL ||
-         Record->Key.Key.UnicodeChar != CHAR_NULL;
+  return !EFI_ERROR(ReadConsoleKey(Keys, Record)) && !IsBareToggleKey(&Record->Key);
 }
 
 // The first hot key whose key and shift state the key meets.

@@ -69,10 +69,14 @@ struct CONSOLE_KEY_SOURCE {
   VOID *Protocol;
   EFI_EVENT WaitForKey;  // signalled while a key is waiting
 };
-// FALSE (Kind ConsoleKeysNone) without console input.
+// FALSE (Kind ConsoleKeysNone) without console input.  The engine's key
+// readers and the GUI toolkit's application all take their keys this way.
 BOOLEAN LocateConsoleKeySource(CONSOLE_KEY_SOURCE *Source);
 // One key record from the source; EFI_NOT_READY when no key is waiting.
 EFI_STATUS ReadConsoleKey(const CONSOLE_KEY_SOURCE *Source, KEY_CODE_RECORD *Record);
+// An exposed-state record with neither scan code nor character reports a
+// bare shift or toggle key: no key to act on.
+BOOLEAN IsBareToggleKey(const EFI_KEY_DATA *Key);
 
 UINT32 PostKeyToAction(HOOK_KEY_RECORD KeyData);
 BOOLEAN MatchKeyShiftState(UINT32 Actual, UINT32 Wanted);

@@ -25,47 +25,19 @@ namespace {
 
 CGuiApplication *gApplication;
 
-// A record with the exposed-state bit and neither scan code nor character
-// reports a bare shift or toggle key: no key for the GUI.
-BOOLEAN IsPartialKey(const EFI_KEY_DATA *Key) {
-  return (Key->KeyState.KeyToggleState & EFI_KEY_STATE_EXPOSED) != 0 && Key->Key.ScanCode == SCAN_NULL &&
-         Key->Key.UnicodeChar == CHAR_NULL;
-}
-
 }  // namespace
 
 CGuiApplication *CGuiApplication::GetInstance() {
   if (gApplication == NULL) {
     gApplication = new (RtlNoThrow) CGuiApplication();
     if (gApplication != NULL) {
-      gApplication->LocateKeySources();
+      LocateConsoleKeySource(&gApplication->KeySource);
     }
   }
   return gApplication;
 }
 
 CGuiApplication *CGuiApplication::Existing() { return gApplication; }
-
-// The key-code input of the console-input handle, else its extended text
-// input, else the system table's simple text input.
-VOID CGuiApplication::LocateKeySources() {
-  if (gST == NULL || gBS == NULL) {
-    return;
-  }
-  VOID *Interface = NULL;
-  if (gST->ConsoleInHandle != NULL) {
-    if (!EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, (EFI_GUID *)&gKeyCodeInputProtocolGuid, &Interface))) {
-      KeyCodeInput = (KEY_CODE_INPUT_PROTOCOL *)Interface;
-      return;
-    }
-    if (!EFI_ERROR(gBS->HandleProtocol(gST->ConsoleInHandle, (EFI_GUID *)&gEfiSimpleTextInputExProtocolGuid,
-                                       &Interface))) {
-      TextInputEx = (EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *)Interface;
-      return;
-    }
-  }
-  TextInput = gST->ConIn;
-}
 
 // ---- Tables ------------------------------------------------------------------------
 
@@ -160,30 +132,18 @@ VOID CGuiApplication::RunPeriodicClients() {
 
 /**
   One key: with the key-code input the first key is taken and every key
-  queued behind it is read and dropped; with the fallback the others stay
+  queued behind it is read and dropped; with the fallbacks the others stay
   queued.  0 when a key was dispatched, -1 when there was none.
 **/
 INT32 CGuiApplication::PollKeys() {
-  if (KeyCodeInput != NULL) {
-    if (EFI_ERROR(KeyCodeInput->ReadKey(KeyCodeInput, &KeyRecord)) || IsPartialKey(&KeyRecord.Key)) {
-      return -1;
-    }
-    KEY_CODE_RECORD Scratch;
-    while (!EFI_ERROR(KeyCodeInput->ReadKey(KeyCodeInput, &Scratch)) && !IsPartialKey(&Scratch.Key)) {
-    }
-  } else if (TextInputEx != NULL) {
-    if (EFI_ERROR(TextInputEx->ReadKeyStrokeEx(TextInputEx, &FallbackKey))) {
-      return -1;
-    }
-    CopyMem(&KeyRecord.Key, &FallbackKey, sizeof(FallbackKey));
-  } else if (TextInput != NULL) {
-    EFI_INPUT_KEY Key;
-    if (EFI_ERROR(TextInput->ReadKeyStroke(TextInput, &Key))) {
-      return -1;
-    }
-    KeyRecord.Key.Key = Key;
-  } else {
+  if (EFI_ERROR(ReadConsoleKey(&KeySource, &KeyRecord)) ||
+      (HasKeyCodeInput() && IsBareToggleKey(&KeyRecord.Key))) {
     return -1;
+  }
+  if (HasKeyCodeInput()) {
+    KEY_CODE_RECORD Scratch;
+    while (!EFI_ERROR(ReadConsoleKey(&KeySource, &Scratch)) && !IsBareToggleKey(&Scratch.Key)) {
+    }
   }
   DispatchKey();
   return 0;

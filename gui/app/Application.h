@@ -14,11 +14,13 @@
 //   call (main loop only).  Requests raised in a turn are served at the start
 //   of the next one, so any number of changes cost one paint and one
 //   composition.
-// - Keys: the platform's key-code input first, the standard extended text
-//   input as fallback, and the system table's simple text input where the
-//   console has neither (no firmware is left without a keyboard).  With the key-code input one key reaches the GUI per
-//   turn and the keys queued behind it are discarded; the fallback leaves
-//   them queued for the next turns.
+// - Keys come from the engine's console key source (LocateConsoleKeySource:
+//   the platform's key-code input first, the standard extended text input
+//   as fallback, and the system table's simple text input where the console
+//   has neither, so no firmware is left without a keyboard).  With the
+//   key-code input one key reaches the GUI per turn and the keys queued
+//   behind it are discarded; the fallbacks leave them queued for the next
+//   turns.
 // - Tables are fixed (5 key listeners, 5 pointer listeners, 20 periodic
 //   clients, 10 notification clients) and never compacted; a full table is
 //   reported with a status code and the entry refused.
@@ -27,9 +29,9 @@
 #pragma once
 
 #include "Uefi.h"
+#include "engine/post/PostKeys.h"
 #include "engine/rtl/Rtl.h"
 #include "protocol/KeyCodeInput.h"
-#include "protocol/SimpleTextIn.h"
 
 class CWidget;
 class CPointerDevice;
@@ -160,17 +162,13 @@ class CGuiApplication : public CRtlObject {
   // release that never clicks.
   VOID ResetPointerListeners();
 
-  // Where the keys come from; FALSE for both when the console input has
-  // neither protocol.
-  BOOLEAN HasKeyCodeInput() const { return KeyCodeInput != NULL; }
+  // Whether the keys come with the key-code input's whole records.
+  BOOLEAN HasKeyCodeInput() const { return KeySource.Kind == ConsoleKeysKeyCode; }
 
   UINT8 LeaveMain;
   UINT8 LeaveModal;
-  EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *TextInputEx;
-  KEY_CODE_INPUT_PROTOCOL *KeyCodeInput;
-  EFI_SIMPLE_TEXT_INPUT_PROTOCOL *TextInput;  // the last resort
-  EFI_KEY_DATA FallbackKey;
-  KEY_CODE_RECORD KeyRecord;  // the current key
+  CONSOLE_KEY_SOURCE KeySource;  // located once, when the object is made
+  KEY_CODE_RECORD KeyRecord;     // the current key
   UINT8 PaintRequest;
   UINT8 ComposeRequest;
   UINT8 AnimationRequest;
@@ -188,7 +186,6 @@ class CGuiApplication : public CRtlObject {
 
  private:
   CGuiApplication() = default;
-  VOID LocateKeySources();
   VOID OnLeftButtonHeld();
   VOID OnRightButtonHeld();
   VOID OnThirdButtonHeld();

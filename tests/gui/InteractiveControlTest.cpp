@@ -280,7 +280,7 @@ TEST_F(InteractiveControlTest, StatesShowHideAndEnable) {
 TEST_F(InteractiveControlTest, KeyDataNeedsTheKeyCodeInputForTheExtendedRecord) {
   EXPECT_EQ(Control->GetKeyData(0), &App()->KeyRecord);
   EXPECT_EQ(Control->GetKeyData(1), &App()->KeyRecord);
-  App()->KeyCodeInput = nullptr;
+  App()->KeySource.Kind = ConsoleKeysTextEx;
   EXPECT_EQ(Control->GetKeyData(1), nullptr);
   App()->KeyRecord.Key.Key = {SCAN_F9, u'q'};
   EXPECT_EQ(Control->GetKeyChar(), u'q');
