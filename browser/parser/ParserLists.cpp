@@ -60,6 +60,13 @@ struct FORM_PAGE_ENTRY {
 static FORM_PAGE_ENTRY *FormPageMap;
 static UINTN FormPageMapCount;
 static UINTN FormPageMapCapacity;
+// The map's look-up tables by form id and by page id: open addressing over a
+// power of two at least twice the map's capacity, each slot a map position
+// plus 1 (0: empty).  Sized once with the map, so that no look-up while a
+// formset is parsed walks the map.
+static UINT32 *FormSlots;
+static UINT32 *PageSlots;
+static UINT32 FormPageSlotMask;
 
 static UINTN AlignUp(UINTN Value, UINTN Alignment) { return (Value + Alignment - 1) & ~(Alignment - 1); }
 
@@ -593,42 +600,92 @@ BOOLEAN FindSetupVariable(const EFI_GUID *Guid, UINT32 *Index) {
 
 VOID FreeFormPageMap(VOID) {
   DxeFreePool(FormPageMap);
+  DxeFreePool(FormSlots);  // PageSlots lies in the same block
   FormPageMap = NULL;
+  FormSlots = PageSlots = NULL;
   FormPageMapCount = FormPageMapCapacity = 0;
+  FormPageSlotMask = 0;
 }
 
-static FORM_PAGE_ENTRY *FindFormEntry(UINT16 FormId) {
-  for (UINTN Index = 0; Index < FormPageMapCount; Index++) {
-    if (FormPageMap[Index].FormId == FormId) {
-      return &FormPageMap[Index];
+// The map of Capacity entries with its empty look-up tables.
+static EFI_STATUS AllocateFormPageMap(UINTN Capacity) {
+  UINTN Slots = 16;
+  while (Slots < 2 * Capacity) {
+    Slots *= 2;
+  }
+  FormPageMap = (FORM_PAGE_ENTRY *)DxeAllocateZeroPool(Capacity * sizeof(FORM_PAGE_ENTRY));
+  FormSlots = (UINT32 *)DxeAllocateZeroPool(2 * Slots * sizeof(UINT32));
+  if (FormPageMap == NULL || FormSlots == NULL) {
+    FreeFormPageMap();
+    return EFI_OUT_OF_RESOURCES;
+  }
+  PageSlots = FormSlots + Slots;
+  FormPageMapCapacity = Capacity;
+  FormPageSlotMask = (UINT32)(Slots - 1);
+  return EFI_SUCCESS;
+}
+
+// Where the probe for Key starts (the ids of a formset are often a run, and
+// a hostile one may space them by the table's size: both spread).
+static UINT32 FirstSlot(UINT16 Key) {
+  UINT32 Hash = (UINT32)Key * 0x9E3779B1U;
+  return (Hash ^ (Hash >> 15)) & FormPageSlotMask;
+}
+
+// The first entry in map order whose id (form or page) is Key.
+template <typename KEY_OF>
+static FORM_PAGE_ENTRY *FindInSlots(const UINT32 *Slots, UINT16 Key, KEY_OF KeyOf) {
+  if (Slots == NULL) {
+    return NULL;
+  }
+  for (UINT32 Slot = FirstSlot(Key); Slots[Slot] != 0; Slot = (Slot + 1) & FormPageSlotMask) {
+    FORM_PAGE_ENTRY *Entry = &FormPageMap[Slots[Slot] - 1];
+    if (KeyOf(Entry) == Key) {
+      return Entry;
     }
   }
   return NULL;
 }
 
-static FORM_PAGE_ENTRY *FindPageEntry(UINT16 PageId) {
-  for (UINTN Index = 0; Index < FormPageMapCount; Index++) {
-    if (FormPageMap[Index].PageId == PageId) {
-      return &FormPageMap[Index];
+// Enters map position Position under Key unless an earlier entry holds it.
+template <typename KEY_OF>
+static VOID EnterInSlots(UINT32 *Slots, UINT16 Key, UINTN Position, KEY_OF KeyOf) {
+  UINT32 Slot = FirstSlot(Key);
+  for (; Slots[Slot] != 0; Slot = (Slot + 1) & FormPageSlotMask) {
+    if (KeyOf(&FormPageMap[Slots[Slot] - 1]) == Key) {
+      return;
     }
   }
-  return NULL;
+  Slots[Slot] = (UINT32)(Position + 1);
 }
 
-// Adds an entry; the map grows when the counted ids did not cover it (a REF
-// with FormId 0 names a form id that the count did not see).
+static UINT16 FormIdOf(const FORM_PAGE_ENTRY *Entry) { return Entry->FormId; }
+static UINT16 PageIdOf(const FORM_PAGE_ENTRY *Entry) { return Entry->PageId; }
+
+static FORM_PAGE_ENTRY *FindFormEntry(UINT16 FormId) { return FindInSlots(FormSlots, FormId, FormIdOf); }
+
+static FORM_PAGE_ENTRY *FindPageEntry(UINT16 PageId) { return FindInSlots(PageSlots, PageId, PageIdOf); }
+
+// (Re)builds the page-id table once the page ids are final or have moved.
+// Only forms seen have a page id; 0 is never looked up.
+static VOID IndexPageIds(VOID) {
+  ZeroMem(PageSlots, ((UINTN)FormPageSlotMask + 1) * sizeof(UINT32));
+  for (UINTN Position = 0; Position < FormPageMapCount; Position++) {
+    if (FormPageMap[Position].PageId != 0) {
+      EnterInSlots(PageSlots, FormPageMap[Position].PageId, Position, PageIdOf);
+    }
+  }
+}
+
+// Adds the entry of a form id not yet in the map.  The sizing pass counted
+// every opcode that can add one, so the map never fills.
 static EFI_STATUS AddFormEntry(UINT16 FormId, UINT16 Parent, UINT16 PageId) {
   if (FormPageMapCount == FormPageMapCapacity) {
-    UINTN Capacity = FormPageMapCapacity + 16;
-    FORM_PAGE_ENTRY *Grown = (FORM_PAGE_ENTRY *)ReallocateZeroPool(
-        FormPageMap, FormPageMapCapacity * sizeof(FORM_PAGE_ENTRY), Capacity * sizeof(FORM_PAGE_ENTRY));
-    if (Grown == NULL) {
-      return EFI_OUT_OF_RESOURCES;
-    }
-    FormPageMap = Grown;
-    FormPageMapCapacity = Capacity;
+    return EFI_OUT_OF_RESOURCES;
   }
-  FormPageMap[FormPageMapCount++] = {FormId, Parent, PageId};
+  FormPageMap[FormPageMapCount] = {FormId, Parent, PageId};
+  EnterInSlots(FormSlots, FormId, FormPageMapCount, FormIdOf);
+  FormPageMapCount++;
   return EFI_SUCCESS;
 }
 
@@ -713,18 +770,14 @@ EFI_STATUS BuildFormPageMap(const UINT8 *FormSet, const UINT8 *End, UINT16 First
       }
       Opcode += IfrLength(Opcode);
     }
-    if (Pass == 0) {
-      FormPageMapCapacity = Distinct + 1;
-      FormPageMap = (FORM_PAGE_ENTRY *)DxeAllocateZeroPool(FormPageMapCapacity * sizeof(FORM_PAGE_ENTRY));
-      if (FormPageMap == NULL) {
-        FormPageMapCapacity = 0;
-        return EFI_OUT_OF_RESOURCES;
-      }
+    if (Pass == 0 && EFI_ERROR(AllocateFormPageMap(Distinct + 1))) {
+      return EFI_OUT_OF_RESOURCES;
     }
   }
   if (FormPageMapCount == 0) {
     return EFI_SUCCESS;
   }
+  IndexPageIds();
 
   // Cut cycles at the first form.
   UINT16 Root = FormPageMap[0].PageId;
@@ -775,6 +828,9 @@ VOID RetireProvisionalPageId(UINT16 FormId, UINT16 Provisional, UINT16 Slot) {
     } else if (Entry->ParentPageId > Provisional) {
       Entry->ParentPageId--;
     }
+  }
+  if (PageSlots != NULL) {
+    IndexPageIds();
   }
 }
 

@@ -1,8 +1,9 @@
 // Parsing throughput of the IFR parser: the sample board's forms and a
 // generated formset of 5,000 questions (questions parsed per second), the
-// conditions of a condition-heavy page, and two scaling tables: generated
-// formsets of 1,000 to 50,000 questions, and of 1 to 300 varstores with 100
-// questions each (the cost per question should not grow with either).
+// conditions of a condition-heavy page, and three scaling tables: generated
+// formsets of 1,000 to 50,000 questions, of 1 to 300 varstores with 100
+// questions each, and of 100 to 20,000 forms linked by REFs (the cost per
+// question or per form should not grow with any of them).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -182,6 +183,49 @@ void BM_ParseScalingQuestions(benchmark::State &State) {
   ParseScalingRow(State, (int)State.range(0), 1, 1000, 1);
 }
 BENCHMARK(BM_ParseScalingQuestions)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A formset of Forms forms, each with one question and REFs to two later
+// forms (a binary tree; the leaves name forms that never come), as a board
+// with many small pages has them.
+std::vector<uint8_t> GeneratedForms(int Forms) {
+  host::IfrBuilder B;
+  B.FormSet(kBenchFormset, 1, 1);
+  B.Varstore(kBenchStore, 1, 4096, "Setup");
+  EFI_QUESTION_ID Question = 1;
+  for (int Form = 0; Form < Forms; Form++) {
+    B.Form((EFI_FORM_ID)(1 + Form), 1);
+    host::IfrQuestion Q;
+    Q.Prompt = 1;
+    Q.QuestionId = Question++;
+    Q.VarStoreId = 1;
+    Q.VarStoreInfo = (uint16_t)(Form % 4000);
+    B.Numeric(Q, EFI_IFR_TYPE_NUM_SIZE_8, 0, 100, 1, false);
+    for (int Child = 2 * Form + 1; Child <= 2 * Form + 2; Child++) {
+      host::IfrQuestion R;
+      R.Prompt = 1;
+      R.QuestionId = Question++;
+      B.Ref(R, (EFI_FORM_ID)(1 + Child));
+    }
+    B.Close();
+  }
+  B.Close();
+  return B.FormPackage();
+}
+
+void BM_ParseScalingForms(benchmark::State &State) {
+  int Forms = (int)State.range(0);
+  Platform P;
+  std::vector<uint8_t> Smallest = GeneratedForms(100);
+  double SmallestPerUnit = ParseSeconds(P, Smallest) / 100;
+  std::vector<uint8_t> Package = GeneratedForms(Forms);
+  bench_support::LoopClock Clock;
+  for (auto _ : State) {
+    ParseOnce(P, Package, (EFI_HII_HANDLE)1);
+    FreeFormsetTables();
+  }
+  bench_support::ReportScaling(State, Forms, Clock.SecondsPerIteration(State), SmallestPerUnit);
+}
+BENCHMARK(BM_ParseScalingForms)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_ParseScalingVarstores(benchmark::State &State) {
   int Varstores = (int)State.range(0);

@@ -85,6 +85,35 @@ TEST_F(ParserListsTest, FormMapGrowsPastItsCount) {
   EXPECT_EQ(Page(1)->ControlCount, 40u);
 }
 
+// Three hundred forms spread over the whole id range, in a binary tree of
+// REFs that name later forms (and, at the leaves, forms that never come):
+// every look-up of the map finds its form, however the ids fall.
+TEST_F(ParserListsTest, ManyFormsGetTheirPagesAndParents) {
+  constexpr int kForms = 300;
+  auto FormId = [](int Index) { return (EFI_FORM_ID)(65535 - 200 * Index); };
+  IfrBuilder B;
+  B.FormSet(TestFormsetGuid(1), 1, 1);
+  std::vector<std::pair<size_t, int>> Refs;  // the REF and the form it names
+  for (int Index = 0; Index < kForms; Index++) {
+    B.Form(FormId(Index), 1);
+    for (int Child = 2 * Index + 1; Child <= 2 * Index + 2; Child++) {
+      Refs.push_back({B.Ref(RefTo((EFI_QUESTION_ID)(Child + 1)), FormId(Child)), Child});
+    }
+    B.Close();
+  }
+  B.Close();
+  ParsedFormset &F = Parse(B);
+  Finish();
+  for (int Index = 0; Index < kForms; Index++) {
+    ASSERT_EQ(Page(Index + 1)->FormId, FormId(Index));
+    EXPECT_EQ(Page(Index + 1)->ParentPageId, Index == 0 ? 0 : (Index - 1) / 2 + 1) << "form " << Index;
+  }
+  for (const auto &Ref : Refs) {
+    EXPECT_EQ(ControlAt(F, Ref.first)->DestinationPage, Ref.second < kForms ? Ref.second + 1 : 0)
+        << "REF to form " << Ref.second;
+  }
+}
+
 TEST_F(ParserListsTest, VarstoreBinding) {
   // Records that stand before the formset: a blob variable "Setup" without
   // a handle and of size 8, and a buffer varstore of another formset.
