@@ -4,6 +4,8 @@
 #include "browser/access/IfrAccess.h"
 #include "browser/conditions/Conditions.h"
 #include "browser/ui/Popups.h"
+#include "browser/ui/TextBrowser.h"
+#include "engine/glue/EngineGlue.h"
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/hooks/Hooks.h"
@@ -12,9 +14,6 @@
 
 #define GRAYED_FOREGROUND 0x08
 
-// Minimal body until the text-mode page and frame land: frames have no text
-// layout margin yet.
-static UINTN FrameTextLeftMargin(UI_OBJECT *Frame) { return 0; }
 
 // The memo's text, or NULL when its token has no string or an empty one.
 static CHAR16 *MemoText(MEMO_CONTROL *Memo) {
@@ -196,8 +195,8 @@ static EFI_STATUS MemoGetControlHeight(UI_OBJECT *Object, UI_OBJECT *Frame, UINT
   MEMO_CONTROL *Memo = (MEMO_CONTROL *)Object;
   UINTN Width = Memo->Width;
   if (Frame != NULL) {
-    UINTN FrameWidth = ((UI_CONTROL *)Frame)->Width;
-    UINTN Margin = FrameTextLeftMargin(Frame) + 2;
+    UINTN FrameWidth = ((UI_FRAME *)Frame)->Layout.Width;
+    UINTN Margin = (UINTN)TextLayout.LeftMargin + 2;
     Width = FrameWidth > Margin ? FrameWidth - Margin : 0;
   }
   *Rows = 0;

@@ -38,6 +38,7 @@ VOID DrawPopupCaption(const CHAR16 *Text, UINTN Width, UINTN Row);
 #define MEMO_ALIGN_CENTRE 0
 #define MEMO_ALIGN_LEFT 1
 #define MEMO_ALIGN_RIGHT 2
+// A memo whose mode byte (UI_CONTROL) is this scrolls with the K and M keys.
 #define MEMO_MODE_SCROLL 2
 
 struct MEMO_CONTROL : UI_CONTROL {
@@ -46,7 +47,6 @@ struct MEMO_CONTROL : UI_CONTROL {
   CHAR16 *BlankLine;  // owned: Width blanks
   UINT16 ScrollOffset;
   UINT8 RefreshCountdown;
-  UINT8 Mode;  // MEMO_MODE_SCROLL: scrolls with the K and M keys
 };
 struct MEMO_METHODS : CONTROL_METHODS {
   EFI_STATUS (*SetAlignment)(UI_OBJECT *Memo, UINT8 Alignment);

@@ -70,6 +70,7 @@ struct UI_CONTROL : UI_OBJECT {
   UINT8 Foreground;  // attribute bits 0-3
   UINT8 Background;  // attribute bits 4-6, kept in place (0x10 is blue)
   UINT8 Focus;
+  UINT8 Mode;  // the kind of the frame the control sits in
 };
 
 // The text attribute of a control's colours.

@@ -66,6 +66,23 @@ VOID FormatSignOnStrings(VOID);
 #define ENGINE_VERSION_BUILD 0x1246
 #define ENGINE_BUILD_YEAR 0x2023
 
+// ---- The text-mode pages' frames ----------------------------------------------------------
+struct UI_FRAME;
+struct UI_HOTCLICK;
+struct PAGE_INFO;
+// Fills a page's frame by its kind: the page's controls, a text, the menu
+// bar or nothing (EFI_INVALID_PARAMETER for an unknown kind).
+EFI_STATUS FillFrameByKind(UI_FRAME *Frame, const PAGE_INFO *Page);
+// Adds a label for the statement Data; the first that takes the focus
+// becomes current (*Focused); *Index moves on.
+EFI_STATUS AddControlToFrame(UI_FRAME *Frame, UINT8 *Data, UINT32 *Index, BOOLEAN *Focused);
+// Forward from the frame's first visible control, the last index whose
+// controls fit its height; Backward from its last visible one, the first.
+VOID FitFrameControls(UI_FRAME *Frame, BOOLEAN Backward, UINT32 *Index);
+// The handlers of the controls area and of the key-help area.
+UINTN ControlsAreaClick(UI_HOTCLICK *HotClick);
+UINTN KeyHelpClick(UI_HOTCLICK *HotClick, UI_FRAME *Frame);
+
 // The boot-wait timer that the boot loop and the setup entry close.
 extern EFI_EVENT PostWaitTimer;
 // The engine colour set.

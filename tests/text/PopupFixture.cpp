@@ -5,6 +5,7 @@
 #include "engine/helpers/EngineHelpers.h"
 #include "host/board/SampleBoard.h"
 #include "host/hii/HiiDatabase.h"
+#include "support/KeyActions.h"
 
 namespace testing_support {
 
@@ -52,16 +53,7 @@ void PopupTest::Keys(std::initializer_list<host::KeyStroke> Keys) {
   }
 }
 
-ACTION_DATA PopupTest::KeyAction(const host::KeyStroke &Key) {
-  ACTION_DATA Action{};
-  Action.Methods = &gActionReaderMethods;
-  Action.Kind = ACTION_KIND_KEY;
-  Action.Payload.Key.Key.Key.ScanCode = Key.ScanCode;
-  Action.Payload.Key.Key.Key.UnicodeChar = Key.UnicodeChar;
-  Action.Payload.Key.Key.KeyState.KeyShiftState = Key.ShiftState;
-  Action.Payload.Key.EfiKey = Key.EfiKey;
-  return Action;
-}
+ACTION_DATA PopupTest::KeyAction(const host::KeyStroke &Key) { return KeyActionOf(Key); }
 
 EFI_STRING_ID PopupTest::OwnString(const std::u16string &Text) {
   return AddStringAllLanguages(EngineHiiHandle, (const CHAR16 *)Text.c_str());
