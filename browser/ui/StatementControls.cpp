@@ -5,6 +5,7 @@
 #include "browser/conditions/Conditions.h"
 #include "browser/controls/ControlData.h"
 #include "browser/ui/TextControls.h"
+#include "engine/boot/BootForms.h"
 #include "engine/core/EngineState.h"
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/hii/HiiStrings.h"
@@ -271,9 +272,11 @@ static EFI_STATUS SubmenuDraw(UI_OBJECT *Object) {
 }
 
 /**
-  Enter or a click opens the link's page (kind-1 callback); an interactive
-  REF asks its driver first and opens its own page instead when the driver
-  answers anything but success or EFI_UNSUPPORTED.
+  Enter or a click: a special control of the boot manager's forms runs its
+  action (one that ends the page's work opens nothing); then the link's page
+  opens (kind-1 callback).  An interactive REF asks its driver first and
+  opens its own page instead when the driver answers anything but success
+  or EFI_UNSUPPORTED.
 **/
 static EFI_STATUS SubmenuHandleAction(UI_OBJECT *Object, ACTION_DATA *Action) {
   SUBMENU_CONTROL *Submenu = (SUBMENU_CONTROL *)Object;
@@ -281,6 +284,9 @@ static EFI_STATUS SubmenuHandleAction(UI_OBJECT *Object, ACTION_DATA *Action) {
     return EFI_UNSUPPORTED;
   }
   CONTROL_INFO *Info = &Submenu->ControlInfo;
+  if (RunSpecialControlAction(Info)) {
+    return EFI_SUCCESS;
+  }
   UINT16 Page = Info->DestinationPage;
   if ((Info->Flags & CONTROL_FLAG_INTERACTIVE) != 0) {
     EFI_STATUS Status = RunControlCallback(Info, Info->QuestionId, ENGINE_ACTION_CHANGE);
