@@ -14,7 +14,7 @@ packages=(
   lzma-dev uthash-dev libsdl2-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-droid-fallback libjpeg-turbo-progs
   qemu-system-x86 ovmf mtools
-  dnsmasq-base nginx-light bind9-dnsutils curl
+  dnsmasq-base nginx-light bind9-dnsutils curl pppoe
 )
 [ "${1:-}" = efi ] && packages+=(dpkg-dev llvm)
 

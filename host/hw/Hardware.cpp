@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/bs/Clock.h"
+#include "host/bs/Events.h"
 #include "host/core/Firmware.h"
 
 namespace host {
@@ -29,6 +30,7 @@ constexpr uint8_t kResetStart = 0x04;
 constexpr uint8_t kResetColdBits = 0x0A;
 
 constexpr uint64_t kTicksPerSecond = 10000000;
+constexpr uint64_t kDelayPortRead = 10;  // 1 us
 constexpr size_t kPciConfigSize = 4096;
 
 // The SMN index and data dwords in the root complex's configuration space.
@@ -109,12 +111,20 @@ Hardware::Hardware(Firmware &Platform) : Platform_(Platform) {
 
 void Hardware::MapPorts(uint16_t First, uint16_t Count, PortRead Read, PortWrite Write) {
   Ports_.push_back(PortRange{First, Count, std::move(Read), std::move(Write)});
+  DelayPortMapped_ = DelayPortMapped_ || Ports_.back().Covers(kDelayPort);
 }
 
 // A port read: a mapped handler, the PCI address register, or the built-in
 // byte ports; all ones where nothing answers.
 uint32_t Hardware::IoRead(uint16_t Port, int Width) {
   CheckWidth(Width, false);
+  if (Port == kDelayPort && !DelayPortMapped_) {
+    // A read of the delay port takes its microsecond on the bus: a spin
+    // of such reads is a safe point at which time passes and the timers
+    // that fall due fire.  Not logged (waits read it millions of times).
+    Platform_.events().Advance(kDelayPortRead);
+    return (uint32_t)WidthMask(Width);
+  }
   uint64_t Value;
   if (const PortRange *Range = LastCovering(Ports_, Port)) {
     Value = Range->Read ? Range->Read(Port, Width) : ~0U;

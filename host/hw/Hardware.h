@@ -7,7 +7,9 @@
 // space through 0xCF8/0xCFC and the PCI Express window, the processor's SMN
 // registers behind the index and data pair of each root complex, and the
 // TPM's access register once a TPM is fitted.  Anything else reads as all
-// ones unless a board or test maps a handler; every access is logged.
+// ones unless a board or test maps a handler; every access is logged but
+// the delay port's reads, each of which lets a microsecond of platform time
+// pass (firing the timers that fall due), so that spin loops progress.
 #pragma once
 
 #include <array>
@@ -131,6 +133,7 @@ class Hardware {
 
   Firmware &Platform_;
   std::vector<PortRange> Ports_;
+  bool DelayPortMapped_ = false;  // a handler took the delay port
   std::vector<MmioRange> Mmio_;
   std::map<uint64_t, uint8_t> Memory_;
   std::map<uint32_t, uint64_t> Msrs_;

@@ -35,10 +35,45 @@ struct KOVO_CABLE_PROTOCOL {
 };
 
 // ---- kovopppoe --------------------------------------------------------------
+// The login record the connection flow fills (zeroed, then the two texts)
+// and passes to PPPOEInit, which fills the rest and keeps a pointer to it
+// for the session's life.  The name and the password are ASCII, zero-
+// terminated within their 41 bytes and at most kPppoeCredentialMax
+// characters long; they are secrets: the clients copy them only into their
+// own records (wiped once the session came up or failed) and never write
+// them to the debug output.  The caller wipes its record when it is done.
+constexpr UINTN kPppoeCredentialMax = 32;
+struct PPPOE_CONFIG {
+  UINT8 *ServiceName;  // NULL: the default setting; else a name of the caller's
+  UINT32 ServiceNameLength;
+  UINT8 *ACName;  // copy of the first accepted AC-Name
+  UINT32 ACNameLength;
+  UINT8 *ACCookie;  // copy of the first accepted AC-Cookie
+  UINT32 ACCookieLength;
+  UINT32 RetryCounter;     // discovery retransmissions of the current phase
+  UINT16 CurrentProtocol;  // the PPP protocol of the current phase
+  UINT16 RequestLength;    // of the LCP Configure-Request: 14
+  UINT16 Mru;              // 1492
+  UINT8 AccmOption;        // 0: not requested
+  UINT8 MruOption;         // 1: requested
+  UINT8 NameLength;
+  UINT8 PasswordLength;
+  CHAR8 Login_Name[41];
+  CHAR8 Login_Password[41];
+  EFI_IPv4_ADDRESS PeerAddress;  // initial IPCP values; 0.0.0.0 asks the peer
+  EFI_IPv4_ADDRESS PrimaryDns;
+  EFI_IPv4_ADDRESS SecondaryDns;
+};
+static_assert(offsetof(PPPOE_CONFIG, RetryCounter) == 44, "PPPoE login record layout");
+static_assert(offsetof(PPPOE_CONFIG, Login_Name) == 58, "PPPoE login record layout");
+static_assert(offsetof(PPPOE_CONFIG, Login_Password) == 99, "PPPoE login record layout");
+static_assert(offsetof(PPPOE_CONFIG, PeerAddress) == 140, "PPPoE login record layout");
+static_assert(sizeof(PPPOE_CONFIG) == 152, "PPPoE login record layout");
+
 typedef EFI_STATUS(EFIAPI *KOVO_PPPOE_DEVICE_HANDLE)(KOVO_PPPOE_PROTOCOL *This, UINTN *HandleCount,
                                                      EFI_HANDLE **HandleBuffer);
 typedef EFI_STATUS(EFIAPI *KOVO_PPPOE_INIT)(KOVO_PPPOE_PROTOCOL *This, EFI_HANDLE Controller,
-                                            PPPOE_SESSION **Session, VOID *LoginRecord);
+                                            PPPOE_SESSION **Session, PPPOE_CONFIG *LoginRecord);
 typedef EFI_STATUS(EFIAPI *KOVO_PPPOE_DISCOVERY)(KOVO_PPPOE_PROTOCOL *This, PPPOE_SESSION *Session);
 typedef EFI_STATUS(EFIAPI *KOVO_PPPOE_SESSION_STAGE)(KOVO_PPPOE_PROTOCOL *This, PPPOE_SESSION *Session,
                                                      EFI_IPv4_ADDRESS *LocalAddress, EFI_IPv4_ADDRESS *DnsServer);

@@ -2,9 +2,13 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -200,6 +204,20 @@ bool TestNet::Setup(const TestNetOptions &Options, std::string *Why) {
     }
     if (Options.Dhcp) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  if (Options.PppoeServer) {
+    if (!Installed("pppoe-server")) return Fail("pppoe-server is not installed (Debian package pppoe)");
+    if (!Namespaces_) return Fail("pppoe-server needs network namespaces (root or CAP_NET_ADMIN)");
+    std::string PidFile = Dir_ + "/pppoe-server.pid";
+    Servers_.push_back(Spawn({Program("pppoe-server"), "-F", "-I", ServerLink_, "-C", Options.PppoeAcName, "-S",
+                              Options.PppoeService, "-X", PidFile},
+                             Dir_ + "/pppoe-server.log"));
+    // It writes its pid file once it listens on the link.
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::exists(PidFile) && std::chrono::steady_clock::now() < Deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!std::filesystem::exists(PidFile)) return Fail("pppoe-server did not start (see " + Dir_ + ")");
+  }
   if (Options.Http) {
     WebRoot_ = Dir_ + "/www";
     for (const auto &File : Options.Files) {
@@ -254,6 +272,63 @@ host::NetworkInterfaceOptions TestNet::Nic() const {
 
 std::array<uint8_t, 4> TestNet::ClientAddress() const { return Parse(ClientText_); }
 std::array<uint8_t, 4> TestNet::ServerAddress() const { return Parse(ServerText_); }
+
+// ---- Raw frames on a link ---------------------------------------------------------------
+
+LinkPeer::LinkPeer(const std::string &Namespace, const std::string &Link) {
+  Fd_ = host::OpenSocketInNamespace(Namespace, AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
+  ifreq Request{};
+  std::snprintf(Request.ifr_name, sizeof Request.ifr_name, "%s", Link.c_str());
+  ::ioctl(Fd_, SIOCGIFINDEX, &Request);
+  Index_ = Request.ifr_ifindex;
+  ::ioctl(Fd_, SIOCGIFHWADDR, &Request);
+  std::memcpy(Mac_, Request.ifr_hwaddr.sa_data, 6);
+  sockaddr_ll Bind{};
+  Bind.sll_family = AF_PACKET;
+  Bind.sll_protocol = htons(ETH_P_ALL);
+  Bind.sll_ifindex = Index_;
+  ::bind(Fd_, (sockaddr *)&Bind, sizeof Bind);
+}
+
+LinkPeer::~LinkPeer() {
+  if (Fd_ >= 0) ::close(Fd_);
+}
+
+void LinkPeer::Send(const Frame &Bytes) {
+  sockaddr_ll To{};
+  To.sll_family = AF_PACKET;
+  To.sll_ifindex = Index_;
+  To.sll_halen = 6;
+  std::memcpy(To.sll_addr, Bytes.data(), 6);
+  ::sendto(Fd_, Bytes.data(), Bytes.size(), 0, (sockaddr *)&To, sizeof To);
+}
+
+bool LinkPeer::Receive(Frame *Bytes, int TimeoutMs) {
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  do {
+    pollfd Wait = {Fd_, POLLIN, 0};
+    if (::poll(&Wait, 1, 10) <= 0) continue;
+    Frame Got(2048);
+    sockaddr_ll From{};
+    socklen_t Length = sizeof From;
+    ssize_t Count = ::recvfrom(Fd_, Got.data(), Got.size(), MSG_DONTWAIT, (sockaddr *)&From, &Length);
+    if (Count >= 14 && From.sll_pkttype != PACKET_OUTGOING) {
+      Got.resize((size_t)Count);
+      *Bytes = std::move(Got);
+      return true;
+    }
+  } while (std::chrono::steady_clock::now() < Deadline);
+  return false;
+}
+
+LinkPeer::Frame LinkPeer::Next(uint16_t Type) {
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  Frame Got;
+  while (std::chrono::steady_clock::now() < Deadline) {
+    if (Receive(&Got, 20) && (Got[12] << 8 | Got[13]) == Type) return Got;
+  }
+  return {};
+}
 
 // ---- Scripted peers ------------------------------------------------------------------
 

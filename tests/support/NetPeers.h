@@ -33,6 +33,12 @@ struct TestNetOptions {
   std::map<std::string, std::string> Aliases;
   // Path under the web root -> contents.
   std::map<std::string, std::string> Files;
+  // pppoe-server on the server's link (namespaces only), offering Service
+  // as AC-Name AcName.  Its sessions' pppd cannot run on a kernel without
+  // PPP: it serves discovery.
+  bool PppoeServer = false;
+  std::string PppoeAcName = "gsnet-ac";
+  std::string PppoeService = "BIOS";
 };
 
 class TestNet {
@@ -71,6 +77,29 @@ class TestNet {
 // True when the machine can make network namespaces (and the test did not
 // ask for loopback with GS_NET_LOOPBACK=1).
 bool CanUseNamespaces();
+
+// A raw packet socket on a link of a namespace: whole Ethernet frames, the
+// machine's own outgoing ones left out.
+class LinkPeer {
+ public:
+  using Frame = std::vector<uint8_t>;
+  LinkPeer(const std::string &Namespace, const std::string &Link);
+  ~LinkPeer();
+  LinkPeer(const LinkPeer &) = delete;
+  LinkPeer &operator=(const LinkPeer &) = delete;
+  const uint8_t *Mac() const { return Mac_; }
+  int Fd() const { return Fd_; }
+  void Send(const Frame &Bytes);
+  // The next incoming frame within TimeoutMs; false when none came.
+  bool Receive(Frame *Bytes, int TimeoutMs);
+  // The next incoming frame of Type within a second, or an empty one.
+  Frame Next(uint16_t Type);
+
+ private:
+  int Fd_ = -1;
+  int Index_ = 0;
+  uint8_t Mac_[6] = {};
+};
 
 // A UDP responder on 127.0.0.1: for each datagram, Reply gives the
 // datagrams to send back (none: silence).

@@ -1,14 +1,6 @@
 // The simulated managed network: whole frames between a child and a peer on
 // the other end of the test's veth pair (namespaces only).
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <linux/if_ether.h>
-#include <linux/if_packet.h>
-#include <net/if.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "host/bs/ProtocolDatabase.h"
 #include "protocol/Ip4.h"
@@ -30,51 +22,7 @@ Frame MakeFrame(const uint8_t *To, const uint8_t *From, uint16_t Type, const std
   return F;
 }
 
-// A raw socket on the server's end of the link.
-struct LinkPeer {
-  LinkPeer(const std::string &Namespace, const std::string &Link) {
-    Fd = host::OpenSocketInNamespace(Namespace, AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
-    ifreq Request{};
-    std::snprintf(Request.ifr_name, sizeof Request.ifr_name, "%s", Link.c_str());
-    ::ioctl(Fd, SIOCGIFINDEX, &Request);
-    Index = Request.ifr_ifindex;
-    ::ioctl(Fd, SIOCGIFHWADDR, &Request);
-    std::memcpy(Mac, Request.ifr_hwaddr.sa_data, 6);
-    sockaddr_ll Bind{};
-    Bind.sll_family = AF_PACKET;
-    Bind.sll_protocol = htons(ETH_P_ALL);
-    Bind.sll_ifindex = Index;
-    ::bind(Fd, (sockaddr *)&Bind, sizeof Bind);
-  }
-  ~LinkPeer() { ::close(Fd); }
-  void Send(const Frame &F) {
-    sockaddr_ll To{};
-    To.sll_family = AF_PACKET;
-    To.sll_ifindex = Index;
-    To.sll_halen = 6;
-    std::memcpy(To.sll_addr, F.data(), 6);
-    ::sendto(Fd, F.data(), F.size(), 0, (sockaddr *)&To, sizeof To);
-  }
-  // The next incoming frame of Type within a second, or an empty one.
-  Frame Next(uint16_t Type) {
-    for (int Tries = 0; Tries < 50; Tries++) {
-      pollfd Wait = {Fd, POLLIN, 0};
-      if (::poll(&Wait, 1, 20) <= 0) continue;
-      Frame F(2048);
-      sockaddr_ll From{};
-      socklen_t Length = sizeof From;
-      ssize_t Count = ::recvfrom(Fd, F.data(), F.size(), 0, (sockaddr *)&From, &Length);
-      if (Count >= 14 && From.sll_pkttype != PACKET_OUTGOING && (F[12] << 8 | F[13]) == Type) {
-        F.resize((size_t)Count);
-        return F;
-      }
-    }
-    return {};
-  }
-  int Fd;
-  int Index;
-  uint8_t Mac[6];
-};
+using testing_support::LinkPeer;
 
 class ManagedNetworkTest : public NetTest {
  protected:
@@ -136,8 +84,8 @@ TEST_F(ManagedNetworkTest, FramesBothWaysFilteredByProtocolType) {
   ASSERT_EQ(gBS->CreateEvent(0, TPL_CALLBACK, nullptr, nullptr, &Rx.Event), EFI_SUCCESS);
   ASSERT_EQ(Mnp->Receive(Mnp, &Rx), EFI_SUCCESS);
   EXPECT_EQ(Mnp->Receive(Mnp, &Rx), EFI_ACCESS_DENIED);
-  Peer.Send(MakeFrame(Nic.Mac().data(), Peer.Mac, 0x8864, "SESSION"));
-  Peer.Send(MakeFrame(Nic.Mac().data(), Peer.Mac, 0x8863, "PADO"));
+  Peer.Send(MakeFrame(Nic.Mac().data(), Peer.Mac(), 0x8864, "SESSION"));
+  Peer.Send(MakeFrame(Nic.Mac().data(), Peer.Mac(), 0x8863, "PADO"));
   for (int Stalls = 0; Stalls < 200 && Rx.Status == EFI_NOT_READY; Stalls++) gBS->Stall(10000);
   ASSERT_EQ(Rx.Status, EFI_SUCCESS);
   EFI_MANAGED_NETWORK_RECEIVE_DATA *Data = Rx.Packet.RxData;
@@ -145,7 +93,7 @@ TEST_F(ManagedNetworkTest, FramesBothWaysFilteredByProtocolType) {
   EXPECT_EQ(Data->HeaderLength, 14u);
   EXPECT_EQ(Data->PacketLength, 60u);
   EXPECT_EQ(std::memcmp(Data->PacketData, "PADO", 4), 0);
-  EXPECT_EQ(std::memcmp(Data->SourceAddress, Peer.Mac, 6), 0);
+  EXPECT_EQ(std::memcmp(Data->SourceAddress, Peer.Mac(), 6), 0);
   EXPECT_FALSE(Data->BroadcastFlag);
   EXPECT_EQ(Nic.UnrecycledReceives(), 1u);
   gBS->SignalEvent(Data->RecycleEvent);

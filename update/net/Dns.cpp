@@ -16,8 +16,6 @@ constexpr UINTN kQuerySize = 128;
 VOID EFIAPI UdpTransmitDone(EFI_EVENT Event, VOID *Context) { ((UDP4_PACK *)Context)->TxFlag = 1; }
 VOID EFIAPI UdpReceiveDone(EFI_EVENT Event, VOID *Context) { ((UDP4_PACK *)Context)->RxFlag = 1; }
 
-UINT16 Read16(const UINT8 *At) { return (UINT16)(At[0] << 8 | At[1]); }
-
 // Steps over a name at *At (labels, ending in a root byte or a 2-byte
 // pointer); FALSE when it runs past Length or a label is malformed.
 BOOLEAN SkipName(const UINT8 *Reply, UINTN Length, UINTN *At) {
@@ -167,14 +165,14 @@ EFI_STATUS DnsParseReply(const UINT8 *Query, UINTN QuestionLength, const UINT8 *
     return 1;
   }
   At += 4;
-  UINTN Answers = Read16(&Reply[6]);
+  UINTN Answers = NetGet16(&Reply[6]);
   for (UINTN Index = 0; Index < Answers; Index++) {
     if (!SkipName(Reply, ReplyLength, &At) || At + 10 > ReplyLength) {
       break;
     }
-    UINT16 Type = Read16(&Reply[At]);
-    UINT16 Class = Read16(&Reply[At + 2]);
-    UINTN DataLength = Read16(&Reply[At + 8]);
+    UINT16 Type = NetGet16(&Reply[At]);
+    UINT16 Class = NetGet16(&Reply[At + 2]);
+    UINTN DataLength = NetGet16(&Reply[At + 8]);
     DebugPrint(DEBUG_INFO, "AnswerLen = %d\n", DataLength);
     At += 10;
     if (At + DataLength > ReplyLength) {

@@ -52,6 +52,12 @@ UINT32 NetClockId(const EFI_TIME *Time);
 EFI_STATUS EFIAPI TextToIpv4Address(const CHAR16 *Text, EFI_IPv4_ADDRESS *Address);
 
 // ---- Small helpers ---------------------------------------------------------------
+// Big-endian 16-bit fields of network messages.
+inline UINT16 NetGet16(const UINT8 *At) { return (UINT16)(At[0] << 8 | At[1]); }
+inline VOID NetPut16(UINT8 *At, UINT16 Value) {
+  At[0] = (UINT8)(Value >> 8);
+  At[1] = (UINT8)Value;
+}
 // Writes Length bytes of Data as hex lines (at most kNetHexDumpLimit).
 VOID NetDebugHex(const VOID *Data, UINTN Length);
 // A one-shot timer of Delay (100 ns units) that sets *Flag when it fires.
@@ -61,6 +67,8 @@ VOID NetTimerStop(EFI_EVENT *Timer);
 // at the first failure, writing FailText with its status.
 typedef EFI_STATUS (*NET_ADD_ROUTE)(VOID *Protocol, EFI_IP4_ROUTE_TABLE *Route);
 EFI_STATUS NetAddRoutes(EFI_IP4_IPCONFIG_DATA *Routes, NET_ADD_ROUTE Add, VOID *Protocol, const CHAR8 *FailText);
+// Zeroes Length bytes of a secret in a way the compiler keeps.
+VOID NetWipe(VOID *Buffer, UINTN Length);
 // Closes Event when it is not NULL and clears it.
 VOID NetCloseEvent(EFI_EVENT *Event);
 

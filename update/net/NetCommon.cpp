@@ -154,6 +154,13 @@ VOID NetTimerStop(EFI_EVENT *Timer) {
   NetCloseEvent(Timer);
 }
 
+VOID NetWipe(VOID *Buffer, UINTN Length) {
+  volatile UINT8 *Byte = (volatile UINT8 *)Buffer;
+  for (UINTN Index = 0; Index < Length; Index++) {
+    Byte[Index] = 0;
+  }
+}
+
 VOID NetCloseEvent(EFI_EVENT *Event) {
   if (*Event != NULL) {
     gBS->CloseEvent(*Event);

@@ -6,6 +6,7 @@
 #include "protocol/ManagedNetwork.h"
 #include "update/net/NetClients.h"
 #include "update/net/NetProtocols.h"
+#include "update/net/Pppoe.h"
 
 namespace {
 
@@ -27,21 +28,6 @@ EFI_STATUS EFIAPI CableStop(KOVO_CABLE_PROTOCOL *This) { return EFI_SUCCESS; }
 EFI_STATUS EFIAPI PppoeDeviceHandle(KOVO_PPPOE_PROTOCOL *This, UINTN *Count, EFI_HANDLE **Buffer) {
   return ListHandles(&gEfiManagedNetworkServiceBindingProtocolGuid, Count, Buffer);
 }
-// Minimal body until the PPPoE client lands: no session can be prepared.
-EFI_STATUS EFIAPI PppoeInit(KOVO_PPPOE_PROTOCOL *This, EFI_HANDLE Controller, PPPOE_SESSION **Session,
-                            VOID *LoginRecord) {
-  return Controller == NULL ? EFI_ABORTED : EFI_UNSUPPORTED;
-}
-// Minimal body until the PPPoE client lands: no concentrator is found.
-EFI_STATUS EFIAPI PppoeDiscovery(KOVO_PPPOE_PROTOCOL *This, PPPOE_SESSION *Session) { return EFI_UNSUPPORTED; }
-// Minimal body until the PPPoE client lands: no session stage is reached.
-EFI_STATUS EFIAPI PppoeSession(KOVO_PPPOE_PROTOCOL *This, PPPOE_SESSION *Session, EFI_IPv4_ADDRESS *LocalAddress,
-                               EFI_IPv4_ADDRESS *DnsServer) {
-  return EFI_UNSUPPORTED;
-}
-// Minimal body until the PPPoE client lands: there is nothing to stop.
-EFI_STATUS EFIAPI PppoeStop(KOVO_PPPOE_PROTOCOL *This, PPPOE_SESSION *Session) { return EFI_SUCCESS; }
-
 EFI_STATUS EFIAPI DnsDeviceHandle(KOVO_DNS_PROTOCOL *This, UINTN *Count, EFI_HANDLE **Buffer) {
   return ListHandles(&gEfiUdp4ServiceBindingProtocolGuid, Count, Buffer);
 }
@@ -53,7 +39,7 @@ EFI_STATUS EFIAPI HttpDeviceHandle(KOVO_HTTP_PROTOCOL *This, UINTN *Count, EFI_H
 }  // namespace
 
 KOVO_CABLE_PROTOCOL gKovoCable = {NULL, CableDeviceHandle, Cable_Init, CableStop};
-KOVO_PPPOE_PROTOCOL gKovoPppoe = {NULL, NULL, PppoeDeviceHandle, PppoeInit, PppoeDiscovery, PppoeSession, PppoeStop};
+KOVO_PPPOE_PROTOCOL gKovoPppoe = {NULL, NULL, PppoeDeviceHandle, PPPOEInit, Discovery, Session, PPPOE_Stop};
 KOVO_DNS_PROTOCOL gKovoDns = {NULL, NULL, DnsDeviceHandle, DNSInit, DNSConnect, DNS_GetIPbyName, DNS_GetIdxIPbyName};
 KOVO_HTTP_PROTOCOL gKovoHttp = {NULL,    NULL,        NULL, HttpDeviceHandle, TextToIpv4Address, HTTPInit,
                                 HTTPConnect, GET_Idx, NULL, HTTPDisconnect,   u"\\Download.zip"};
