@@ -82,8 +82,8 @@ class PppoeTest : public NetTest {
     SetLogin("user", "secret");
   }
   void TearDown() override {
+    Peer.reset();  // first: its hook may hold the test's locals
     PppoeSessionFree();
-    Peer.reset();
     // The driver keeps KovoPppoeData for its life; the test ends it.
     KOVO_PPPOE_DATA *Data = nullptr;
     if (!EFI_ERROR(gBS->LocateProtocol(&gKovoPppoeDataProtocolGuid, nullptr, (VOID **)&Data))) {
@@ -688,6 +688,28 @@ TEST_F(PppoeWholeSessionTest, APeerThatRejectsTheSecondaryDnsStillOpensIpcp) {
     if (IsPpp(kPppIpcp, PPP_CONFIGURE_REQUEST)(F)) Last = F;
   }
   EXPECT_EQ(NetGet16(&Last[24]), 16) << "the last request without the secondary DNS";
+}
+
+TEST_F(PppoeWholeSessionTest, MalformedPacketsOfThePeerAreDroppedAndTheSessionStillComesUp) {
+  // Before its good answers the peer sends an LCP request with an option
+  // of length 0, one whose option runs past the packet, and an IPCP Nak
+  // with an address of 5 bytes.
+  bool Sent = false;
+  StartPeer({}, [&Sent](PppoePeer &Peer, const Frame &In) {
+    if (!Sent && PppoePeer::IsPpp(In, kPppLcp, PPP_CONFIGURE_REQUEST)) {
+      Sent = true;
+      Peer.Send(Peer.SessionFrame(kPppLcp, PPP_CONFIGURE_REQUEST, 0x31, {1, 0, 5, 0xD4}));
+      Peer.Send(Peer.SessionFrame(kPppLcp, PPP_CONFIGURE_REQUEST, 0x32, {1, 4, 5, 0xD4, 3, 40, 0xC0, 0x23}));
+    }
+    if (PppoePeer::IsPpp(In, kPppIpcp, PPP_CONFIGURE_REQUEST) && In[31] == 0) {
+      Peer.Send(Peer.SessionFrame(kPppIpcp, PPP_CONFIGURE_NAK, In[23], {3, 5, 198, 51, 100}));
+    }
+    return false;
+  });
+  ASSERT_EQ(InitAndDiscover(), EFI_SUCCESS);
+  EXPECT_EQ(RunSession(), EFI_SUCCESS);
+  EXPECT_EQ(Frame(Local.Addr, Local.Addr + 4), (Frame{198, 51, 100, 55}));
+  EXPECT_GE(Lcp()->DiscardCounter, 3);
 }
 
 TEST_F(PppoeWholeSessionTest, APadtOfTheConcentratorEndsTheSessionAndItsPublication) {
