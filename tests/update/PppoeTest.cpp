@@ -669,6 +669,9 @@ TEST_F(PppoeWholeSessionTest, ARefusedLoginOrASilentPeerFailsTheSession) {
     double Seconds = (double)(Fw().clock().Now() - Start) / 1e7;
     EXPECT_GE(Seconds, C.MinSeconds);
     EXPECT_LE(Seconds, 30.5);
+    if (!Options.AnswerPpp) {
+      EXPECT_GE(Peer->Count(IsPpp(kPppLcp, PPP_CONFIGURE_REQUEST)), 9u) << "repeated every 3 s";
+    }
     EXPECT_EQ(gKovoPppoe.PPPOE_Stop(&gKovoPppoe, Service), EFI_SUCCESS);
     ExpectNoSecretsInTheLog();
     PppoeSessionFree();

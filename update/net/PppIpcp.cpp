@@ -100,75 +100,60 @@ VOID NCP_IP_Stopping_State(PPP_SERVICE *Ppp, IPCP_SERVICE *Ipcp, const UINT8 *Pa
   }
 }
 
-VOID NCP_IP_Req_Sent_State(PPP_SERVICE *Ppp, IPCP_SERVICE *Ipcp, const UINT8 *Packet, UINT16 Length) {
+// Req-Sent (6), Ack-Rcvd (7) and Ack-Sent (8): the negotiation.  A Reject
+// of a DNS option is answered with a request without it.
+VOID Negotiating(PPP_SERVICE *Ppp, IPCP_SERVICE *Ipcp, const UINT8 *Packet, UINT16 Length) {
+  UINT8 State = Ipcp->IPCPCurrentState;
   switch (Packet[0]) {
     case PPP_CONFIGURE_REQUEST:
-      TakeRequest(Ppp, Ipcp, Packet, Length, PPP_ACK_SENT, 0);
+      if (State == PPP_ACK_SENT) {
+        TakeRequest(Ppp, Ipcp, Packet, Length, 0, PPP_REQ_SENT);
+      } else {
+        TakeRequest(Ppp, Ipcp, Packet, Length, State == PPP_REQ_SENT ? PPP_ACK_SENT : PPP_OPENED, 0);
+      }
       break;
     case PPP_CONFIGURE_ACK:
-      if (AnswersRequest(Ppp, Ipcp, Packet, Length)) {
+      if (!AnswersRequest(Ppp, Ipcp, Packet, Length)) {
+        break;
+      }
+      if (State == PPP_REQ_SENT) {
         Ipcp->IPCPCurrentState = PPP_ACK_RCVD;
-      }
-      break;
-    case PPP_CONFIGURE_NAK:
-      if (AnswersRequest(Ppp, Ipcp, Packet, Length) &&
-          NCP_Configure_Nak_Check(Ppp, Ipcp, Packet, Length) == EFI_SUCCESS) {
-        NCP_IP_Send_Config_Req(Ppp, Ipcp);
-      }
-      break;
-    case PPP_CONFIGURE_REJECT:
-      if (AnswersRequest(Ppp, Ipcp, Packet, Length)) {
-        if (NCP_IP_Configure_Reject_Check(Ppp, Ipcp, Packet, Length) != EFI_SUCCESS) {
-          BothStopped(Ppp, Ipcp);
-        } else {
-          NCP_IP_Send_Config_Req(Ppp, Ipcp);
-        }
-      }
-      break;
-    case PPP_TERMINATE_REQUEST:
-      LCP_Send_Terminate_Ack(Ppp, PppLcp(Ppp), Packet, Length);
-      break;
-    case PPP_TERMINATE_ACK:
-      break;
-    default:
-      OtherCode(Ppp, Ipcp, Packet, Length);
-      break;
-  }
-}
-
-VOID NCP_IP_Ack_Rcvd_State(PPP_SERVICE *Ppp, IPCP_SERVICE *Ipcp, const UINT8 *Packet, UINT16 Length) {
-  switch (Packet[0]) {
-    case PPP_CONFIGURE_REQUEST:
-      TakeRequest(Ppp, Ipcp, Packet, Length, PPP_OPENED, 0);
-      break;
-    case PPP_CONFIGURE_ACK:
-      if (AnswersRequest(Ppp, Ipcp, Packet, Length) && !EFI_ERROR(NCP_IP_Send_Config_Req(Ppp, Ipcp))) {
+      } else if (State == PPP_ACK_SENT) {
+        Ipcp->IPCPCurrentState = PPP_OPENED;
+      } else if (!EFI_ERROR(NCP_IP_Send_Config_Req(Ppp, Ipcp))) {  // a second Ack
         Ipcp->IPCPCurrentState = PPP_REQ_SENT;
       }
       break;
     case PPP_CONFIGURE_NAK:
       if (AnswersRequest(Ppp, Ipcp, Packet, Length) &&
           NCP_Configure_Nak_Check(Ppp, Ipcp, Packet, Length) == EFI_SUCCESS &&
-          !EFI_ERROR(NCP_IP_Send_Config_Req(Ppp, Ipcp))) {
+          !EFI_ERROR(NCP_IP_Send_Config_Req(Ppp, Ipcp)) && State == PPP_ACK_RCVD) {
         Ipcp->IPCPCurrentState = PPP_REQ_SENT;
       }
       break;
     case PPP_CONFIGURE_REJECT:
-      if (AnswersRequest(Ppp, Ipcp, Packet, Length)) {
-        if (NCP_IP_Configure_Reject_Check(Ppp, Ipcp, Packet, Length) != EFI_SUCCESS) {
-          BothStopped(Ppp, Ipcp);
-        } else {
-          NCP_IP_Send_Config_Req(Ppp, Ipcp);
+      if (!AnswersRequest(Ppp, Ipcp, Packet, Length)) {
+        break;
+      }
+      if (NCP_IP_Configure_Reject_Check(Ppp, Ipcp, Packet, Length) != EFI_SUCCESS) {
+        BothStopped(Ppp, Ipcp);
+      } else {
+        NCP_IP_Send_Config_Req(Ppp, Ipcp);
+        if (State == PPP_ACK_RCVD) {
           Ipcp->IPCPCurrentState = PPP_REQ_SENT;
         }
       }
       break;
     case PPP_TERMINATE_REQUEST:
       LCP_Send_Terminate_Ack(Ppp, PppLcp(Ppp), Packet, Length);
-      Ipcp->IPCPCurrentState = PPP_REQ_SENT;
+      if (State != PPP_REQ_SENT) {
+        Ipcp->IPCPCurrentState = PPP_REQ_SENT;
+      }
       break;
     case PPP_TERMINATE_ACK:
-      Ipcp->IPCPCurrentState = PPP_REQ_SENT;
+      if (State == PPP_ACK_RCVD) {
+        Ipcp->IPCPCurrentState = PPP_REQ_SENT;
+      }
       break;
     default:
       OtherCode(Ppp, Ipcp, Packet, Length);
@@ -176,42 +161,14 @@ VOID NCP_IP_Ack_Rcvd_State(PPP_SERVICE *Ppp, IPCP_SERVICE *Ipcp, const UINT8 *Pa
   }
 }
 
+VOID NCP_IP_Req_Sent_State(PPP_SERVICE *Ppp, IPCP_SERVICE *Ipcp, const UINT8 *Packet, UINT16 Length) {
+  Negotiating(Ppp, Ipcp, Packet, Length);
+}
+VOID NCP_IP_Ack_Rcvd_State(PPP_SERVICE *Ppp, IPCP_SERVICE *Ipcp, const UINT8 *Packet, UINT16 Length) {
+  Negotiating(Ppp, Ipcp, Packet, Length);
+}
 VOID NCP_IP_Ack_Sent_State(PPP_SERVICE *Ppp, IPCP_SERVICE *Ipcp, const UINT8 *Packet, UINT16 Length) {
-  switch (Packet[0]) {
-    case PPP_CONFIGURE_REQUEST:
-      TakeRequest(Ppp, Ipcp, Packet, Length, 0, PPP_REQ_SENT);
-      break;
-    case PPP_CONFIGURE_ACK:
-      if (AnswersRequest(Ppp, Ipcp, Packet, Length)) {
-        Ipcp->IPCPCurrentState = PPP_OPENED;
-        Ipcp->Restart.Tries = 0;
-      }
-      break;
-    case PPP_CONFIGURE_NAK:
-      if (AnswersRequest(Ppp, Ipcp, Packet, Length) &&
-          NCP_Configure_Nak_Check(Ppp, Ipcp, Packet, Length) == EFI_SUCCESS) {
-        NCP_IP_Send_Config_Req(Ppp, Ipcp);
-      }
-      break;
-    case PPP_CONFIGURE_REJECT:
-      if (AnswersRequest(Ppp, Ipcp, Packet, Length)) {
-        if (NCP_IP_Configure_Reject_Check(Ppp, Ipcp, Packet, Length) != EFI_SUCCESS) {
-          BothStopped(Ppp, Ipcp);
-        } else {
-          NCP_IP_Send_Config_Req(Ppp, Ipcp);
-        }
-      }
-      break;
-    case PPP_TERMINATE_REQUEST:
-      LCP_Send_Terminate_Ack(Ppp, PppLcp(Ppp), Packet, Length);
-      Ipcp->IPCPCurrentState = PPP_REQ_SENT;
-      break;
-    case PPP_TERMINATE_ACK:
-      break;
-    default:
-      OtherCode(Ppp, Ipcp, Packet, Length);
-      break;
-  }
+  Negotiating(Ppp, Ipcp, Packet, Length);
 }
 
 VOID NCP_IP_Opened_State(PPP_SERVICE *Ppp, IPCP_SERVICE *Ipcp, const UINT8 *Packet, UINT16 Length) {
@@ -434,20 +391,12 @@ EFI_STATUS NCP_IP_Configure_Reject_Check(PPP_SERVICE *Ppp, IPCP_SERVICE *Ipcp, c
 VOID IpcpTimerTick(PPP_SERVICE *Ppp) {
   IPCP_SERVICE *Ipcp = PppIpcp(Ppp);
   UINT8 State = Ipcp->IPCPCurrentState;
-  if (!Ipcp->Started || (State != PPP_REQ_SENT && State != PPP_ACK_RCVD && State != PPP_ACK_SENT)) {
+  if (!Ipcp->Started || (State != PPP_REQ_SENT && State != PPP_ACK_RCVD && State != PPP_ACK_SENT) ||
+      !PppRestartTick(&Ipcp->Restart)) {
     return;
   }
-  if (!PppRestartTick(&Ipcp->Restart)) {
-    return;
-  }
-  if (Ipcp->Restart.Tries >= kPppMaxConfigure) {
-    DebugPrint(DEBUG_ERROR, "IPCP: no answer to %d requests\n", Ipcp->Restart.Tries);
-    Ipcp->IPCPCurrentState = PPP_STOPPED;
-    return;
-  }
-  Ipcp->Restart.Tries++;
-  NCP_IP_Send_Config_Req(Ppp, Ipcp);
-  if (State == PPP_ACK_RCVD) {
-    Ipcp->IPCPCurrentState = PPP_REQ_SENT;
+  Ipcp->IPCPCurrentState = PppRestartExpired(&Ipcp->Restart, State, "IPCP");
+  if (Ipcp->IPCPCurrentState != PPP_STOPPED) {
+    NCP_IP_Send_Config_Req(Ppp, Ipcp);
   }
 }

@@ -188,91 +188,32 @@ VOID LcpClosingOrStopping(PPP_SERVICE *Ppp, LCP_SERVICE *Lcp, const UINT8 *Packe
   }
 }
 
-VOID LcpReqSent(PPP_SERVICE *Ppp, LCP_SERVICE *Lcp, const UINT8 *Packet, UINT16 Length) {
+// Req-Sent (6), Ack-Rcvd (7) and Ack-Sent (8): the negotiation.
+VOID LcpNegotiating(PPP_SERVICE *Ppp, LCP_SERVICE *Lcp, const UINT8 *Packet, UINT16 Length) {
+  UINT16 State = Lcp->LCPCurrentState;
   switch (Packet[0]) {
-    case PPP_CONFIGURE_REQUEST:
-      if (LCP_Configure_Req_Check(Ppp, Lcp, Packet, Length) == EFI_SUCCESS) {
+    case PPP_CONFIGURE_REQUEST: {
+      EFI_STATUS Status = LCP_Configure_Req_Check(Ppp, Lcp, Packet, Length);
+      if (Status == EFI_SUCCESS && State == PPP_REQ_SENT) {
         Lcp->LCPCurrentState = PPP_ACK_SENT;
+      } else if (Status == EFI_SUCCESS && State == PPP_ACK_RCVD) {
+        EnterOpened(Lcp);
+      } else if (Status == EFI_UNSUPPORTED && State == PPP_ACK_SENT) {
+        Lcp->LCPCurrentState = PPP_REQ_SENT;
       }
       break;
+    }
     case PPP_CONFIGURE_ACK:
-      if (AnswersRequest(Lcp, Packet)) {
+      if (!AnswersRequest(Lcp, Packet)) {
+        break;
+      }
+      if (State == PPP_REQ_SENT) {
         Lcp->LCPCurrentState = PPP_ACK_RCVD;
-      }
-      break;
-    case PPP_CONFIGURE_NAK:
-      if (AnswersRequest(Lcp, Packet)) {
-        ApplyNak(Lcp, Packet, Length);
-        LCP_Send_Config_Req(Ppp);
-      }
-      break;
-    case PPP_CONFIGURE_REJECT:
-      if (AnswersRequest(Lcp, Packet)) {
-        ApplyReject(Lcp, Packet, Length);
-        LCP_Send_Config_Req(Ppp);
-      }
-      break;
-    case PPP_TERMINATE_REQUEST:
-      LCP_Send_Terminate_Ack(Ppp, Lcp, Packet, Length);
-      break;
-    case PPP_TERMINATE_ACK:
-      break;
-    case PPP_CODE_REJECT:
-      Lcp->LCPCurrentState = PPP_STOPPED;
-      break;
-    default:
-      LcpOtherCode(Ppp, Lcp, Packet, Length, FALSE);
-      break;
-  }
-}
-
-VOID LcpAckRcvd(PPP_SERVICE *Ppp, LCP_SERVICE *Lcp, const UINT8 *Packet, UINT16 Length) {
-  switch (Packet[0]) {
-    case PPP_CONFIGURE_REQUEST:
-      if (LCP_Configure_Req_Check(Ppp, Lcp, Packet, Length) == EFI_SUCCESS) {
+      } else if (State == PPP_ACK_SENT) {
         EnterOpened(Lcp);
-      }
-      break;
-    case PPP_CONFIGURE_ACK:
-    case PPP_CONFIGURE_NAK:
-    case PPP_CONFIGURE_REJECT:
-      if (AnswersRequest(Lcp, Packet)) {
-        if (Packet[0] == PPP_CONFIGURE_NAK) {
-          ApplyNak(Lcp, Packet, Length);
-        } else if (Packet[0] == PPP_CONFIGURE_REJECT) {
-          ApplyReject(Lcp, Packet, Length);
-        }
+      } else {  // a second Ack: negotiate again
         LCP_Send_Config_Req(Ppp);
-        Lcp->LCPCurrentState = PPP_REQ_SENT;  // in any case
-      }
-      break;
-    case PPP_TERMINATE_REQUEST:
-      if (!EFI_ERROR(LCP_Send_Terminate_Ack(Ppp, Lcp, Packet, Length))) {
         Lcp->LCPCurrentState = PPP_REQ_SENT;
-      }
-      break;
-    case PPP_TERMINATE_ACK:
-      Lcp->LCPCurrentState = PPP_REQ_SENT;
-      break;
-    case PPP_CODE_REJECT:
-      Lcp->LCPCurrentState = PPP_STOPPED;
-      break;
-    default:
-      LcpOtherCode(Ppp, Lcp, Packet, Length, FALSE);
-      break;
-  }
-}
-
-VOID LcpAckSent(PPP_SERVICE *Ppp, LCP_SERVICE *Lcp, const UINT8 *Packet, UINT16 Length) {
-  switch (Packet[0]) {
-    case PPP_CONFIGURE_REQUEST:
-      if (LCP_Configure_Req_Check(Ppp, Lcp, Packet, Length) == EFI_UNSUPPORTED) {
-        Lcp->LCPCurrentState = PPP_REQ_SENT;
-      }
-      break;
-    case PPP_CONFIGURE_ACK:
-      if (AnswersRequest(Lcp, Packet)) {
-        EnterOpened(Lcp);
       }
       break;
     case PPP_CONFIGURE_NAK:
@@ -284,14 +225,20 @@ VOID LcpAckSent(PPP_SERVICE *Ppp, LCP_SERVICE *Lcp, const UINT8 *Packet, UINT16 
           ApplyReject(Lcp, Packet, Length);
         }
         LCP_Send_Config_Req(Ppp);
+        if (State == PPP_ACK_RCVD) {
+          Lcp->LCPCurrentState = PPP_REQ_SENT;  // in any case
+        }
       }
       break;
     case PPP_TERMINATE_REQUEST:
-      if (!EFI_ERROR(LCP_Send_Terminate_Ack(Ppp, Lcp, Packet, Length))) {
+      if (!EFI_ERROR(LCP_Send_Terminate_Ack(Ppp, Lcp, Packet, Length)) && State != PPP_REQ_SENT) {
         Lcp->LCPCurrentState = PPP_REQ_SENT;
       }
       break;
     case PPP_TERMINATE_ACK:
+      if (State == PPP_ACK_RCVD) {
+        Lcp->LCPCurrentState = PPP_REQ_SENT;
+      }
       break;
     case PPP_CODE_REJECT:
       Lcp->LCPCurrentState = PPP_STOPPED;
@@ -362,8 +309,8 @@ struct LCP_STATE_ROW {
 };
 // Initial, Starting, Closed and Stopped have no handler: packets dropped.
 const LCP_STATE_ROW kLcpStateTable[] = {
-    {PPP_CLOSING, LcpClosingOrStopping}, {PPP_STOPPING, LcpClosingOrStopping}, {PPP_REQ_SENT, LcpReqSent},
-    {PPP_ACK_RCVD, LcpAckRcvd},          {PPP_ACK_SENT, LcpAckSent},          {PPP_OPENED, LcpOpened},
+    {PPP_CLOSING, LcpClosingOrStopping},  {PPP_STOPPING, LcpClosingOrStopping}, {PPP_REQ_SENT, LcpNegotiating},
+    {PPP_ACK_RCVD, LcpNegotiating},       {PPP_ACK_SENT, LcpNegotiating},       {PPP_OPENED, LcpOpened},
     {255, NULL}};
 
 }  // namespace
@@ -570,6 +517,15 @@ BOOLEAN PppRestartTick(PPP_RESTART *Restart) {
   }
   Restart->Ticks = 0;
   return TRUE;
+}
+
+UINT8 PppRestartExpired(PPP_RESTART *Restart, UINT8 State, const CHAR8 *Name) {
+  if (Restart->Tries >= kPppMaxConfigure) {
+    DebugPrint(DEBUG_ERROR, "%a: no answer to %d requests\n", Name, Restart->Tries);
+    return PPP_STOPPED;
+  }
+  Restart->Tries++;
+  return State == PPP_ACK_RCVD ? PPP_REQ_SENT : State;
 }
 
 EFI_STATUS CheckPppOutput(PPP_SERVICE *Ppp, BOOLEAN SendRequest) {
@@ -847,15 +803,9 @@ VOID LcpTimerTick(PPP_SERVICE *Ppp) {
     case PPP_ACK_RCVD:
     case PPP_ACK_SENT:
       if (PppRestartTick(&Lcp->Restart)) {
-        if (Lcp->Restart.Tries >= kPppMaxConfigure) {
-          DebugPrint(DEBUG_ERROR, "LCP: no answer to %d requests\n", Lcp->Restart.Tries);
-          Lcp->LCPCurrentState = PPP_STOPPED;
-        } else {
-          Lcp->Restart.Tries++;
+        Lcp->LCPCurrentState = PppRestartExpired(&Lcp->Restart, (UINT8)Lcp->LCPCurrentState, "LCP");
+        if (Lcp->LCPCurrentState != PPP_STOPPED) {
           LCP_Send_Config_Req(Ppp);
-          if (Lcp->LCPCurrentState == PPP_ACK_RCVD) {
-            Lcp->LCPCurrentState = PPP_REQ_SENT;
-          }
         }
       }
       break;

@@ -303,6 +303,10 @@ BOOLEAN PppOptionsValid(const UINT8 *Options, UINTN Length);
 BOOLEAN PppBufferAppend(UINT8 *Buffer, UINT16 *Used, UINTN Capacity, const UINT8 *Data, UINTN Length);
 // The restart timer: TRUE when its time ran out on this tick.
 BOOLEAN PppRestartTick(PPP_RESTART *Restart);
+// A negotiation (Req-Sent, Ack-Rcvd, Ack-Sent) whose restart timer ran
+// out: Stopped once kPppMaxConfigure requests went unanswered, else the
+// state in which the caller repeats its request (Req-Sent for Ack-Rcvd).
+UINT8 PppRestartExpired(PPP_RESTART *Restart, UINT8 State, const CHAR8 *Name);
 
 // Packet handlers take the packet from its code on, Length = its checked
 // length field.
