@@ -2,6 +2,7 @@
 #include "engine/rtl/Rtl.h"
 #include "frontend/setup/SetupEntry.h"
 #include "guid/BoardVariables.h"
+#include "tools/kfan/KFan.h"
 
 // The boot-flow value that sends the handshake into setup for a board tool.
 #define BOOT_FLOW_BOARD_REQUEST 0xA001
@@ -29,4 +30,19 @@ EFI_STATUS CheckBoardSetupRequests(VOID) {
     BootFlowValue = BOOT_FLOW_BOARD_REQUEST;
   }
   return Status;
+}
+
+BOARD_VARIABLE_ACCESS_PROTOCOL *BoardDataAccess = NULL;
+
+// Minimal body until the board information callbacks land: the protocol is
+// found and kept and the fan settings are loaded, which publishes the
+// calibration data; the overclocking-settings protocol, the storage port
+// texts and the core clock values are not prepared yet.
+VOID PrepareBoardData(VOID) {
+  if (BoardDataAccess == NULL &&
+      EFI_ERROR(gBS->LocateProtocol(&gBoardVariableAccessProtocolGuid, NULL, (VOID **)&BoardDataAccess))) {
+    BoardDataAccess = NULL;
+    return;
+  }
+  KFanLoadSettings();
 }

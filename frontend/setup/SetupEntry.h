@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Uefi.h"
+#include "protocol/BoardVariableAccess.h"
 
 // Runs one graphical setup session; answers its status.
 EFI_STATUS EnterGraphicalSetup(VOID);
@@ -12,3 +13,9 @@ VOID NotifySetupEntry(VOID);
 // Sets BootFlowValue to 0xA001 when the RAID wizard or the firmware update was
 // requested; answers the status of the second variable read.
 EFI_STATUS CheckBoardSetupRequests(VOID);
+
+// The board's data prepared when a session's pages are first entered: the
+// BoardVariableAccessProtocol found then is kept in BoardDataAccess (NULL
+// until found) for the board services that read the cached variables.
+extern BOARD_VARIABLE_ACCESS_PROTOCOL *BoardDataAccess;
+VOID PrepareBoardData(VOID);

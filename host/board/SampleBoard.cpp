@@ -7,6 +7,7 @@
 #include "host/board/BoardPlatformDrivers.h"
 #include "host/board/DefaultsStoreBuilder.h"
 #include "host/board/DriverStrings.h"
+#include "host/board/FanControllers.h"
 #include "host/board/SampleGuiResources.h"
 #include "host/board/SampleForms.h"
 #include "host/board/SecureBootKeys.h"
@@ -60,6 +61,12 @@ SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, 
   if (Options.SecureBoot) {
     InstallSampleSecureBootKeys(Platform);
     SignatureHash_ = std::make_shared<SignatureHashDriver>(Platform);
+  }
+  if (Options.Fans) {
+    InstallSampleFanSettings(Platform);
+    MainFans_ = std::make_shared<MainFanController>(Platform);
+    ExtFans_ = std::make_shared<ExtFanController>(Platform);
+    FanOptimiser_ = std::make_shared<FanOptimiser>(Platform, *MainFans_, *ExtFans_);
   }
   DriverImage_ = Platform.images().LoadDriver(DriverEntry, MainVolume_, kDriverFileGuid,
                                               Options.PackageList ? DriverPackageList() : std::vector<uint8_t>{});

@@ -18,6 +18,9 @@ struct SampleGuiResources;
 class SampleForms;
 class ForeignFormBrowser;
 class SignatureHashDriver;
+class MainFanController;
+class ExtFanController;
+class FanOptimiser;
 
 struct SampleBoardOptions {
   bool SetupDataBlob = true;  // the blob section in the driver's file
@@ -28,6 +31,7 @@ struct SampleBoardOptions {
   bool DefaultsStores = true; // StdDefaults and MfgDefaults in NVRAM
   bool ForeignFormBrowser = true;  // the firmware's own browser, there before the driver
   bool SecureBoot = true;     // the key databases with their defaults, the signature hash driver
+  bool Fans = true;           // the fan controllers, the fan optimiser and the fan settings in NVRAM
 };
 
 class SampleBoard {
@@ -47,6 +51,9 @@ class SampleBoard {
   // The firmware's own browser (NULL without Options.ForeignFormBrowser).
   ForeignFormBrowser *PlatformBrowser() { return Browser_.get(); }
   FirmwareVolume &MainVolume() { return *MainVolume_; }
+  // The fan controllers and the optimiser (NULL without Options.Fans).
+  MainFanController *MainFans() { return MainFans_.get(); }
+  ExtFanController *ExtFans() { return ExtFans_.get(); }
   // Runs the driver's entry as the platform's dispatcher would.
   EFI_STATUS StartDriver();
 
@@ -62,6 +69,9 @@ class SampleBoard {
   std::shared_ptr<SampleForms> Forms_;
   std::shared_ptr<ForeignFormBrowser> Browser_;
   std::shared_ptr<SignatureHashDriver> SignatureHash_;
+  std::shared_ptr<MainFanController> MainFans_;
+  std::shared_ptr<ExtFanController> ExtFans_;
+  std::shared_ptr<FanOptimiser> FanOptimiser_;
 };
 
 }  // namespace host

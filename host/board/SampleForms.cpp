@@ -195,6 +195,9 @@ std::vector<uint8_t> MainFormPackage(IfrBuilder &B) {
   B.Varstore(SampleForms::kSetupStoreGuid, 1, 64, "Setup");
   B.VarstoreEfi(2, SampleForms::kEfiStoreGuid, 7, 4, "SampleEfi");
   B.VarstoreNameValue(3, SampleForms::kNameValueStoreGuid);
+  // The fan settings K-Fan reads and writes through the engine's cache.
+  B.VarstoreEfi(4, SampleForms::kSetupStoreGuid, 7, 216, "KFan");
+  B.VarstoreEfi(5, SampleForms::kSetupStoreGuid, 7, 182, "KFanConfig");
   MainForm(B);
   AdvancedForm(B);
   SecurityForm(B);

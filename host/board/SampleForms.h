@@ -1,5 +1,6 @@
 // The forms the sample board's drivers publish: the main setup formset with
-// a buffer "Setup" store, an EFI store and a name/value store, one question
+// a buffer "Setup" store, an EFI store, a name/value store and the fan
+// settings' EFI stores "KFan" and "KFanConfig", one question
 // of every kind with defaults, every kind of condition, links within the
 // formset and to other formsets; a second driver's formset on a handle of
 // its own with a device path and a scriptable ConfigAccess; and the

@@ -18,6 +18,12 @@ inline constexpr EFI_GUID gSecureEraseGuid = {
 inline constexpr EFI_GUID gSetupVariableGuid = {
     0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
 #define SETUP_VARIABLE_SIZE 674
+// KFan (216 bytes), KFanConfig (182 bytes or more) and SetupHWMFeatures
+// (7 bytes), the fan settings, are also under this GUID.
+// FanCalibrateData: the minimum speed of each fan in percent (8 bytes), as
+// the platform's fan-optimising driver measured it.
+inline constexpr EFI_GUID gFanCalibrateDataGuid = {
+    0x948343AC, 0xA700, 0x4FAB, {0x91, 0xC1, 0xAC, 0x27, 0xC1, 0x6A, 0x0C, 0xC3}};
 // AmdSetup: the processor settings (445 bytes); bytes 118 and 119 decide
 // the reset on leaving setup.
 inline constexpr EFI_GUID gAmdSetupGuid = {
