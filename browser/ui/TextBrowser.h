@@ -67,6 +67,7 @@ struct UI_FRAME : UI_OBJECT {
   UINT32 CurrentControl;    // FRAME_NO_CONTROL: none
   UINT32 FirstVisible;
   UINT32 LastVisible;
+  UINT32 VisibleRows;  // the rows the controls from first to last visible take
   UINT8 ScrollBar;
   CHAR16 *BlankLine;  // owned: Width blanks
 };

@@ -110,6 +110,10 @@ static VOID FitForward(UI_FRAME *Frame) {
   UINT32 Last = Frame->FirstVisible;
   FitFrameControls(Frame, FALSE, &Last);
   Frame->LastVisible = Last;
+  Frame->VisibleRows = 0;
+  for (UINT32 Index = Frame->FirstVisible; Index <= Last && Index < Frame->ControlCount; Index++) {
+    Frame->VisibleRows += FrameControlRows(Frame, Frame->Controls[Index]);
+  }
 }
 
 /**
@@ -117,7 +121,8 @@ static VOID FitForward(UI_FRAME *Frame) {
   callback with the frame as owner, the control initialised, sized (the
   menu bar over the frame's width, others the width less the margin and 2,
   one row), told the frame's kind and placed at the margin on the row of its
-  index.  A control whose Initialize fails is counted but not shown.
+  index; the visible window takes it in when it still fits.  A control whose
+  Initialize fails is counted but not shown.
 
   @return EFI_UNSUPPORTED for a type without a row; the Create's or the
           Initialize's failure; EFI_OUT_OF_RESOURCES.
@@ -152,6 +157,9 @@ static EFI_STATUS FrameAddControl(UI_FRAME *Frame, const CONTROL_INFO *Info) {
   Status = Object->Methods->Initialize(Object, (VOID *)Info);
   if (EFI_ERROR(Status)) {
     Object->Methods->Destroy(Object, TRUE);
+    if (Index != 0 && Index == Frame->LastVisible + 1) {
+      Frame->LastVisible = Index;  // it takes no row
+    }
     return Status;
   }
   UI_CONTROL *Control = (UI_CONTROL *)Object;
@@ -164,7 +172,16 @@ static EFI_STATUS FrameAddControl(UI_FRAME *Frame, const CONTROL_INFO *Info) {
   Control->Mode = (UINT8)Frame->Layout.Kind;
   Methods->SetPosition(Control, (UINT16)(Frame->Layout.Left + Margin), (UINT16)(Frame->Layout.Top + Index));
   Frame->Controls[Index] = Control;
-  FitForward(Frame);
+  // Only a control right behind the visible window can join it.
+  UINT16 Rows = FrameControlRows(Frame, Control);
+  if (Index == 0) {
+    Frame->FirstVisible = 0;
+    Frame->LastVisible = 0;
+    Frame->VisibleRows = Rows;
+  } else if (Index == Frame->LastVisible + 1 && Frame->VisibleRows + Rows <= Frame->Layout.Height) {
+    Frame->LastVisible = Index;
+    Frame->VisibleRows += Rows;
+  }
   return EFI_SUCCESS;
 }
 

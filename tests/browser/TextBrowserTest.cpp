@@ -16,7 +16,6 @@
 #include "engine/vars/VariableCache.h"
 #include "host/board/SampleForms.h"
 #include "host/console/TextConsole.h"
-#include "support/KeyActions.h"
 
 namespace testing_support {
 
@@ -129,19 +128,6 @@ void TextBrowserTest::Type(std::initializer_list<host::KeyStroke> Keys) {
   Draw();
 }
 
-EFI_STATUS TextBrowserTest::Press(UI_CONTROL *Control, const host::KeyStroke &Key) {
-  ACTION_DATA Action = KeyActionOf(Key);
-  return Control->Methods->HandleAction(Control, &Action);
-}
-
-EFI_STATUS TextBrowserTest::Tick(UI_CONTROL *Control, UINT32 Ticks) {
-  ACTION_DATA Action{};
-  Action.Methods = &gActionReaderMethods;
-  Action.Kind = ACTION_KIND_TICKS;
-  Action.Payload.Ticks = Ticks;
-  return Control->Methods->HandleAction(Control, &Action);
-}
-
 std::string TextBrowserTest::Row(UINTN Row) { return host::ToAscii(Fw().console().RowText(Row)); }
 
 int TextBrowserTest::RowWith(const std::string &Text) {
@@ -164,16 +150,6 @@ std::vector<uint8_t> TextBrowserTest::Value(UINT16 QuestionId, UINTN Width) {
                      Bytes.data(), FALSE);
   }
   return Bytes;
-}
-
-UINT32 TextBrowserTest::VariableNamed(const std::u16string &Name) {
-  for (UINTN Index = 0; Index < TableVariableCount(); Index++) {
-    if (std::u16string(TableVariable(Index)->Name) == Name) {
-      return (UINT32)Index;
-    }
-  }
-  ADD_FAILURE() << "no variable " << host::ToAscii(Name);
-  return 0;
 }
 
 }  // namespace testing_support

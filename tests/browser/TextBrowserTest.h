@@ -42,9 +42,6 @@ class TextBrowserTest : public DriverTest {
   // then the application take it.
   void Turn();
   void Draw();
-  // A key or a tick as the reader hands it over, given to a control.
-  EFI_STATUS Press(UI_CONTROL *Control, const host::KeyStroke &Key);
-  EFI_STATUS Tick(UI_CONTROL *Control, UINT32 Ticks = 1);
 
   // The console as ASCII (box and arrow characters as '?').
   std::string Row(UINTN Row);
@@ -52,7 +49,6 @@ class TextBrowserTest : public DriverTest {
   UINT8 Attribute(UINTN Column, UINTN Row);
   // The cache's bytes of a question's value.
   std::vector<uint8_t> Value(UINT16 QuestionId, UINTN Width);
-  UINT32 VariableNamed(const std::u16string &Name);
 
  private:
   CONTROL_METHODS Date_;
