@@ -559,6 +559,50 @@ TEST_F(PppoeSessionTest, IpcpChecksThePeersRequestAndTakesItsNakAndReject) {
   EXPECT_EQ(Lcp()->LCPCurrentState, PPP_STOPPED);
 }
 
+TEST_F(PppoeSessionTest, MutatedFramesOfEveryKindAreReadWithinTheirBytes) {
+  Discover();
+  OpenLcp();
+  Ipcp()->IPCPCurrentState = PPP_REQ_SENT;
+  Ipcp()->Started = TRUE;
+  Frame Tags;
+  PppoePeer::AddTag(Tags, 0x0101, {});
+  PppoePeer::AddTag(Tags, 0x0102, Bytes("ac"));
+  PppoePeer::AddTag(Tags, 0x0103, {1, 0, 0, 0});
+  PppoePeer::AddTag(Tags, 0x0104, Bytes("cookie"));
+  const Frame Seeds[] = {
+      Peer->DiscoveryFrame(kPppoePado, 0, Tags),
+      Peer->DiscoveryFrame(kPppoePads, 0x2A01, Tags),
+      Peer->SessionFrame(kPppLcp, PPP_CONFIGURE_REQUEST, 1, {1, 4, 5, 0xD4, 3, 5, 0xC2, 0x23, 5, 5, 6, 1, 2, 3, 4}),
+      Peer->SessionFrame(kPppLcp, PPP_CONFIGURE_NAK, Lcp()->RequestIdentifier, {1, 4, 5, 0x78, 5, 6, 1, 2, 3, 4}),
+      Peer->SessionFrame(kPppLcp, PPP_ECHO_REQUEST, 2, {1, 2, 3, 4, 5}),
+      Peer->SessionFrame(kPppChap, 1, 3, {8, 1, 2, 3, 4, 5, 6, 7, 8, 'a', 'c'}),
+      Peer->SessionFrame(kPppPap, 2, 4, {2, 'o', 'k'}),
+      Peer->SessionFrame(kPppIpcp, PPP_CONFIGURE_REQUEST, 5, {3, 6, 1, 2, 3, 4, 0x81, 6, 0, 0, 0, 0}),
+      Peer->SessionFrame(kPppIpcp, PPP_CONFIGURE_NAK, Ipcp()->RequestIdentifier, {3, 6, 1, 2, 3, 4}),
+      Peer->SessionFrame(kPppIpcp, PPP_CONFIGURE_REJECT, Ipcp()->RequestIdentifier, {0x83, 6, 0, 0, 0, 0}),
+  };
+  // Flipped bytes past the addresses, cut frames and lying lengths: ASan
+  // and UBSan judge every read.
+  uint32_t Random = 0x2545F491;
+  auto Next = [&Random] { return Random = Random * 1103515245u + 12345u; };
+  for (int Round = 0; Round < 400; Round++) {
+    for (const Frame &Seed : Seeds) {
+      Frame F = Seed;
+      for (int Flips = 1 + (int)(Next() >> 28) % 4; Flips > 0; Flips--) {
+        F[14 + (Next() >> 8) % (F.size() - 14)] = (uint8_t)(Next() >> 16);
+      }
+      if ((Next() >> 20) % 4 == 0) F.resize(14 + (Next() >> 8) % (F.size() - 13));
+      // The states the handlers act in, again and again.
+      Service->PPPOEState = (F[12] << 8 | F[13]) == 0x8863 && F[15] == kPppoePado ? PPPOE_PADI_SENT
+                            : F[15] == kPppoePads                                   ? PPPOE_PADR_SENT
+                                                                                    : PPPOE_SESSION_STAGE;
+      (F[13] == 0x63 ? PppoeDiscoveryHandler : PppoeSessionHandler)(Service, F.data(), F.size());
+    }
+  }
+  Service->PPPOEState = PPPOE_SESSION_STAGE;
+  EXPECT_GT(Service->DroppedFrames + Lcp()->DiscardCounter, 0u);
+}
+
 // ---- Whole sessions -----------------------------------------------------------------------
 
 class PppoeWholeSessionTest : public PppoeTest {
