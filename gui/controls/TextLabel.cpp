@@ -7,16 +7,12 @@
 
 TEXT_LABEL_TYPEFACE TextLabelTypeface;
 
-namespace {
-
-CGfxTypeface *TypefaceOf(const EFI_GUID *FontKey) {
+CGfxTypeface *TextLabelTypefaceOf(const EFI_GUID *FontKey) {
   if (TextLabelTypeface != NULL) {
     return TextLabelTypeface(FontKey);
   }
   return gDefaultTypeface != NULL ? TypefaceGetFace(gDefaultTypeface) : NULL;
 }
-
-}  // namespace
 
 CTextLabel::CTextLabel(CWidget *Parent)
     : CControl(Parent),
@@ -76,7 +72,7 @@ VOID CTextLabel::PreparePaint(GFX_PAINT *Out) {
   if (FontSize > 0) {
     Out->TextSize = (float)FontSize;
   }
-  Out->Typeface = TypefaceOf(FontKey);
+  Out->Typeface = TextLabelTypefaceOf(FontKey);
   Out->BlurRadius = 0;
   if (GetWidget() != NULL) {
     Out->Color = GetWidget()->GetForegroundColor();

@@ -35,6 +35,9 @@
 // end installs it with its font table.
 typedef CGfxTypeface *(*TEXT_LABEL_TYPEFACE)(const EFI_GUID *FontKey);
 extern TEXT_LABEL_TYPEFACE TextLabelTypeface;
+// The typeface text of a font key draws with: the front end's, else the
+// font host's default (NULL when there is none).
+CGfxTypeface *TextLabelTypefaceOf(const EFI_GUID *FontKey);
 
 class CTextLabel : public CControl {
  public:

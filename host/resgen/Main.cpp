@@ -267,6 +267,20 @@ int main(int argc, char **argv) {
     C->DrawRect(&All, &Paint);
     Shader->Release();
   });
+  // The animated image's frames: six (1839 to 1844) and ten (1845 to 1854)
+  // steps of a ring with one bright dot going round.
+  for (int Frames : {6, 10}) {
+    uint16_t First = Frames == 6 ? 1839 : 1845;
+    for (int Frame = 0; Frame < Frames; Frame++) {
+      Images[(uint16_t)(First + Frame)] = Picture(32, 32, [Frames, Frame](CGfxCanvas *C) {
+        GFX_PAINT Ring = Stroke(kMid, 3);
+        C->DrawCircle(16, 16, 11, &Ring);
+        double Turn = 2 * 3.14159265358979 * (Frames - 1 - Frame) / Frames;
+        GFX_PAINT Dot = Fill(kAccent);
+        C->DrawCircle(16 + 11 * (float)std::sin(Turn), 16 - 11 * (float)std::cos(Turn), 3.5f, &Dot);
+      });
+    }
+  }
   Images[2700] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, 0xFF3A4556, 0xFF2A3240, kMid); });
   Images[2701] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, 0xFF4A8FE0, kAccent, kFocus); });
   Images[2702] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, kAccentDark, 0xFF164A8A, kFocus); });
