@@ -395,6 +395,11 @@ VOID CButton::SetLabelText(const CHAR16 *Text) {
   GetWidget()->SetWidth(LabelWidget->GetWidth());
 }
 
+VOID CButton::SetNormalImage(UINT32 Length, const VOID *Source, UINT16 Id) {
+  CInteractiveControl::SetNormalImage(Length, Source, Id);
+  FacePath[VisualNormal] = Id == 0 && Length != sizeof(EFI_GUID) ? 1 : 0;
+}
+
 VOID CButton::SetHoverImage(const VOID *Source, UINT32 Length, UINT16 Id) {
   SetHoverImageSource(Length, Source, Id);
   FacePath[VisualHover] = Id == 0 && Length != sizeof(EFI_GUID) ? 1 : 0;

@@ -72,6 +72,8 @@ class CButton : public CInteractiveControl {
   // The hover or focused face: a path when Id is 0 and Length is not 16,
   // else a whole-file GUID (Id 0) or an image-file GUID with Id.
   VOID SetHoverImage(const VOID *Source, UINT32 Length, UINT16 Id);
+  // The normal face, with the same arguments in the base's order.
+  VOID SetNormalImage(UINT32 Length, const VOID *Source, UINT16 Id);
   VOID SetFocusedImage(const VOID *Source, UINT32 Length, UINT16 Id);
   // The delegate's work: event 29 first when hover reporting is on, then 9.
   VOID Fire();
