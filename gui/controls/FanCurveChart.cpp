@@ -126,9 +126,9 @@ VOID CFanCurveChart::ApplyAttributes(ATTRIBUTE_RECORD *List) {
         const VOID *Source = AttributePointer(Record);
         if (Source != NULL) {
           CopyMem(&this->Record, Source, sizeof(this->Record));
-          StartAtZero = this->Record.StartAtZero != 0;
-          Value8 = this->Record.Value8;
-          CopyMem(&Value0, &this->Record.Value0, sizeof(Value0));
+          StartAtZero = this->Record.FanOff != 0;
+          Value8 = this->Record.ModeFlag;
+          CopyMem(&Value0, &this->Record.FanId, sizeof(Value0));
         }
         break;
       }
@@ -176,8 +176,8 @@ VOID CFanCurveChart::SavePoints() {
     Record.Manual.X[Index] = Layout->Points[Index]->GetX();
     Record.Manual.Y[Index] = Layout->Points[Index]->GetY();
   }
-  Record.StartAtZero = StartAtZero;
-  Record.Value8 = Value8;
+  Record.FanOff = StartAtZero;
+  Record.ModeFlag = Value8;
   if (EditMode == FAN_CURVE_MODE_MANUAL) {
     Changed = 0;
   }

@@ -117,11 +117,11 @@ VOID CLineGraph::DrawHistory(CGfxCanvas *Canvas) {
 }
 
 BOOLEAN CLineGraph::CurveVertices(GFX_POINT *Out) {
-  FAN_CURVE *Curve = FanCurveOfMode(&Record, Record.Selector);
+  FAN_CURVE *Curve = FanCurveOfMode(&Record, (INT32)Record.Profile);
   if (Curve == NULL || ContentWidget == NULL) {
     return FALSE;
   }
-  if (Record.Selector == FAN_CURVE_MODE_MANUAL) {
+  if (Record.Profile == FAN_CURVE_MODE_MANUAL) {
     Curve->Y[0] = Curve->Y[1];
   }
   FanCurvePresetVertices(Curve, OriginX, OriginY, ContentWidget->GetHeight(), GetWidget()->GetWidth(), Out);

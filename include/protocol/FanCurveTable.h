@@ -6,48 +6,13 @@
 // FanCalibrateData before the install returns.
 #pragma once
 
+#include "FanCurveRecord.h"
 #include "uefi/UefiBaseType.h"
 
-// Five points (Temperature[i], Duty[i]); temperatures in degrees Celsius,
-// duties 0..255 (255 full speed).
-struct FAN_CURVE {
-  UINT32 Temperature[5];
-  UINT32 Duty[5];
-};
-static_assert(sizeof(FAN_CURVE) == 40, "fan curve layout");
-
-// Values of ModeFlag.
+// Values of a record's ModeFlag.
 #define FAN_RECORD_MODE_3 0      // the record of header mode 3
 #define FAN_RECORD_MODE_2 1      // the record of header mode 2
 #define FAN_RECORD_MODE_FIXED 2  // a header whose mode cannot be chosen
-
-// One channel in one header mode.  The curve order is not the profile
-// order (0 Standard, 1 Silent, 2 Turbo, 3 Manual, 4 Full Speed).
-struct FAN_CURVE_RECORD {
-  UINT32 FanId;
-  UINT32 Profile;
-  UINT32 ModeFlag;
-  UINT8 FanOffOffered;  // the channel offers the fan-off option in this mode
-  UINT8 FanOff;         // the fan may stop below the first manual point
-  UINT8 Reserved[2];
-  FAN_CURVE Standard;
-  FAN_CURVE Turbo;
-  FAN_CURVE Silent;
-  FAN_CURVE FullSpeed;
-  FAN_CURVE Manual;
-  UINT32 MinimumTemperature;  // first temperature of the manual curve
-  UINT32 MinimumDuty;         // first duty of the manual curve, floor of the second
-};
-static_assert(sizeof(FAN_CURVE_RECORD) == 224, "fan curve record layout");
-static_assert(offsetof(FAN_CURVE_RECORD, FanOffOffered) == 12, "fan curve record layout");
-static_assert(offsetof(FAN_CURVE_RECORD, FanOff) == 13, "fan curve record layout");
-static_assert(offsetof(FAN_CURVE_RECORD, Standard) == 16, "fan curve record layout");
-static_assert(offsetof(FAN_CURVE_RECORD, Turbo) == 56, "fan curve record layout");
-static_assert(offsetof(FAN_CURVE_RECORD, Silent) == 96, "fan curve record layout");
-static_assert(offsetof(FAN_CURVE_RECORD, FullSpeed) == 136, "fan curve record layout");
-static_assert(offsetof(FAN_CURVE_RECORD, Manual) == 176, "fan curve record layout");
-static_assert(offsetof(FAN_CURVE_RECORD, MinimumTemperature) == 216, "fan curve record layout");
-static_assert(offsetof(FAN_CURVE_RECORD, MinimumDuty) == 220, "fan curve record layout");
 
 #define FAN_CURVE_TABLE_ENTRIES 16
 #define FAN_CURVE_FIRST_FAN_ID 14

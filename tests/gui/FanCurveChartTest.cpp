@@ -188,8 +188,8 @@ TEST_F(ChartTest, PointsSaveToAndRestoreFromTheManualCurve) {
     EXPECT_EQ(Chart->Record.Manual.X[Index], kX[Index]);
     EXPECT_EQ(Chart->Record.Manual.Y[Index], kY[Index]);
   }
-  EXPECT_EQ(Chart->Record.StartAtZero, 1);
-  EXPECT_EQ(Chart->Record.Value8, 0x11223344u);
+  EXPECT_EQ(Chart->Record.FanOff, 1);
+  EXPECT_EQ(Chart->Record.ModeFlag, 0x11223344u);
   Drag(2, 180, 160);
   Chart->Changed = 1;
   Chart->RestorePoints();
@@ -204,7 +204,7 @@ TEST_F(ChartTest, PointsSaveToAndRestoreFromTheManualCurve) {
   EXPECT_EQ(Values[9], 50);
   EXPECT_EQ(Values[10], -7);
   Chart->SavePoints();
-  EXPECT_EQ(Chart->Record.Reserved216[0], 0) << "nothing written past the manual curve";
+  EXPECT_EQ(Chart->Record.MinimumTemperature, 0u) << "nothing written past the manual curve";
   // A removed point leaves the array.
   Chart->GetChildHost()->RemoveChild(Points[4]);
   EXPECT_EQ(Layout()->PointCount, 5);

@@ -241,9 +241,9 @@ TEST_F(LeafTest, TheLineGraphThumbnailDrawsTheSelectedCurve) {
     Manual.Y[Index] = 80 - 10 * Index;
   }
   GFX_POINT Vertices[8];
-  Graph->Record.Selector = 7;
+  Graph->Record.Profile = 7;
   EXPECT_FALSE(Graph->CurveVertices(Vertices)) << "no such curve: nothing drawn";
-  Graph->Record.Selector = 3;
+  Graph->Record.Profile = 3;
   ASSERT_TRUE(Graph->CurveVertices(Vertices));
   EXPECT_EQ(Manual.Y[0], 70) << "the manual curve's first duty becomes its second";
   const float Want[8][2] = {{10, 95}, {10, 75}, {30, 75}, {50, 75}, {70, 65}, {90, 55}, {110, 45}, {290, 45}};

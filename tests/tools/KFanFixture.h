@@ -56,9 +56,9 @@ class KFanTest : public ToolsTest {
   UINT32 KFanIndex = 0;
 };
 
-inline std::vector<UINT32> Temperatures(const FAN_CURVE &Curve) {
-  return std::vector<UINT32>(Curve.Temperature, Curve.Temperature + 5);
+inline std::vector<INT32> Temperatures(const FAN_CURVE &Curve) {
+  return std::vector<INT32>(Curve.X, Curve.X + 5);
 }
-inline std::vector<UINT32> Duties(const FAN_CURVE &Curve) { return std::vector<UINT32>(Curve.Duty, Curve.Duty + 5); }
+inline std::vector<INT32> Duties(const FAN_CURVE &Curve) { return std::vector<INT32>(Curve.Y, Curve.Y + 5); }
 
 }  // namespace testing_support

@@ -32,9 +32,9 @@ TEST(KFanConversionsTest, PercentAndDutyRoundHalfUp) {
 
 TEST(KFanConversionsTest, ClampKeepsThePointsApartWithinTheRange) {
   const struct {
-    std::vector<UINT32> In;
+    std::vector<INT32> In;
     UINT8 Highest, Lowest;
-    std::vector<UINT32> Out;
+    std::vector<INT32> Out;
   } Cases[] = {
       {{0, 12, 14, 90, 95}, 75, 10, {10, 10, 15, 75, 75}},
       {{0, 55, 60, 60, 100}, 75, 20, {20, 50, 55, 60, 75}},
@@ -43,7 +43,7 @@ TEST(KFanConversionsTest, ClampKeepsThePointsApartWithinTheRange) {
       {{0, 1, 2, 3, 4}, 95, 0, {0, 0, 5, 10, 15}},
   };
   for (const auto &Case : Cases) {
-    std::vector<UINT32> T = Case.In;
+    std::vector<INT32> T = Case.In;
     FanCurveClampTemperatures(T.data(), Case.Highest, Case.Lowest);
     EXPECT_EQ(T, Case.Out) << "lowest " << (int)Case.Lowest;
   }
@@ -52,11 +52,11 @@ TEST(KFanConversionsTest, ClampKeepsThePointsApartWithinTheRange) {
 TEST(KFanConversionsTest, ChartPositionsSettleAfterOneRoundTrip) {
   FAN_CURVE Curve = {{0, 25, 55, 70, 100}, {0, 51, 178, 230, 255}};
   FanCurveScale(&Curve, KFAN_PLOT_WIDTH, KFAN_PLOT_HEIGHT);
-  EXPECT_EQ(Temperatures(Curve), (std::vector<UINT32>{0, 124, 272, 347, 495}));
-  EXPECT_EQ(Duties(Curve), (std::vector<UINT32>{246, 197, 74, 25, 0}));
+  EXPECT_EQ(Temperatures(Curve), (std::vector<INT32>{0, 124, 272, 347, 495}));
+  EXPECT_EQ(Duties(Curve), (std::vector<INT32>{246, 197, 74, 25, 0}));
   FanCurveUnscale(&Curve);
-  EXPECT_EQ(Temperatures(Curve), (std::vector<UINT32>{0, 25, 55, 70, 100}));
-  EXPECT_EQ(Duties(Curve), (std::vector<UINT32>{0, 51, 179, 230, 255})) << "178 comes back as 179";
+  EXPECT_EQ(Temperatures(Curve), (std::vector<INT32>{0, 25, 55, 70, 100}));
+  EXPECT_EQ(Duties(Curve), (std::vector<INT32>{0, 51, 179, 230, 255})) << "178 comes back as 179";
   FAN_CURVE Again = Curve;
   FanCurveScale(&Again, KFAN_PLOT_WIDTH, KFAN_PLOT_HEIGHT);
   FanCurveUnscale(&Again);
@@ -64,17 +64,17 @@ TEST(KFanConversionsTest, ChartPositionsSettleAfterOneRoundTrip) {
 
   FAN_CURVE Outside = {{600, 0, 0, 0, 0}, {300, 246, 0, 0, 0}};
   FanCurveUnscale(&Outside);
-  EXPECT_EQ(Outside.Duty[0], 0u) << "below the plot counts as its edge";
-  EXPECT_EQ(Outside.Temperature[0], 121u);
+  EXPECT_EQ(Outside.Y[0], 0u) << "below the plot counts as its edge";
+  EXPECT_EQ(Outside.X[0], 121u);
 
   FAN_CURVE_RECORD Record = {};
   Record.FullSpeed = {{0, 100, 100, 100, 100}, {255, 255, 255, 255, 255}};
   Record.Manual = {{10, 20, 30, 40, 50}, {0, 0, 0, 0, 0}};
   FanRecordScale(&Record);
-  EXPECT_EQ(Temperatures(Record.FullSpeed), (std::vector<UINT32>{0, 495, 495, 495, 495}));
-  EXPECT_EQ(Duties(Record.FullSpeed), (std::vector<UINT32>(5, 0)));
-  EXPECT_EQ(Record.Manual.Temperature[4], 248u);
-  EXPECT_EQ(Record.Standard.Duty[0], 246u) << "every curve is scaled, a zero one too";
+  EXPECT_EQ(Temperatures(Record.FullSpeed), (std::vector<INT32>{0, 495, 495, 495, 495}));
+  EXPECT_EQ(Duties(Record.FullSpeed), (std::vector<INT32>(5, 0)));
+  EXPECT_EQ(Record.Manual.X[4], 248u);
+  EXPECT_EQ(Record.Standard.Y[0], 246u) << "every curve is scaled, a zero one too";
 }
 
 TEST_F(KFanTest, TheHeaderModeProfileAndMinimumDutyFollowTheVariables) {
@@ -102,7 +102,7 @@ TEST_F(KFanTest, TheHeaderModeProfileAndMinimumDutyFollowTheVariables) {
     EXPECT_EQ(Live(15).ModeFlag, Case.ModeFlag);
     EXPECT_EQ(Live(15).Profile, Case.Profile);
     EXPECT_EQ(Live(15).MinimumDuty, Case.MinimumDuty);
-    EXPECT_EQ(Live(15).Manual.Duty[0], Case.MinimumDuty) << "the first manual duty is the minimum";
+    EXPECT_EQ(Live(15).Manual.Y[0], Case.MinimumDuty) << "the first manual duty is the minimum";
   }
 }
 
@@ -135,14 +135,14 @@ TEST_F(KFanTest, LoadingBuildsPresetsManualCurvesAndFanOff) {
   EXPECT_EQ(R.ModeFlag, (UINT32)FAN_RECORD_MODE_2);
   EXPECT_EQ(R.FanOff, 1);
   EXPECT_EQ(R.FanOffOffered, 1);
-  EXPECT_EQ(Temperatures(R.Standard), (std::vector<UINT32>{20, 50, 65, 70, 75}));
-  EXPECT_EQ(Duties(R.Standard), (std::vector<UINT32>{100, 150, 210, 245, 255}));
-  EXPECT_EQ(Temperatures(R.Turbo), (std::vector<UINT32>{20, 45, 60, 65, 75}));
-  EXPECT_EQ(Temperatures(R.Silent), (std::vector<UINT32>{20, 55, 70, 75, 75}));
+  EXPECT_EQ(Temperatures(R.Standard), (std::vector<INT32>{20, 50, 65, 70, 75}));
+  EXPECT_EQ(Duties(R.Standard), (std::vector<INT32>{100, 150, 210, 245, 255}));
+  EXPECT_EQ(Temperatures(R.Turbo), (std::vector<INT32>{20, 45, 60, 65, 75}));
+  EXPECT_EQ(Temperatures(R.Silent), (std::vector<INT32>{20, 55, 70, 75, 75}));
   EXPECT_EQ(Duties(R.Silent), Duties(R.Standard));
-  EXPECT_EQ(Temperatures(R.FullSpeed), (std::vector<UINT32>{0, 100, 100, 100, 100}));
-  EXPECT_EQ(Temperatures(R.Manual), (std::vector<UINT32>{10, 12, 55, 75, 75}));
-  EXPECT_EQ(Duties(R.Manual), (std::vector<UINT32>{153, 128, 153, 255, 255}));
+  EXPECT_EQ(Temperatures(R.FullSpeed), (std::vector<INT32>{0, 100, 100, 100, 100}));
+  EXPECT_EQ(Temperatures(R.Manual), (std::vector<INT32>{10, 12, 55, 75, 75}));
+  EXPECT_EQ(Duties(R.Manual), (std::vector<INT32>{153, 128, 153, 255, 255}));
   EXPECT_EQ(FanCurveTemplates[4].FanOff, 0) << "no fan-off in the mode-3 record";
   EXPECT_EQ(FanCurveTemplates[1].FanOff, 0) << "never for the CPU FAN";
   EXPECT_EQ(FanCurveTemplates[1].FanOffOffered, 0);
@@ -159,13 +159,13 @@ TEST_F(KFanTest, CovFanHasOneModeAndTheExtensionHeadersComeFromTheController) {
   EXPECT_EQ(Live(29).ModeFlag, (UINT32)FAN_RECORD_MODE_FIXED);
   EXPECT_EQ(FanCurveTemplates[16].ModeFlag, (UINT32)FAN_RECORD_MODE_FIXED);
   EXPECT_EQ(Live(29).MinimumDuty, 0u) << "the mode-2 record";
-  EXPECT_EQ(Temperatures(Live(29).Manual), (std::vector<UINT32>{20, 40, 60, 90, 95}));
+  EXPECT_EQ(Temperatures(Live(29).Manual), (std::vector<INT32>{20, 40, 60, 90, 95}));
 
   EXPECT_EQ(Live(20).ModeFlag, (UINT32)FAN_RECORD_MODE_3) << "header bit set";
   EXPECT_EQ(Live(21).ModeFlag, (UINT32)FAN_RECORD_MODE_2) << "KFan says mode 2";
   EXPECT_EQ(Live(22).ModeFlag, (UINT32)FAN_RECORD_MODE_3) << "KFan says mode 3";
-  EXPECT_EQ(Temperatures(Live(20).Standard), (std::vector<UINT32>{10, 55, 60, 60, 100})) << "built-in presets";
-  EXPECT_EQ(Temperatures(Live(20).Manual), (std::vector<UINT32>{0, 40, 60, 70, 75})) << "t0 clamped to 0";
+  EXPECT_EQ(Temperatures(Live(20).Standard), (std::vector<INT32>{10, 55, 60, 60, 100})) << "built-in presets";
+  EXPECT_EQ(Temperatures(Live(20).Manual), (std::vector<INT32>{0, 40, 60, 70, 75})) << "t0 clamped to 0";
   EXPECT_EQ(Live(20).MinimumDuty, 51u) << "no calibration: the record's own";
   for (const FAN_CURVE_RECORD &Empty : {Live(19), Live(23), Live(28)}) {
     EXPECT_EQ(Empty.FanId, 0u) << "entries without a fan stay zero";
@@ -326,8 +326,8 @@ TEST_F(KFanApplyTest, AppliedChoicesSurviveTheNextLoad) {
   ASSERT_EQ(KFanLoadSettings(), EFI_SUCCESS);
   EXPECT_EQ(Live(15).Profile, (UINT32)KFAN_PROFILE_MANUAL);
   EXPECT_EQ(Live(15).ModeFlag, (UINT32)FAN_RECORD_MODE_3);
-  EXPECT_EQ(Temperatures(Live(15).Manual), (std::vector<UINT32>{10, 35, 55, 70, 75}));
-  EXPECT_EQ(Duties(Live(15).Manual), (std::vector<UINT32>{51, 102, 153, 204, 255}));
+  EXPECT_EQ(Temperatures(Live(15).Manual), (std::vector<INT32>{10, 35, 55, 70, 75}));
+  EXPECT_EQ(Duties(Live(15).Manual), (std::vector<INT32>{51, 102, 153, 204, 255}));
 }
 
 TEST_F(KFanApplyTest, SwitchingTheHeaderModeSwapsTheLiveRecordAndSetsTheLines) {

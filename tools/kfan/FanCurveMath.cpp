@@ -29,7 +29,8 @@ UINT32 PercentFromDuty(UINT32 Duty) {
   return Truncate((float)Duty * 100.0f / 255.0f + 0.5f);
 }
 
-VOID FanCurveClampTemperatures(UINT32 Temperatures[5], UINT8 Highest, UINT8 Lowest) {
+VOID FanCurveClampTemperatures(INT32 Curve[5], UINT8 Highest, UINT8 Lowest) {
+  UINT32 *Temperatures = (UINT32 *)Curve;  // compared unsigned
   Temperatures[0] = Lowest;
   for (UINT32 Index = 1; Index < 5; Index++) {
     UINT32 Floor = (UINT32)Lowest + 5 * (Index - 1);
@@ -53,18 +54,18 @@ VOID FanCurveClampTemperatures(UINT32 Temperatures[5], UINT8 Highest, UINT8 Lowe
 
 VOID FanCurveScale(FAN_CURVE *Curve, UINT32 Width, UINT32 Height) {
   for (UINT32 Index = 0; Index < 5; Index++) {
-    Curve->Temperature[Index] = Truncate((float)Width * (float)Curve->Temperature[Index] / 100.0f + 0.5f);
-    float Percent = (float)PercentFromDuty(Curve->Duty[Index]);
-    Curve->Duty[Index] = Truncate((float)Height - Percent * (float)Height / 100.0f + 0.5f);
+    Curve->X[Index] = (INT32)Truncate((float)Width * (float)(UINT32)Curve->X[Index] / 100.0f + 0.5f);
+    float Percent = (float)PercentFromDuty((UINT32)Curve->Y[Index]);
+    Curve->Y[Index] = (INT32)Truncate((float)Height - Percent * (float)Height / 100.0f + 0.5f);
   }
 }
 
 VOID FanCurveUnscale(FAN_CURVE *Curve) {
   for (UINT32 Index = 0; Index < 5; Index++) {
-    Curve->Temperature[Index] = Truncate((float)Curve->Temperature[Index] * 100.0f / KFAN_PLOT_WIDTH + 0.5f);
-    UINT32 Y = Curve->Duty[Index] > KFAN_PLOT_HEIGHT ? KFAN_PLOT_HEIGHT : Curve->Duty[Index];
+    Curve->X[Index] = (INT32)Truncate((float)Curve->X[Index] * 100.0f / KFAN_PLOT_WIDTH + 0.5f);
+    INT32 Y = Curve->Y[Index] < 0 ? 0 : Curve->Y[Index] > KFAN_PLOT_HEIGHT ? KFAN_PLOT_HEIGHT : Curve->Y[Index];
     UINT32 Percent = Truncate((float)(KFAN_PLOT_HEIGHT - Y) * 100.0f / KFAN_PLOT_HEIGHT + 0.5f);
-    Curve->Duty[Index] = DutyFromPercent(Percent);
+    Curve->Y[Index] = (INT32)DutyFromPercent(Percent);
   }
 }
 

@@ -132,10 +132,10 @@ VOID ExtFanWriteCurve(BOARD_REGISTER_ACCESS_PROTOCOL *Access, const EXT_FAN_CHAN
                       UINTN First) {
   ExtSelect(Access, C);
   for (UINTN Point = 0; Point < 3; Point++) {
-    ExtWrite(Access, (UINT8)(EXT_CURVE_FIRST + 2 * Point), Curve->Temperature[First + Point]);
+    ExtWrite(Access, (UINT8)(EXT_CURVE_FIRST + 2 * Point), Curve->X[First + Point]);
   }
   for (UINTN Point = 0; Point < 3; Point++) {
-    ExtWrite(Access, (UINT8)(EXT_CURVE_FIRST + 2 * Point + 1), Curve->Duty[First + Point]);
+    ExtWrite(Access, (UINT8)(EXT_CURVE_FIRST + 2 * Point + 1), Curve->Y[First + Point]);
   }
 }
 
@@ -268,18 +268,18 @@ VOID MainFanChannelApply(UINT8 Channel, const FAN_CURVE_RECORD *Record, UINT32 P
     case 1:
     case 2:
       if (Record->ModeFlag == FAN_RECORD_MODE_3) {
-        MainFanPresetThreePoint(Channel, Preset->Temperature[0], Preset->Temperature[1], Preset->Temperature[2],
-                                Preset->Duty[0], Preset->Duty[1]);
+        MainFanPresetThreePoint(Channel, Preset->X[0], Preset->X[1], Preset->X[2],
+                                Preset->Y[0], Preset->Y[1]);
       } else {
-        MainFanPresetTwoPoint(Channel, Preset->Temperature[0], Preset->Temperature[1], Preset->Duty[0]);
+        MainFanPresetTwoPoint(Channel, Preset->X[0], Preset->X[1], Preset->Y[0]);
       }
       break;
     case 3: {
       const FAN_CURVE *Manual = &Record->Manual;
-      MainFanManualCurve(Channel, Manual->Temperature[1], Manual->Temperature[2], Manual->Temperature[3],
-                         Manual->Duty[1], Manual->Duty[2], Manual->Duty[3]);
+      MainFanManualCurve(Channel, Manual->X[1], Manual->X[2], Manual->X[3],
+                         Manual->Y[1], Manual->Y[2], Manual->Y[3]);
       BOOLEAN Stops = FanOff == 1 && Channel != CPU_FAN_CHANNEL;
-      MainWrite(MAIN_BANK_CURVE, C->CurveBlock, Stops ? Manual->Temperature[1] : MAIN_STOP_NEVER);
+      MainWrite(MAIN_BANK_CURVE, C->CurveBlock, Stops ? Manual->X[1] : MAIN_STOP_NEVER);
       break;
     }
     case 4:

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Uefi.h"
+#include "FanCurveRecord.h"
 #include "protocol/FanCurveTable.h"
 
 // KFanProfile.
@@ -81,12 +82,12 @@ UINT32 PercentFromDuty(UINT32 Duty);
 // Temperatures[0] = Lowest, the others at least 5 degrees apart above it,
 // the last no higher than Highest, and the inner ones at least 5 below the
 // next (unsigned comparisons).
-VOID FanCurveClampTemperatures(UINT32 Temperatures[5], UINT8 Highest, UINT8 Lowest);
+VOID FanCurveClampTemperatures(INT32 Temperatures[5], UINT8 Highest, UINT8 Lowest);
 // A curve in chart pixels, origin at the top left: a temperature becomes
 // Width x t / 100, a duty Height - Height x percent / 100.
 VOID FanCurveScale(FAN_CURVE *Curve, UINT32 Width, UINT32 Height);
 // The inverse for the K-Fan chart's plot area (495 x 246); positions
-// outside it count as its edge.
+// left of, above or below it count as its edge.
 VOID FanCurveUnscale(FAN_CURVE *Curve);
 // Every curve of Record scaled to the K-Fan chart's plot area.
 VOID FanRecordScale(FAN_CURVE_RECORD *Record);

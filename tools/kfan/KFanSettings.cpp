@@ -128,13 +128,13 @@ EFI_STATUS CachedFanVariable(BOARD_VARIABLE_ACCESS_PROTOCOL *Access, const CHAR1
 // within a byte.
 VOID LoadPresets(FAN_CURVE_RECORD *Record, const UINT8 *Base, const UINT8 *Turbo, const UINT8 *Silent) {
   for (UINTN Index = 0; Index < 5; Index++) {
-    UINT32 Duty = Index < 4 ? Base[5 + Index] : 255;
-    UINT32 Temperature = Base[Index];
-    Record->Standard.Temperature[Index] = Temperature;
-    Record->Turbo.Temperature[Index] = Temperature > Turbo[Index] ? Temperature - Turbo[Index] : 0;
-    UINT32 Raised = Temperature + Silent[Index];
-    Record->Silent.Temperature[Index] = Raised > 255 ? 255 : Raised;
-    Record->Standard.Duty[Index] = Record->Turbo.Duty[Index] = Record->Silent.Duty[Index] = Duty;
+    INT32 Duty = Index < 4 ? Base[5 + Index] : 255;
+    INT32 Temperature = Base[Index];
+    INT32 Raised = Temperature + Silent[Index];
+    Record->Standard.X[Index] = Temperature;
+    Record->Turbo.X[Index] = Temperature > Turbo[Index] ? Temperature - Turbo[Index] : 0;
+    Record->Silent.X[Index] = Raised > 255 ? 255 : Raised;
+    Record->Standard.Y[Index] = Record->Turbo.Y[Index] = Record->Silent.Y[Index] = Duty;
   }
 }
 
@@ -143,11 +143,13 @@ VOID LoadPresets(FAN_CURVE_RECORD *Record, const UINT8 *Base, const UINT8 *Turbo
 VOID LoadManual(FAN_CURVE_RECORD *Record, const UINT8 *K, BOOLEAN ModeTwo, UINT32 T0, UINT32 Highest) {
   UINTN S = ModeTwo ? 1 : 0;
   FAN_CURVE *Manual = &Record->Manual;
-  const UINT32 Temperatures[5] = {T0, K[KFAN_MANUAL_T1 + S], K[KFAN_MANUAL_T2 + S], K[KFAN_MANUAL_T3 + S], Highest};
-  const UINT32 Duties[5] = {Record->MinimumDuty, DutyFromPercent(K[KFAN_MANUAL_D1 + S]),
-                            DutyFromPercent(K[KFAN_MANUAL_D2 + S]), DutyFromPercent(K[KFAN_MANUAL_D3 + S]), 255};
-  CopyMem(Manual->Temperature, Temperatures, sizeof(Temperatures));
-  CopyMem(Manual->Duty, Duties, sizeof(Duties));
+  const INT32 Temperatures[5] = {(INT32)T0, K[KFAN_MANUAL_T1 + S], K[KFAN_MANUAL_T2 + S], K[KFAN_MANUAL_T3 + S],
+                                 (INT32)Highest};
+  const INT32 Duties[5] = {(INT32)Record->MinimumDuty, (INT32)DutyFromPercent(K[KFAN_MANUAL_D1 + S]),
+                           (INT32)DutyFromPercent(K[KFAN_MANUAL_D2 + S]),
+                           (INT32)DutyFromPercent(K[KFAN_MANUAL_D3 + S]), 255};
+  CopyMem(Manual->X, Temperatures, sizeof(Temperatures));
+  CopyMem(Manual->Y, Duties, sizeof(Duties));
 }
 
 VOID LoadFan(const KFAN_FAN *Fan, const UINT8 *KFan, const UINT8 *Config, const UINT8 *Calibration,
@@ -178,8 +180,8 @@ VOID LoadFan(const KFAN_FAN *Fan, const UINT8 *KFan, const UINT8 *Config, const 
   if (Fan->Kind == KIND_EXT) {
     LoadManual(R3, K, FALSE, EXT_MANUAL_T0_MODE_3, Highest);
     LoadManual(R2, K, TRUE, EXT_MANUAL_T0_MODE_2, Highest);
-    FanCurveClampTemperatures(R3->Manual.Temperature, (UINT8)Highest, 0);
-    FanCurveClampTemperatures(R2->Manual.Temperature, (UINT8)Highest, 0);
+    FanCurveClampTemperatures(R3->Manual.X, (UINT8)Highest, 0);
+    FanCurveClampTemperatures(R2->Manual.X, (UINT8)Highest, 0);
     if (ControlMode != 2 && ControlMode != 3) {
       UINT8 Header = 0;
       ExtFanReadHeader(&Header);
@@ -192,8 +194,8 @@ VOID LoadFan(const KFAN_FAN *Fan, const UINT8 *KFan, const UINT8 *Config, const 
                 Config + CONFIG_SILENT_OFFSETS + CONFIG_MODE_2_OFFSETS);
     LoadManual(R3, K, FALSE, R3->MinimumTemperature, Highest);
     LoadManual(R2, K, TRUE, R2->MinimumTemperature, Highest);
-    FanCurveClampTemperatures(R3->Manual.Temperature, (UINT8)Highest, (UINT8)R3->MinimumTemperature);
-    FanCurveClampTemperatures(R2->Manual.Temperature, (UINT8)Highest, (UINT8)R2->MinimumTemperature);
+    FanCurveClampTemperatures(R3->Manual.X, (UINT8)Highest, (UINT8)R3->MinimumTemperature);
+    FanCurveClampTemperatures(R2->Manual.X, (UINT8)Highest, (UINT8)R2->MinimumTemperature);
     if (Fan->Kind == KIND_COV) {
       // The COV FAN header has one mode: the mode-2 record, flagged fixed.
       R3->ModeFlag = R2->ModeFlag = FAN_RECORD_MODE_FIXED;
@@ -289,15 +291,15 @@ VOID KFanApplyChannel(UINT32 FanId, UINT32 Profile, const FAN_CURVE *Points, UIN
     K[KFAN_PROFILE_BYTE] = KFAN_PROFILE_MANUAL;
     UINTN S = ModeTwo ? 1 : 0;
     UINT32 Highest = Fan->Kind == KIND_COV ? COV_HIGHEST : MAIN_HIGHEST;
-    UINT32 T3 = Points->Temperature[3];
-    K[KFAN_MANUAL_T1 + S] = (UINT8)Points->Temperature[1];
-    K[KFAN_MANUAL_T2 + S] = (UINT8)Points->Temperature[2];
+    UINT32 T3 = (UINT32)Points->X[3];
+    K[KFAN_MANUAL_T1 + S] = (UINT8)Points->X[1];
+    K[KFAN_MANUAL_T2 + S] = (UINT8)Points->X[2];
     K[KFAN_MANUAL_T3 + S] = (UINT8)(T3 > Highest ? Highest : T3);
-    UINT32 D1 = Points->Duty[1] > Live->MinimumDuty ? Points->Duty[1] : Live->MinimumDuty;
-    K[KFAN_MANUAL_D1 + S] = (UINT8)PercentFromDuty(D1);
-    K[KFAN_MANUAL_D2 + S] = (UINT8)PercentFromDuty(Points->Duty[2]);
+    UINT32 D1 = (UINT32)Points->Y[1], D2 = (UINT32)Points->Y[2], D3 = (UINT32)Points->Y[3];
+    K[KFAN_MANUAL_D1 + S] = (UINT8)PercentFromDuty(D1 > Live->MinimumDuty ? D1 : Live->MinimumDuty);
+    K[KFAN_MANUAL_D2 + S] = (UINT8)PercentFromDuty(D2);
     // A third point below the minimum duty is stored as full speed.
-    K[KFAN_MANUAL_D3 + S] = (UINT8)(Points->Duty[3] < Live->MinimumDuty ? 100 : PercentFromDuty(Points->Duty[3]));
+    K[KFAN_MANUAL_D3 + S] = (UINT8)(D3 < Live->MinimumDuty ? 100 : PercentFromDuty(D3));
   } else if (Profile < KFAN_PROFILE_MANUAL) {
     K[KFAN_PROFILE_BYTE] = (UINT8)Profile;
   } else if (Profile == KFAN_PROFILE_FULL_SPEED) {
