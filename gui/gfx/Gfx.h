@@ -90,6 +90,9 @@ class CGfxBitmap : public CRtlObject {
   // height of 0 gives an empty bitmap with no pixels.  NULL for a negative or
   // oversized size or when memory runs out.
   static CGfxBitmap *Create(INT32 Width, INT32 Height);
+  // The same with its pixels left as the allocator gives them, for a
+  // decoder that writes every one.
+  static CGfxBitmap *CreateUncleared(INT32 Width, INT32 Height);
   // A bitmap over caller pixels (RowBytes >= Width x 4, a multiple of 4);
   // the memory must outlive the bitmap.
   static CGfxBitmap *CreateOver(VOID *Pixels, INT32 Width, INT32 Height, INT32 RowBytes);
@@ -116,6 +119,7 @@ class CGfxBitmap : public CRtlObject {
   CGfxBitmap() = default;
   ~CGfxBitmap() = default;
   static CGfxBitmap *Wrap(VOID *Surface, VOID *OwnPixels, INT32 Width, INT32 Height, INT32 RowBytes);
+  static CGfxBitmap *CreateOwn(INT32 Width, INT32 Height, BOOLEAN Clear);
 
   VOID *Surface_;
   UINT32 RefCount_;

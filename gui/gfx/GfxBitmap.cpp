@@ -64,10 +64,11 @@ CGfxBitmap *CGfxBitmap::Wrap(VOID *Surface, VOID *OwnPixels, INT32 Width, INT32 
 }
 
 /**
-  A bitmap of Width x Height zero-filled pixels of its own.  NULL for a
-  negative or oversized size, or when memory or the surface cannot be had.
+  A bitmap of Width x Height pixels of its own, zero-filled when Clear is
+  set.  NULL for a negative or oversized size, or when memory or the surface
+  cannot be had.
 **/
-CGfxBitmap *CGfxBitmap::Create(INT32 Width, INT32 Height) {
+CGfxBitmap *CGfxBitmap::CreateOwn(INT32 Width, INT32 Height, BOOLEAN Clear) {
   if (!SizeAllowed(Width, Height)) {
     return NULL;
   }
@@ -75,7 +76,7 @@ CGfxBitmap *CGfxBitmap::Create(INT32 Width, INT32 Height) {
   if (Bytes == 0) {
     return Wrap(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0), NULL, Width, Height, Width * 4);
   }
-  VOID *Pixels = RtlZeroAlloc(Bytes);
+  VOID *Pixels = Clear ? RtlZeroAlloc(Bytes) : RtlMalloc(Bytes);
   if (Pixels == NULL) {
     return NULL;
   }
@@ -83,6 +84,10 @@ CGfxBitmap *CGfxBitmap::Create(INT32 Width, INT32 Height) {
                                                   Width * 4),
               Pixels, Width, Height, Width * 4);
 }
+
+CGfxBitmap *CGfxBitmap::Create(INT32 Width, INT32 Height) { return CreateOwn(Width, Height, TRUE); }
+
+CGfxBitmap *CGfxBitmap::CreateUncleared(INT32 Width, INT32 Height) { return CreateOwn(Width, Height, FALSE); }
 
 /**
   A bitmap over caller memory of RowBytes per row.  NULL for bad arguments

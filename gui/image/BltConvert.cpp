@@ -115,11 +115,12 @@ EFI_STATUS ConvertBmpToGopBlt(const VOID *BmpImage, UINTN BmpImageSize, VOID **G
     const UINT8 *Entry = ColourMap + Index * 4;
     Palette[Index] = (UINT32)Entry[0] | (UINT32)Entry[1] << 8 | (UINT32)Entry[2] << 16;
   }
+  const BMP_ROW_FORMAT Format = {Bits, Palette, Colours, 0, (BOOLEAN)!Allocated, BmpRowsCanShuffle()};
   UINT32 *Blt = (UINT32 *)*GopBlt;
   for (UINT32 Row = 0; Row < Height; Row++) {
     const UINT8 *Source = Data + PixelOffset + Row * RowBytes;
     UINT32 *Target = Blt + (UINT64)(Height - 1 - Row) * Width;
-    if (!BmpConvertRow(Source, Target, Width, Bits, Palette, Colours, 0, !Allocated)) {
+    if (!BmpConvertRow(&Format, Source, Target, Width)) {
       DropBltBuffer(GopBlt, Allocated);
       return EFI_UNSUPPORTED;
     }

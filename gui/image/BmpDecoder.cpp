@@ -74,7 +74,7 @@ class CBmpDecoder : public CImageDecoder {
     if (PixelOffset > Size || RowBytes * (UINT64)Height > (UINT64)(Size - PixelOffset)) {
       return NULL;
     }
-    CGfxBitmap *Bitmap = CGfxBitmap::Create(Width, Height);
+    CGfxBitmap *Bitmap = CGfxBitmap::CreateUncleared(Width, Height);  // every row is written
     UINT32 *Pixels = Bitmap != NULL ? Bitmap->Pixels() : NULL;
     if (Pixels == NULL) {
       if (Bitmap != NULL) Bitmap->Release();
@@ -87,11 +87,12 @@ class CBmpDecoder : public CImageDecoder {
       const UINT8 *Entry = Palette + (Index < PaletteEntries ? Index : 0) * 4;
       Colours[Index] = (UINT32)Entry[2] << 16 | (UINT32)Entry[1] << 8 | Entry[0];
     }
+    const BMP_ROW_FORMAT Format = {Bits, Colours, 256, 0xFF000000u, FALSE, BmpRowsCanShuffle()};
     UINTN Stride = (UINTN)Bitmap->RowBytes() / sizeof(UINT32);
     for (INT32 Row = 0; Row < Height; Row++) {
       const UINT8 *Source = Data + PixelOffset + (UINT64)Row * RowBytes;
       INT32 Target = TopDown ? Row : Height - 1 - Row;
-      BmpConvertRow(Source, Pixels + (UINTN)Target * Stride, (UINT32)Width, Bits, Colours, 256, 0xFF000000u, FALSE);
+      BmpConvertRow(&Format, Source, Pixels + (UINTN)Target * Stride, (UINT32)Width);
     }
     Bitmap->MarkDirty();
     return Bitmap;

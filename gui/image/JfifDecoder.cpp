@@ -66,9 +66,10 @@ class CJfifDecoder : public CImageDecoder {
  private:
   UINT32 SampleSize_ = 1;
 
-  // A new bitmap of Width x Height with its pixels, or NULL.
+  // A new bitmap of Width x Height with its pixels, or NULL.  They are not
+  // cleared: the decode or the sampling writes every one.
   static CGfxBitmap *NewBitmap(UINT32 Width, UINT32 Height) {
-    CGfxBitmap *Result = CGfxBitmap::Create((INT32)Width, (INT32)Height);
+    CGfxBitmap *Result = CGfxBitmap::CreateUncleared((INT32)Width, (INT32)Height);
     if (Result != NULL && Result->Pixels() == NULL) {
       Result->Release();
       Result = NULL;

@@ -1,5 +1,7 @@
 #include "host/hw/Hardware.h"
 
+#include <cpuid.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,16 @@ constexpr uint16_t kDelayPort = 0xEB;
 constexpr uint16_t kPciAddress = 0xCF8;
 constexpr uint16_t kResetControl = 0xCF9;
 constexpr uint16_t kPciData = 0xCFC;
+
+// Leaf 1's ECX bits of the SSE family beyond SSE2 (SSE3, SSSE3, SSE4.1,
+// SSE4.2): the driver runs on this machine's processor and chooses its code
+// by them, so the simulated processor reports them as this one has them.
+constexpr uint32_t kSimdFeatures = 1u << 0 | 1u << 9 | 1u << 19 | 1u << 20;
+
+uint32_t HostSimdFeatures() {
+  unsigned Eax = 0, Ebx = 0, Ecx = 0, Edx = 0;
+  return __get_cpuid(1, &Eax, &Ebx, &Ecx, &Edx) ? (Ecx & kSimdFeatures) : 0;
+}
 
 // Reset-control bits: bit 2 starts the reset; bit 1 (hard reset) or bit 3
 // (full reset) make it cold, without them it is warm.
@@ -97,7 +109,7 @@ Hardware::Hardware(Firmware &Platform) : Platform_(Platform) {
   const uint32_t Vendor[3] = {Text4("Auth"), Text4("enti"), Text4("cAMD")};
   const uint32_t Signature = 0x00A20F12;  // family 0xF + 0xA = 0x19, model 0x21, stepping 2
   SetCpuid(0x00000000, 0, {0x00000010, Vendor[0], Vendor[2], Vendor[1]});
-  SetCpuid(0x00000001, 0, {Signature, 0x00100800, 0x7ED8320B, 0x178BFBFF});
+  SetCpuid(0x00000001, 0, {Signature, 0x00100800, (0x7ED8320B & ~kSimdFeatures) | HostSimdFeatures(), 0x178BFBFF});
   SetCpuid(0x80000000, 0, {0x80000008, Vendor[0], Vendor[2], Vendor[1]});
   SetCpuid(0x80000001, 0, {Signature, 0x20000000, 0x75C237FF, 0x2FD3FBFF});
   char Brand[48] = "Host Simulated Processor";

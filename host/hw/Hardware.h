@@ -58,7 +58,8 @@ class Hardware {
 
   // MSRs (an unknown MSR reads 0) and CPUID.  CPUID answers the registers
   // set for (Leaf, SubLeaf), else those set for (Leaf, 0), else zeros; the
-  // defaults describe a family 0x19 "AuthenticAMD" processor.
+  // defaults describe a family 0x19 "AuthenticAMD" processor with the SSE
+  // extensions of the processor the host runs on.
   void SetMsr(uint32_t Index, uint64_t Value) { Msrs_[Index] = Value; }
   uint64_t ReadMsr(uint32_t Index);
   void WriteMsr(uint32_t Index, uint64_t Value);

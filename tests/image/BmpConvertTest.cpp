@@ -5,6 +5,8 @@
 #include "engine/rtl/Rtl.h"
 #include "gui/ImageTestData.h"
 #include "gui/image/BltConvert.h"
+#include "gui/image/BmpRows.h"
+#include "host/hw/Hardware.h"
 #include "support/EngineTest.h"
 
 namespace image_tests {
@@ -80,6 +82,36 @@ TEST_F(BmpConvertTest, DepthsRowOrderAndPadding) {
     EXPECT_EQ(Out.Size, C.Width * C.Height * 4) << C.Name;
     EXPECT_EQ(Out.Pixels, C.Pixels) << C.Name;
   }
+}
+
+// 24-bit rows of every width up to 70 pixels (the sixteen-pixel blocks,
+// the four-pixel loads and the byte-wise tail), each from a buffer of
+// exactly its bytes, through both vector paths; and the choice between
+// them follows the processor's CPUID.
+TEST_F(BmpConvertTest, TwentyFourBitRowsOfEveryWidthOnBothPaths) {
+  const BOOLEAN HostShuffles = BmpRowsCanShuffle();
+  for (UINT32 Width = 1; Width <= 70; Width++) {
+    std::vector<uint8_t> Row((size_t)Width * 3);
+    for (size_t Byte = 0; Byte < Row.size(); Byte++) {
+      Row[Byte] = (uint8_t)(Byte * 37 + Width);
+    }
+    for (BOOLEAN Shuffle : {(BOOLEAN)FALSE, HostShuffles}) {
+      const BMP_ROW_FORMAT Format = {24, nullptr, 0, 0xFF000000u, FALSE, Shuffle};
+      std::vector<UINT32> Pixels(Width, 0);
+      ASSERT_TRUE(BmpConvertRow(&Format, Row.data(), Pixels.data(), Width));
+      for (UINT32 X = 0; X < Width; X++) {
+        UINT32 Expected = 0xFF000000u | Row[X * 3] | Row[X * 3 + 1] << 8 | Row[X * 3 + 2] << 16;
+        ASSERT_EQ(Pixels[X], Expected) << "width " << Width << ", pixel " << X << (Shuffle ? ", shuffled" : "");
+      }
+    }
+  }
+  host::Hardware &Cpu = Fw().hardware();
+  std::array<uint32_t, 4> Leaf1 = Cpu.Cpuid(1, 0);
+  Cpu.SetCpuid(1, 0, {Leaf1[0], Leaf1[1], Leaf1[2] & ~(1u << 9), Leaf1[3]});
+  EXPECT_FALSE(BmpRowsCanShuffle()) << "no SSSE3";
+  Cpu.SetCpuid(0, 0, {0, 0, 0, 0});
+  Cpu.SetCpuid(1, 0, Leaf1);
+  EXPECT_FALSE(BmpRowsCanShuffle()) << "no leaf 1";
 }
 
 // A 108-byte header puts the colour map at 14 + 108, not at 54.
