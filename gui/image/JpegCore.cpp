@@ -169,9 +169,25 @@ BOOLEAN ParseScanHeader(const UINT8 *Data, UINTN Size, UINTN Position, JPEG_IMAG
   return TRUE;
 }
 
-BOOLEAN ParseComplete(const PARSE_STATE *State) {
+/**
+  Whether the entropy-coded data could describe the whole frame.  Every
+  block takes two bits at least (a DC code and an AC code of one bit or
+  more) and the data after the scan header gives at most eight bits a byte,
+  so a frame of more blocks than that cannot decode: it is refused before
+  anything is allocated for it (a small file claiming a huge frame would
+  otherwise take a buffer of the frame's size).
+**/
+BOOLEAN ScanCanHoldFrame(const JPEG_IMAGE *Image) {
+  UINT32 McuWidth = 8 * (Image->Sampling[0] >> 4);
+  UINT32 McuHeight = 8 * (Image->Sampling[0] & 0x0F);
+  UINT64 Mcus = (UINT64)((Image->Width + McuWidth - 1) / McuWidth) * ((Image->Height + McuHeight - 1) / McuHeight);
+  UINT64 Blocks = Mcus * ((McuWidth / 8) * (McuHeight / 8) + 2);
+  return Image->ScanOffset <= Image->Size && Blocks * 2 <= (UINT64)(Image->Size - Image->ScanOffset) * 8;
+}
+
+BOOLEAN ParseComplete(const PARSE_STATE *State, const JPEG_IMAGE *Image) {
   return State->Frame && State->Scan && State->QuantTables == 2 && State->HuffmanTables == 4 &&
-         State->QuantFiled == 0x3 && State->HuffmanFiled == 0xF;
+         State->QuantFiled == 0x3 && State->HuffmanFiled == 0xF && ScanCanHoldFrame(Image);
 }
 
 // ---- Entropy-coded data ------------------------------------------------------------------
@@ -618,7 +634,7 @@ EFI_STATUS JpegParseByteScan(const UINT8 *Data, UINTN Size, JPEG_IMAGE *Image) {
     }
     Position = End - 1;
   }
-  return ParseComplete(&State) && State.Jfif ? EFI_SUCCESS : EFI_UNSUPPORTED;
+  return ParseComplete(&State, Image) && State.Jfif ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
 /**
@@ -674,7 +690,7 @@ EFI_STATUS JpegParseSegments(const UINT8 *Data, UINTN Size, JPEG_IMAGE *Image) {
     }
     Position = End;
   }
-  return ParseComplete(&State) ? EFI_SUCCESS : EFI_UNSUPPORTED;
+  return ParseComplete(&State, Image) ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
 /**

@@ -7,7 +7,9 @@
 // The input is outside data.  Every segment, table and count is checked
 // against the segment and the file before it is read, and the entropy-coded
 // data is read only up to the end of the file: a scan that ends before its
-// last MCU fails.
+// last MCU fails.  A frame of more blocks than the data after the scan
+// header could hold (two bits a block at least) is refused by the parses,
+// before any buffer of the frame's size exists.
 #pragma once
 
 #include "Uefi.h"

@@ -207,4 +207,42 @@ inline std::vector<JpegSegment> WithSegment(std::vector<JpegSegment> Segments, u
   return Segments;
 }
 
+// The file with its frame claiming Width x Height (its data unchanged).
+inline std::vector<uint8_t> WithFrameSize(const std::vector<uint8_t> &File, uint16_t Width, uint16_t Height) {
+  std::vector<JpegSegment> Segments = SplitJpeg(File);
+  for (JpegSegment &S : Segments) {
+    if (S.Marker == 0xC0) {
+      S.Bytes[5] = (uint8_t)(Height >> 8);
+      S.Bytes[6] = (uint8_t)Height;
+      S.Bytes[7] = (uint8_t)(Width >> 8);
+      S.Bytes[8] = (uint8_t)Width;
+    }
+  }
+  return JoinJpeg(Segments);
+}
+
+// The least data a 4:2:0 frame can have: every Huffman table holds one
+// code of one bit (DC difference 0, AC end of block), so each block is two
+// zero bits and the picture is mid grey.  DataBytes zero bytes follow the
+// scan header; no EOI ends the file.
+inline std::vector<uint8_t> MinimalJpeg(uint16_t Width, uint16_t Height, size_t DataBytes) {
+  std::vector<uint8_t> File = {0xFF, 0xD8, 0xFF, 0xDB, 0, 132};
+  for (uint8_t Table = 0; Table < 2; Table++) {
+    File.push_back(Table);
+    File.insert(File.end(), 64, 1);
+  }
+  File.insert(File.end(), {0xFF, 0xC0, 0, 17, 8, (uint8_t)(Height >> 8), (uint8_t)Height, (uint8_t)(Width >> 8),
+                           (uint8_t)Width, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
+  File.insert(File.end(), {0xFF, 0xC4, 0, 74});
+  for (uint8_t Class : {0x00, 0x10, 0x01, 0x11}) {
+    File.push_back(Class);
+    File.push_back(1);  // one code of one bit
+    File.insert(File.end(), 15, 0);
+    File.push_back(0);  // its symbol
+  }
+  File.insert(File.end(), {0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0});
+  File.insert(File.end(), DataBytes, 0);
+  return File;
+}
+
 }  // namespace image_tests
