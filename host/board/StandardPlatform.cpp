@@ -3,6 +3,7 @@
 #include "host/collation/UnicodeCollation.h"
 #include "host/console/TextConsole.h"
 #include "host/devpath/DevicePathToText.h"
+#include "host/fv/SectionExtraction.h"
 #include "host/hii/HiiDatabase.h"
 #include "host/statuscode/StatusCodes.h"
 #include "host/tables/HobList.h"
@@ -42,6 +43,9 @@ void InstallStandardPlatform(Firmware &Platform, const StandardPlatformOptions &
   }
   if (Options.UnicodeCollation) {
     InstallUnicodeCollation(Platform);
+  }
+  if (Options.Decompress) {
+    InstallDecompress(Platform);
   }
 }
 

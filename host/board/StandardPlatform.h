@@ -1,5 +1,6 @@
 // A platform with the common devices present: the status-code protocol, the
-// text console, the HII protocols and the hand-off block list.  Boards and
+// text console, the HII protocols, the hand-off block list and the
+// decompressor of firmware sections.  Boards and
 // test fixtures start from it and add or leave out what they need.
 #pragma once
 
@@ -20,6 +21,7 @@ struct StandardPlatformOptions {
   bool Hobs = true;
   bool DevicePathToText = true;
   bool UnicodeCollation = true;
+  bool Decompress = true;  // EFI_DECOMPRESS_PROTOCOL
 };
 
 void InstallStandardPlatform(Firmware &Platform, const StandardPlatformOptions &Options = {});

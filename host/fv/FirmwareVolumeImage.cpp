@@ -84,6 +84,9 @@ void PutSection(std::vector<uint8_t> &Out, EFI_SECTION_TYPE Type, const std::vec
 // The section's body after its common header: encapsulation headers before
 // the children's stream.
 std::vector<uint8_t> SectionBody(const FvSection &Section, bool Extended) {
+  if (Section.BodyAsIs) {
+    return Section.Data;
+  }
   std::vector<uint8_t> Body;
   switch (Section.Type) {
     case EFI_SECTION_COMPRESSION: {

@@ -27,6 +27,9 @@ struct FvSection {
   EFI_GUID SubTypeGuid{};
   // EFI_SECTION_COMPRESSION (uncompressed) or GUID-defined: nested sections.
   std::vector<FvSection> Children;
+  // Data is the whole body after the common header, encoded elsewhere (a
+  // compressed section, a malformed one); SubTypeGuid and Children unused.
+  bool BodyAsIs = false;
 };
 
 struct FvFile {

@@ -389,6 +389,15 @@ void Images::RegisterLoadableBuffer(const std::vector<uint8_t> &Bytes, ImageMain
   P_->Loadables.push_back(Loadable{false, Bytes, std::move(Main), Accepted});
 }
 
+void Images::DenyLoadableBuffer(const std::vector<uint8_t> &Bytes, EFI_STATUS Status) {
+  RegisterLoadableBuffer(Bytes, [](EFI_HANDLE, EFI_SYSTEM_TABLE *) { return EFI_SUCCESS; });
+  for (Loadable &Existing : P_->Loadables) {
+    if (!Existing.ByPath && Existing.Key == Bytes) {
+      Existing.Denied = Status;
+    }
+  }
+}
+
 const std::vector<std::vector<uint8_t>> &Images::LoadRequests() const { return P_->Requests; }
 
 // Loads a registered image, from SourceBuffer when given (DevicePath then

@@ -57,6 +57,8 @@ class Images {
   // An image at DevicePath whose load the platform refuses outright:
   // LoadImage answers Status (EFI_ACCESS_DENIED, say) and no handle.
   void DenyLoadable(const std::vector<uint8_t> &DevicePath, EFI_STATUS Status);
+  // The same for an image given by its bytes.
+  void DenyLoadableBuffer(const std::vector<uint8_t> &Bytes, EFI_STATUS Status);
   // Boot images (loaded by path or buffer) still loaded now.
   size_t LoadedBootImages() const;
   // Images LoadImage was asked for, as device-path bytes (empty for buffers).
