@@ -372,7 +372,9 @@ uint8_t Hardware::PciRead8(uint8_t Bus, uint8_t Device, uint8_t Function, uint16
     return 0xFF;
   }
   if (IsSmnData(Device, Function, Offset)) {
-    return (uint8_t)(Smn(Bus, SmnIndex(Space)) >> (8 * (Offset - kSmnData)));
+    uint32_t Address = SmnIndex(Space);
+    uint32_t Value = SmnView_ ? SmnView_(Bus, Address, Smn(Bus, Address)) : Smn(Bus, Address);
+    return (uint8_t)(Value >> (8 * (Offset - kSmnData)));
   }
   return Space[Offset & 0xFFF];
 }

@@ -96,6 +96,11 @@ class Hardware {
   // that function exists.
   void SetSmn(uint8_t Bus, uint32_t Address, uint32_t Value) { Smn_[{Bus, Address}] = Value; }
   uint32_t Smn(uint8_t Bus, uint32_t Address) const;
+  // Registers whose reads are not plain storage: the view answers a read of
+  // the data dword from the stored value (a device model sets it; the last
+  // one set serves).
+  using SmnView = std::function<uint32_t(uint8_t Bus, uint32_t Address, uint32_t Stored)>;
+  void SetSmnView(SmnView View) { SmnView_ = std::move(View); }
   // A TPM fitted at 0xFED40000: the access register of each locality
   // (0x1000 apart) reads valid (bit 7); a request (bit 1) makes the locality
   // active (bit 5), relinquishing (bit 5) ends it.  Without a TPM the
@@ -149,6 +154,7 @@ class Hardware {
   uint64_t PcieBase_ = 0xF0000000ULL;
   unsigned PcieBuses_ = 128;
   std::map<std::pair<uint8_t, uint32_t>, uint32_t> Smn_;
+  SmnView SmnView_;
   bool TpmPresent_ = false;
   uint8_t TpmActiveLocality_ = 0xFF;  // none
   std::vector<HwAccess> Log_;

@@ -1,6 +1,9 @@
 // A PCI function as its bus driver publishes it: a device path ending in
-// its PCI node and EFI_PCI_IO_PROTOCOL, of which the engine asks only the
-// location.  Devices below it (disks, USB) hang their paths on its path.
+// its PCI node and EFI_PCI_IO_PROTOCOL, which answers its location and reads
+// its configuration space from the board's register model (all ones while
+// the model has no such function; the reads are counted, not logged as
+// hardware accesses).  Devices below it (disks, USB) hang their paths on its
+// path.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,9 @@ class PciDevice {
 
   EFI_HANDLE Handle() const { return Handle_; }
   const std::vector<uint8_t> &Path() const { return Path_; }
+  EFI_PCI_IO_PROTOCOL *Protocol() { return &Interface_.Protocol; }
+  // Configuration reads through the protocol so far.
+  unsigned ConfigReads() const { return ConfigReads_; }
 
   struct Interface {
     EFI_PCI_IO_PROTOCOL Protocol;  // first
@@ -38,6 +44,7 @@ class PciDevice {
   uint8_t Function_;
   EFI_HANDLE Handle_ = nullptr;
   Interface Interface_{};
+  unsigned ConfigReads_ = 0;
 };
 
 }  // namespace host

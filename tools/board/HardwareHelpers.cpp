@@ -25,6 +25,19 @@ UINTN PciExpressAddress(UINTN Bus, UINTN Device, UINTN Function, UINTN Register)
   return PCI_EXPRESS_BASE | (Bus << 20) | (Device << 15) | (Function << 12) | Register;
 }
 
+#define SMN_INDEX_REGISTER 0xB8
+#define SMN_DATA_REGISTER 0xBC
+
+VOID ReadSmnRegister(UINT32 Bus, UINT32 Address, UINT32 *Value) {
+  MmioWrite32(PciExpressAddress(Bus, 0, 0, SMN_INDEX_REGISTER), Address);
+  *Value = MmioRead32(PciExpressAddress(Bus, 0, 0, SMN_DATA_REGISTER));
+}
+
+VOID WriteSmnRegister(UINT32 Bus, UINT32 Address, const UINT32 *Value) {
+  MmioWrite32(PciExpressAddress(Bus, 0, 0, SMN_INDEX_REGISTER), Address);
+  MmioWrite32(PciExpressAddress(Bus, 0, 0, SMN_DATA_REGISTER), *Value);
+}
+
 EFI_STATUS ReadPlatformType(UINT8 *Type, UINT8 *Flag) {
   BOARD_PLATFORM_INFO_PROTOCOL *Info = NULL;
   EFI_STATUS Status = gBS->LocateProtocol(&gBoardPlatformInfoProtocolGuid, NULL, (VOID **)&Info);

@@ -48,5 +48,13 @@ UINT8 ChipsetDie(VOID);
 // no root bus.
 EFI_STATUS GetChipsetControllerAddress(CHIPSET_CONTROLLER_ADDRESS *Address);
 
-// Address of a PCI configuration register in the memory-mapped window.
+// Address of a PCI configuration register in the memory-mapped window, and
+// the number of buses the board's window spans.
 UINTN PciExpressAddress(UINTN Bus, UINTN Device, UINTN Function, UINTN Register);
+#define PCI_EXPRESS_BUSES 128
+
+// The processor's SMN registers behind the index and data pair (0xB8, 0xBC)
+// of the root complex {Bus, 0, 0}, through the memory-mapped window.
+// Nothing is checked; an absent root complex reads all ones.
+VOID ReadSmnRegister(UINT32 Bus, UINT32 Address, UINT32 *Value);
+VOID WriteSmnRegister(UINT32 Bus, UINT32 Address, const UINT32 *Value);
