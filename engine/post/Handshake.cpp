@@ -302,8 +302,9 @@ enum BOOT_LOOP_STEP { LoopTop, NothingBooted, NoBootOption };
   session when one is requested (a nested handshake returns after it), then
   BootNext and the active run of BootOrder, less its applications.  When the
   list fails the table decides: another pass after a key poll, setup, or
-  "No option to boot to." and a key.  A restricted login is never given setup: its passes try a
-  legacy boot and then wait for a key, so that nothing spins.
+  "No option to boot to." and a key.  A restricted login is never given
+  setup: its passes try a legacy boot and then wait for a key, so that
+  nothing spins.
 
   @return the status of the last setup session or boot attempt, on the
           paths that leave the handshake.

@@ -45,15 +45,10 @@ TEST_F(JfifDecoderTest, AJfifFileBecomesAnOpaqueBitmapOfThePicturesSize) {
 // A JFIF file of a few KB claiming 8000 x 8000 (as many pixels as a bitmap
 // may have): refused before the bitmap (256 MB) is asked for.
 TEST_F(JfifDecoderTest, AFrameItsDataCannotDescribeGetsNoBitmap) {
-  size_t Largest = 0;
-  Fw().pool().FailWhen([&Largest](EFI_MEMORY_TYPE, size_t Size, uint64_t) {
-    Largest = Size > Largest ? Size : Largest;
-    return false;
-  });
   std::vector<uint8_t> Claim = WithFrameSize(EncodeJpeg(64, 64, TestPicture(64, 64)), 8000, 8000);
+  LargestRequest Watch(Fw().pool());
   EXPECT_EQ(DecodeImageBytes(Claim.data(), Claim.size()), nullptr);
-  EXPECT_LT(Largest, (size_t)1 << 20);
-  Fw().pool().FailWhen(nullptr);
+  EXPECT_LT(Watch.Largest, (size_t)1 << 20);
 }
 
 TEST_F(JfifDecoderTest, TheByteScanNeedsJfifAndRefusesRestartIntervals) {

@@ -223,25 +223,23 @@ TEST_F(JpegConvertTest, TheSegmentWalkAcceptsAndRefuses) {
 // the least) is refused before a buffer of the frame's size is asked for;
 // a frame with exactly the least data still decodes.
 TEST_F(JpegConvertTest, AFrameItsDataCannotDescribeIsRefusedBeforeAnyBufferOfItsSize) {
-  size_t Largest = 0;
-  Fw().pool().FailWhen([&Largest](EFI_MEMORY_TYPE, size_t Size, uint64_t) {
-    Largest = Size > Largest ? Size : Largest;
-    return false;
-  });
   std::vector<uint8_t> Claim = WithFrameSize(EncodeJpeg(64, 64, TestPicture(64, 64)), 16000, 16000);
   ASSERT_LT(Claim.size(), 8192u);
-  EXPECT_EQ(Convert(Claim).Status, EFI_UNSUPPORTED) << "a few KB claiming 16000 x 16000";
-  EXPECT_LT(Largest, (size_t)1 << 20);
-
+  {
+    LargestRequest Watch(Fw().pool());
+    EXPECT_EQ(Convert(Claim).Status, EFI_UNSUPPORTED) << "a few KB claiming 16000 x 16000";
+    EXPECT_LT(Watch.Largest, (size_t)1 << 20);
+  }
   // 1024 x 1024 in 4:2:0: 4,096 MCUs of six blocks of two bits, 6,144 bytes.
-  Largest = 0;
-  EXPECT_EQ(Convert(MinimalJpeg(1024, 1024, 6143)).Status, EFI_UNSUPPORTED) << "one byte short";
-  EXPECT_LT(Largest, (size_t)1024 * 1024 * 4) << "no buffer of the picture's size";
+  {
+    LargestRequest Watch(Fw().pool());
+    EXPECT_EQ(Convert(MinimalJpeg(1024, 1024, 6143)).Status, EFI_UNSUPPORTED) << "one byte short";
+    EXPECT_LT(Watch.Largest, (size_t)1024 * 1024 * 4) << "no buffer of the picture's size";
+  }
   Converted Least = Convert(MinimalJpeg(1024, 1024, 6144));
   ASSERT_EQ(Least.Status, EFI_SUCCESS) << "the least data a frame can have";
   EXPECT_EQ(Least.Width, 1024u);
   EXPECT_EQ(Least.Pixels[1024 * 1024 - 1].Green, 128);
-  Fw().pool().FailWhen(nullptr);
 }
 
 // Samplings the core does not decode are refused whole, by both parses:

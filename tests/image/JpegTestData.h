@@ -1,7 +1,7 @@
 // JPEG files made at test time with the system's libjpeg, which also serves
 // as the reference decoder the core is compared with; and helpers that
 // rewrite a file's segments to build the variants the parsers must accept
-// or refuse.
+// or refuse; and a watch of the largest pool request a decode makes.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "host/bs/Pool.h"
 
 // The firmware types define INT32 already; the library's header is told so.
 #define XMD_H
@@ -206,6 +208,19 @@ inline std::vector<JpegSegment> WithSegment(std::vector<JpegSegment> Segments, u
   Segments.insert(Segments.begin() + 1, Segment);
   return Segments;
 }
+
+// The largest request made of Pool while this lives (none fails).
+struct LargestRequest {
+  explicit LargestRequest(host::Pool &Watched) : Pool(Watched) {
+    Pool.FailWhen([this](EFI_MEMORY_TYPE, size_t Size, uint64_t) {
+      Largest = Size > Largest ? Size : Largest;
+      return false;
+    });
+  }
+  ~LargestRequest() { Pool.FailWhen(nullptr); }
+  host::Pool &Pool;
+  size_t Largest = 0;
+};
 
 // The file with its frame claiming Width x Height (its data unchanged).
 inline std::vector<uint8_t> WithFrameSize(const std::vector<uint8_t> &File, uint16_t Width, uint16_t Height) {
