@@ -10,7 +10,10 @@
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/VariableCache.h"
 #include "guid/BoardVariables.h"
+#include "protocol/BoardPlatform.h"
 #include "protocol/FirmwareVolume2.h"
+#include "protocol/OemBadging.h"
+#include "tools/board/HardwareHelpers.h"
 
 UINTN PostLogoWidth;
 UINTN PostLogoHeight;
@@ -20,6 +23,35 @@ UINTN PostLogoScreenHeight;
 #define QUIET_BOOT_FULL_LOGO 2
 #define SETUP_BYTE_SETUP_HINT 667
 #define SETUP_HINT_GREY 0x00989898U
+#define UHD_WIDTH 3840
+#define UHD_HEIGHT 2160
+
+#define OCMR_BYTE_GAIN_BANNER 54
+#define OCMR_REFERENCE_CLOCK_OFFSET 2
+#define OC_GAIN_BANNER_WIDTH 285
+#define OC_GAIN_MAX_SHOWN 99
+
+// The setup hint for ultra-high-resolution screens.
+static constexpr EFI_GUID mUhdHintFileGuid = {
+    0x88EAB212, 0xC64F, 0x4DE0, {0xB8, 0x3C, 0x0D, 0xBE, 0x61, 0x4E, 0xEA, 0xCC}};
+// The gain banner's background and its percent sign.
+static constexpr EFI_GUID mOcBannerFileGuid = {
+    0x214CF916, 0xE34D, 0x4A0A, {0xA6, 0x7D, 0x98, 0x25, 0x09, 0x78, 0x3C, 0x14}};
+static constexpr EFI_GUID mOcPercentFileGuid = {
+    0x64319970, 0x9EDB, 0x49BC, {0xA7, 0xD0, 0xF0, 0x8C, 0x60, 0x56, 0xA3, 0xB2}};
+// The digits 0 to 9 of the banner.
+static constexpr EFI_GUID mOcDigitFileGuids[10] = {
+    {0x5B201283, 0x4CD5, 0x4DD6, {0xB3, 0x00, 0x8F, 0x39, 0xEE, 0x82, 0xB6, 0x6D}},
+    {0xC515A6B9, 0x69D3, 0x4019, {0xBC, 0x1B, 0x1E, 0x39, 0x46, 0xBF, 0xAD, 0xDA}},
+    {0x86ED18E3, 0xAFBE, 0x4AA8, {0x9B, 0x48, 0x22, 0xB5, 0x13, 0xE3, 0x9B, 0x31}},
+    {0x73984CDE, 0xE166, 0xAAA3, {0x41, 0x39, 0x02, 0x56, 0x59, 0xB4, 0x80, 0xD5}},
+    {0x2729DA2E, 0x6D75, 0x42C0, {0xB1, 0xB3, 0x97, 0x4B, 0xC0, 0x70, 0xC3, 0xC8}},
+    {0x74D09D73, 0xEA28, 0x4C3B, {0x98, 0xF7, 0x7D, 0x63, 0x87, 0xF0, 0x3A, 0xD5}},
+    {0xE137C6D3, 0x4F2B, 0xB718, {0xA6, 0x7D, 0x62, 0xDC, 0xBD, 0x60, 0xE0, 0x41}},
+    {0x8ED397B7, 0x4555, 0x4E5D, {0xA3, 0xF6, 0x5E, 0x2E, 0xF7, 0xE7, 0x07, 0xEC}},
+    {0xF86BDB9F, 0x9701, 0x419B, {0x95, 0xF4, 0x2C, 0xDF, 0xBE, 0xEB, 0x8E, 0x08}},
+    {0x7D18864E, 0xA967, 0x4647, {0x96, 0x6F, 0x3C, 0xF2, 0x07, 0x7C, 0x66, 0x77}},
+};
 
 // The raw section of a board image file from the firmware volumes.
 static EFI_STATUS ReadBoardImage(const EFI_GUID *File, VOID **Image, UINTN *Size) {
@@ -32,60 +64,150 @@ static EFI_STATUS ReadBoardImage(const EFI_GUID *File, VOID **Image, UINTN *Size
   return ReadFvRawSection(File, Image, Size, Count, Handles);
 }
 
-static UINT8 ReadSetupByte(UINTN Offset) {
-  UINT8 *Setup = (UINT8 *)DxeAllocateZeroPool(SETUP_VARIABLE_SIZE);
-  if (Setup == NULL) {
+/**
+  A board variable read into a zeroed pool buffer of Size bytes (a shorter
+  value leaves the rest zero); the caller frees it.
+
+  @return EFI_OUT_OF_RESOURCES, or GetVariable's failure (a larger value
+          included).
+**/
+static EFI_STATUS ReadBoardVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINTN Size, UINT8 **Buffer) {
+  UINT8 *Value = (UINT8 *)DxeAllocateZeroPool(Size);
+  if (Value == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  EFI_STATUS Status = gRT->GetVariable(Name, Guid, NULL, &Size, Value);
+  if (EFI_ERROR(Status)) {
+    DxeFreePool(Value);
+    return Status;
+  }
+  *Buffer = Value;
+  return EFI_SUCCESS;
+}
+
+// Byte 667 of the Setup store: the setup hint is asked for; 0 when the store
+// cannot be read.
+static UINT8 SetupHintByte(VOID) {
+  UINT8 *Setup = NULL;
+  if (EFI_ERROR(ReadBoardVariable(u"Setup", &gSetupVariableGuid, SETUP_VARIABLE_SIZE, &Setup))) {
     return 0;
   }
-  UINTN Size = SETUP_VARIABLE_SIZE;
-  UINT8 Value = 0;
-  if (!EFI_ERROR(gRT->GetVariable(u"Setup", &gSetupVariableGuid, NULL, &Size, Setup))) {
-    Value = Setup[Offset];
-  }
+  UINT8 Value = Setup[SETUP_BYTE_SETUP_HINT];
   DxeFreePool(Setup);
   return Value;
+}
+
+// The engine store's quiet-boot byte is 2: quiet boot with the full-screen
+// logo.
+static BOOLEAN FullScreenLogoSelected(VOID) {
+  UINTN StoreSize = 0;
+  UINT8 *Store = (UINT8 *)GetEngineStore(&StoreSize);
+  BOOLEAN FullLogo =
+      Store != NULL && StoreSize >= ENGINE_STORE_SIZE && Store[ENGINE_STORE_PASSWORD_BYTES] == QUIET_BOOT_FULL_LOGO;
+  WipeAndFreePool(&Store, StoreSize);
+  return FullLogo;
+}
+
+// An image buffer after its draw: freed unless the engine keeps POST images.
+static VOID ReleasePostImage(VOID *Image) {
+  if (!KeepPostImages) {
+    DxeFreePool(Image);
+  }
+}
+
+// A board image file drawn at its natural size (no fit to the logo box),
+// with logo tracking on while it is drawn.
+static VOID DrawBoardImageFile(const EFI_GUID *File, UINT32 Placement, UINTN X, UINTN Y) {
+  VOID *Image = NULL;
+  UINTN Size = 0;
+  if (EFI_ERROR(ReadBoardImage(File, &Image, &Size))) {
+    return;
+  }
+  PostImageScaling = 0;
+  UINTN Width;
+  UINTN Height;
+  LogoTrackingState = 1;
+  DrawPostImage(Image, Size, Placement, X, Y, FALSE, &Width, &Height);
+  LogoTrackingState = 0;
+  ReleasePostImage(Image);
+}
+
+/**
+  The pictures of every EFI_OEM_BADGING_PROTOCOL, each at its own placement
+  and coordinates.  The first one may change the video mode when no logo was
+  drawn before it.
+
+  @param Drawn  in: the logo was drawn; out: the last draw succeeded.
+**/
+static VOID DrawBadgingImages(BOOLEAN *Drawn) {
+  UINTN Count = 0;
+  EFI_HANDLE *Handles = NULL;
+  if (EFI_ERROR(gBS->LocateHandleBuffer(ByProtocol, &gEfiOemBadgingProtocolGuid, NULL, &Count, &Handles))) {
+    return;
+  }
+  BOOLEAN FirstImage = !*Drawn;
+  for (UINTN Index = 0; Index < Count; Index++) {
+    EFI_OEM_BADGING_PROTOCOL *Badging = NULL;
+    if (EFI_ERROR(gBS->HandleProtocol(Handles[Index], &gEfiOemBadgingProtocolGuid, (VOID **)&Badging))) {
+      continue;
+    }
+    UINT32 Instance = 0;
+    for (;;) {
+      EFI_BADGING_FORMAT Format;
+      UINT8 *Image = NULL;
+      UINTN Size = 0;
+      EFI_BADGING_DISPLAY_ATTRIBUTE Attribute;
+      UINTN X;
+      UINTN Y;
+      if (EFI_ERROR(Badging->GetImage(Badging, &Instance, &Format, &Image, &Size, &Attribute, &X, &Y))) {
+        break;
+      }
+      UINTN Width;
+      UINTN Height;
+      *Drawn = !EFI_ERROR(DrawPostImage(Image, Size, Attribute, X, Y, FirstImage, &Width, &Height));
+      ReleasePostImage(Image);
+      FirstImage = FALSE;
+    }
+  }
+  DxeFreePool(Handles);
 }
 
 /**
   The boot logo: with the quiet-boot byte 2 the full-screen logo (the mode
   chosen from the monitor, the logo fitted to 40 % of the screen with its
-  centre at 38.2 % of the height), else the logo centred.  Its rectangle is
-  tracked, captured as a BMP and, on the full-screen logo, handed to the
-  operating system in the boot graphics table.  Then the setup hint text on
-  screens below 3840 x 2160 when the Setup store asks for it.
-
-  Minimal body until the POST-screen hooks land: the OEM badging images are
-  not drawn yet.
+  centre at 38.2 % of the height), else the logo centred at its own size;
+  then the OEM badging pictures.  Logo tracking stays on over all of them,
+  so the logo bounds take in everything drawn, which is captured as a BMP and,
+  with the fit on, handed to the operating system in the boot graphics
+  table.  Then the setup hint text on screens below 3840 x 2160 when the
+  Setup store asks for it.  The logo's size and the screen's resolution are
+  kept for the hooks after it.
 **/
 VOID ShowPostLogo(VOID) {
   VOID *Logo = NULL;
   UINTN LogoSize = 0;
   BOOLEAN Drawn = FALSE;
+  PostLogoWidth = 0;
+  PostLogoHeight = 0;
+  LogoTrackingState = 1;
   if (!EFI_ERROR(ReadBoardImage(&gBootLogoFileGuid, &Logo, &LogoSize))) {
-    UINTN StoreSize = 0;
-    UINT8 *Store = (UINT8 *)GetEngineStore(&StoreSize);
-    BOOLEAN FullLogo = Store != NULL && StoreSize >= ENGINE_STORE_SIZE &&
-                       Store[ENGINE_STORE_PASSWORD_BYTES] == QUIET_BOOT_FULL_LOGO;
-    WipeAndFreePool(&Store, StoreSize);
     UINT32 Placement = 8;
-    if (FullLogo) {
-      QuietBootActive = 1;
+    if (FullScreenLogoSelected()) {
+      PostImageScaling = 1;
       SelectVideoModeFromEdid();
       Placement = 1;
     } else {
-      QuietBootActive = 0;
+      PostImageScaling = 0;
     }
-    LogoTrackingState = 1;
     Drawn = !EFI_ERROR(DrawPostImage(Logo, LogoSize, Placement, 0, 0, TRUE, &PostLogoWidth, &PostLogoHeight));
-    LogoTrackingState = 0;
-    if (!KeepPostImages) {
-      DxeFreePool(Logo);
-    }
+    ReleasePostImage(Logo);
   }
+  DrawBadgingImages(&Drawn);
+  LogoTrackingState = 0;
   if (Drawn) {
     VOID *Capture = CaptureLogoAsBmp();
     BOOLEAN Kept = FALSE;
-    if (Capture != NULL && QuietBootActive) {
+    if (Capture != NULL && PostImageScaling) {
       UINTN X, Y, Width, Height;
       TrackLogoBounds(&X, &Y, &Width, &Height, FALSE);
       Kept = !EFI_ERROR(InstallBgrtTable(Capture, X, Y, KeepPostImages));
@@ -95,18 +217,133 @@ VOID ShowPostLogo(VOID) {
     }
     UINTN ScreenWidth = 0;
     UINTN ScreenHeight = 0;
-    if (!EFI_ERROR(GetGraphicsResolution(&ScreenWidth, &ScreenHeight)) && ScreenWidth < 3840 && ScreenHeight < 2160 &&
-        ReadSetupByte(SETUP_BYTE_SETUP_HINT) == 1) {
+    if (!EFI_ERROR(GetGraphicsResolution(&ScreenWidth, &ScreenHeight)) && ScreenWidth < UHD_WIDTH &&
+        ScreenHeight < UHD_HEIGHT && SetupHintByte() == 1) {
       gPostMessageProtocol.DrawStringImage(u"Please press DEL or F2 to enter UEFI BIOS setting", 0, 60, 5,
                                            SETUP_HINT_GREY, 0);
     }
   }
+  PostLogoScreenWidth = 0;
+  PostLogoScreenHeight = 0;
   GetGraphicsResolution(&PostLogoScreenWidth, &PostLogoScreenHeight);
 }
 
-// Minimal bodies until the POST-screen hooks land: nothing is drawn.
-VOID ShowPostUhdImage(VOID) {}
-VOID ShowPostOcGainBanner(VOID) {}
-VOID ShowPostOcGainTens(VOID) {}
-VOID ShowPostOcGainUnits(VOID) {}
-VOID ShowPostOcGainPercent(VOID) {}
+// The setup hint as an image, at the bottom centre of screens of 3840 x 2160
+// and more (where the hint text would be too small).
+VOID ShowPostUhdImage(VOID) {
+  if ((PostLogoScreenWidth >= UHD_WIDTH || PostLogoScreenHeight >= UHD_HEIGHT) && SetupHintByte() != 0) {
+    DrawBoardImageFile(&mUhdHintFileGuid, 5, 0, 0);
+  }
+}
+
+/**
+  The overclocking gain in percent: the current core clock against the stock
+  clock that the board keeps in CMOS, the current clock scaled by the
+  reference clock setting (hundredths of the 10000 that stands for the
+  stock reference) when one is set.  0 when the clock did not rise or the
+  stock clock is unknown (0, as a blank CMOS reads); the products are
+  64-bit, so no setting overflows them.
+**/
+UINT32 ComputeOcGainPercent(UINT32 ReferenceClockSetting) {
+  UINT32 StockClock = 0;
+  UINT8 Cmos65;
+  UINT8 Cmos66;
+  ReadCmosRatio(&StockClock, &Cmos65, &Cmos66);
+  UINT64 Factor = ReferenceClockSetting != 0 ? ReferenceClockSetting / 100 : 10000;
+  UINT64 Current = (UINT64)CpuCoreFrequencyGet() * Factor;
+  UINT64 Stock = (UINT64)StockClock * 10000;
+  if (Stock == 0 || Current <= Stock) {
+    return 0;
+  }
+  UINT64 Gain = (Current - Stock) * 100 / Stock;
+  return Gain > 0xFFFFFFFFULL ? 0xFFFFFFFFU : (UINT32)Gain;
+}
+
+// The board's platform driver asks for the banner to stay off.
+static BOOLEAN OcGainBannerHidden(VOID) {
+  BOARD_PLATFORM_INFO_PROTOCOL *Info = NULL;
+  if (EFI_ERROR(gBS->LocateProtocol(&gBoardPlatformInfoProtocolGuid, NULL, (VOID **)&Info)) || Info == NULL) {
+    return FALSE;
+  }
+  UINT64 Answer = 0;
+  Info->Query(Info, BOARD_PLATFORM_QUERY_HIDE_OC_GAIN, &Answer);
+  return (UINT8)Answer == 1;
+}
+
+/**
+  The gain shown by the banner: 0 (no banner) when the platform driver hides
+  it, the overclocking store cannot be read or does not turn the banner on,
+  or the clock did not rise.  Gains of 100 % and more show as 99.
+**/
+static UINT32 ShownOcGain(VOID) {
+  if (OcGainBannerHidden()) {
+    return 0;
+  }
+  UINT8 *Settings = NULL;
+  if (EFI_ERROR(ReadBoardVariable(OCMR_SETTINGS_VARIABLE_NAME, &gOcmrSettingsVariableGuid, OCMR_SETTINGS_SIZE,
+                                  &Settings))) {
+    return 0;
+  }
+  UINT32 Reference;
+  CopyMem(&Reference, Settings + OCMR_REFERENCE_CLOCK_OFFSET, sizeof(Reference));
+  BOOLEAN BannerOn = Settings[OCMR_BYTE_GAIN_BANNER] != 0;
+  DxeFreePool(Settings);
+  if (!BannerOn) {
+    return 0;
+  }
+  UINT32 Gain = ComputeOcGainPercent(Reference);
+  return Gain > OC_GAIN_MAX_SHOWN ? OC_GAIN_MAX_SHOWN : Gain;
+}
+
+/**
+  Whether a banner can be placed and where: its top edge 40 pixels above the
+  lower edge of the logo as drawn (the full-screen logo's size as the fit
+  to 40 % of the screen gives it).  FALSE when no logo was drawn: there is
+  nothing to place the banner under.
+**/
+static BOOLEAN OcGainBannerTop(BOOLEAN FullScreenLogo, UINTN ScreenWidth, UINTN ScreenHeight, UINTN LogoWidth,
+                        UINTN LogoHeight, INT64 *Top) {
+  if (LogoWidth == 0 || LogoHeight == 0) {
+    return FALSE;
+  }
+  INT64 W = (INT64)ScreenWidth;
+  INT64 H = (INT64)ScreenHeight;
+  INT64 LogoW = (INT64)LogoWidth;
+  INT64 LogoH = (INT64)LogoHeight;
+  if (FullScreenLogo) {
+    INT64 Drawn = H * 4 / 10;
+    if (LogoW * Drawn >= LogoH * (W * 4 / 10)) {
+      Drawn = W * LogoH * 4 / 10 / LogoW;
+    }
+    *Top = H * 382 / 1000 + Drawn / 2 - 40;
+  } else {
+    *Top = (H - LogoH) / 2 + LogoH - 100;
+  }
+  return TRUE;
+}
+
+// One part of the gain banner: 0 the background, 1 the tens digit, 2 the
+// units digit, 3 the percent sign, each at its offset from the background.
+static VOID ShowOcGainPart(UINTN Part) {
+  static const INT64 Offsets[] = {0, 206, 231, 256};
+  UINT32 Gain = ShownOcGain();
+  if (Gain == 0) {
+    return;
+  }
+  INT64 Top;
+  if (!OcGainBannerTop(FullScreenLogoSelected(), PostLogoScreenWidth, PostLogoScreenHeight, PostLogoWidth,
+                       PostLogoHeight, &Top)) {
+    return;
+  }
+  const EFI_GUID *Files[] = {&mOcBannerFileGuid, &mOcDigitFileGuids[Gain / 10], &mOcDigitFileGuids[Gain % 10],
+                             &mOcPercentFileGuid};
+  INT64 Left = ((INT64)PostLogoScreenWidth - OC_GAIN_BANNER_WIDTH) / 2 + Offsets[Part];
+  // Placement 9 takes the coordinates as they are; the blit cuts what lies
+  // off the screen.
+  DrawBoardImageFile(Files[Part], 9, (UINTN)Left, (UINTN)Top);
+}
+
+VOID ShowPostOcGainBanner(VOID) { ShowOcGainPart(0); }
+VOID ShowPostOcGainTens(VOID) { ShowOcGainPart(1); }
+VOID ShowPostOcGainUnits(VOID) { ShowOcGainPart(2); }
+VOID ShowPostOcGainPercent(VOID) { ShowOcGainPart(3); }

@@ -46,6 +46,17 @@ EFI_STATUS EFIAPI PlatformReadRegister(BOARD_PLATFORM_INFO_PROTOCOL *This, UINT3
   return EFI_SUCCESS;
 }
 
+EFI_STATUS EFIAPI PlatformQuery(BOARD_PLATFORM_INFO_PROTOCOL *This, UINT32 Code, UINT64 *Answer) {
+  BoardPlatformInfoDriver *Driver = ((BoardPlatformInfoDriver::Interface *)This)->Owner;
+  Driver->Queries.push_back(Code);
+  if (Answer == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  auto It = Driver->Answers.find(Code);
+  *Answer = It == Driver->Answers.end() ? 0 : It->second;
+  return EFI_SUCCESS;
+}
+
 VOID EFIAPI BootHookBefore(VOID) {
   if (EfiBootHookDriver::Current != nullptr) EfiBootHookDriver::Current->BeforeCalls++;
 }
@@ -98,7 +109,7 @@ struct LegacyTableCopyAccess {
 };
 
 BoardPlatformInfoDriver::BoardPlatformInfoDriver(Firmware &Platform)
-    : Interface_{{nullptr, PlatformReadRegister}, this},
+    : Interface_{{PlatformQuery, PlatformReadRegister}, this},
       Published_(Platform, gBoardPlatformInfoProtocolGuid, &Interface_) {}
 
 ResetRequestDriver::ResetRequestDriver(Firmware &Platform)

@@ -30,13 +30,15 @@ class PublishedDriver {
   EFI_HANDLE Handle_ = nullptr;
 };
 
-// BoardPlatformInfoProtocol: the board's registers as a map; an unknown
-// register reads 0.
+// BoardPlatformInfoProtocol: the board's registers and its answers to
+// queries as maps; an unknown register or query reads 0.
 class BoardPlatformInfoDriver {
  public:
   explicit BoardPlatformInfoDriver(Firmware &Platform);
   std::map<uint32_t, uint8_t> Registers;
   std::vector<uint32_t> Reads;
+  std::map<uint32_t, uint64_t> Answers;
+  std::vector<uint32_t> Queries;
 
   struct Interface {
     BOARD_PLATFORM_INFO_PROTOCOL Protocol;

@@ -1,5 +1,8 @@
 #include "host/board/PostBoardDrivers.h"
 
+#include <algorithm>
+
+#include "host/bs/Pool.h"
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
 
@@ -57,6 +60,30 @@ EFI_STATUS EFIAPI BootLogoDone(BOOT_LOGO_PROTOCOL *This) {
   return Driver->DoneStatus;
 }
 
+EFI_STATUS EFIAPI OemBadgingGetImage(EFI_OEM_BADGING_PROTOCOL *This, UINT32 *Instance, EFI_BADGING_FORMAT *Format,
+                                     UINT8 **ImageData, UINTN *ImageSize, EFI_BADGING_DISPLAY_ATTRIBUTE *Attribute,
+                                     UINTN *CoordinateX, UINTN *CoordinateY) {
+  OemBadgingDriver *Driver = ((OemBadgingDriver::Interface *)This)->Owner;
+  Driver->GetImageCalls++;
+  if (Instance == nullptr || *Instance >= Driver->Images.size()) {
+    return EFI_NOT_FOUND;
+  }
+  const OemBadgingDriver::Image &Image = Driver->Images[*Instance];
+  VOID *Copy = nullptr;
+  if (EFI_ERROR(Firmware::Current().pool().Allocate(EfiBootServicesData, Image.Data.size(), &Copy))) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  std::copy(Image.Data.begin(), Image.Data.end(), (uint8_t *)Copy);
+  *Format = Image.Data.size() >= 2 && Image.Data[0] == 0xFF ? EfiBadgingFormatJPEG : EfiBadgingFormatBMP;
+  *ImageData = (UINT8 *)Copy;
+  *ImageSize = Image.Data.size();
+  *Attribute = Image.Attribute;
+  *CoordinateX = Image.X;
+  *CoordinateY = Image.Y;
+  (*Instance)++;
+  return EFI_SUCCESS;
+}
+
 }  // namespace
 
 PostConnectDriver::PostConnectDriver(Firmware &Platform) : Platform_(Platform) {
@@ -96,6 +123,18 @@ BootLogoDriver::BootLogoDriver(Firmware &Platform) : Platform_(Platform) {
 BootLogoDriver::~BootLogoDriver() {
   if (Firmware::Exists()) {
     Platform_.protocols().Uninstall(Handle_, &gBootLogoProtocolGuid, &Interface_.Protocol);
+  }
+}
+
+OemBadgingDriver::OemBadgingDriver(Firmware &Platform) : Platform_(Platform) {
+  Interface_.Owner = this;
+  Interface_.Protocol.GetImage = OemBadgingGetImage;
+  Platform_.protocols().Install(&Handle_, &gEfiOemBadgingProtocolGuid, &Interface_.Protocol);
+}
+
+OemBadgingDriver::~OemBadgingDriver() {
+  if (Firmware::Exists()) {
+    Platform_.protocols().Uninstall(Handle_, &gEfiOemBadgingProtocolGuid, &Interface_.Protocol);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Uefi.h"
+#include "protocol/OemBadging.h"
 #include "protocol/PostBoardProtocols.h"
 
 namespace host {
@@ -66,6 +67,31 @@ class BootLogoDriver {
   struct Interface {
     BOOT_LOGO_PROTOCOL Protocol;
     BootLogoDriver *Owner;
+  };
+
+ private:
+  Firmware &Platform_;
+  Interface Interface_{};
+  EFI_HANDLE Handle_ = nullptr;
+};
+
+// EFI_OEM_BADGING_PROTOCOL: hands out Images in order, each in a pool copy
+// the caller frees, and fails after the last.
+class OemBadgingDriver {
+ public:
+  explicit OemBadgingDriver(Firmware &Platform);
+  ~OemBadgingDriver();
+  struct Image {
+    std::vector<uint8_t> Data;
+    UINT32 Attribute;
+    UINTN X, Y;
+  };
+  std::vector<Image> Images;
+  int GetImageCalls = 0;
+
+  struct Interface {
+    EFI_OEM_BADGING_PROTOCOL Protocol;
+    OemBadgingDriver *Owner;
   };
 
  private:

@@ -24,6 +24,13 @@ inline constexpr EFI_GUID gSetupVariableGuid = {
 // the platform's fan-optimising driver measured it.
 inline constexpr EFI_GUID gFanCalibrateDataGuid = {
     0x948343AC, 0xA700, 0x4FAB, {0x91, 0xC1, 0xAC, 0x27, 0xC1, 0x6A, 0x0C, 0xC3}};
+// VARSTORE_OCMR_SETTINGS_NAME: the overclocking settings (6614 bytes); the
+// POST screen's gain banner reads its byte 54 (banner on) and the reference
+// clock setting, a UINT32 at byte 2.
+inline constexpr EFI_GUID gOcmrSettingsVariableGuid = {
+    0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};
+#define OCMR_SETTINGS_VARIABLE_NAME u"VARSTORE_OCMR_SETTINGS_NAME"
+#define OCMR_SETTINGS_SIZE 6614
 // AmdSetup: the processor settings (445 bytes); bytes 118 and 119 decide
 // the reset on leaving setup.
 inline constexpr EFI_GUID gAmdSetupGuid = {

@@ -7,19 +7,24 @@
 
 #include "uefi/UefiBaseType.h"
 
-// BoardPlatformInfoProtocol: its second function reads one byte of a
-// board register.
+// BoardPlatformInfoProtocol: its first function answers a query by code
+// into an 8-byte answer (callers look at its first byte), its second reads
+// one byte of a board register.
 struct BOARD_PLATFORM_INFO_PROTOCOL;
+typedef EFI_STATUS(EFIAPI *BOARD_PLATFORM_QUERY)(BOARD_PLATFORM_INFO_PROTOCOL *This, UINT32 Code, UINT64 *Answer);
 typedef EFI_STATUS(EFIAPI *BOARD_PLATFORM_READ_REGISTER)(BOARD_PLATFORM_INFO_PROTOCOL *This, UINT32 Register,
                                                          UINT8 *Value);
 struct BOARD_PLATFORM_INFO_PROTOCOL {
-  VOID *Reserved0;
+  BOARD_PLATFORM_QUERY Query;
   BOARD_PLATFORM_READ_REGISTER ReadRegister;
 };
 static_assert(offsetof(BOARD_PLATFORM_INFO_PROTOCOL, ReadRegister) == 8, "platform info layout");
 
 // The register that holds the platform type (low 4 bits) and a flag (bit 7).
 #define BOARD_PLATFORM_TYPE_REGISTER 0x83B0
+// The query whose answer 1 keeps the overclocking gain banner off the POST
+// screen.
+#define BOARD_PLATFORM_QUERY_HIDE_OC_GAIN 0x1278
 
 // ResetRequestProtocol: another driver sets the pending byte when it wants
 // the system reset with the type byte's reset type.

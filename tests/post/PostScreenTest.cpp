@@ -157,7 +157,8 @@ TEST_F(ConsoleArrivalTest, QuietBootDrawsTheLogoScreenThroughItsHook) {
   host::GraphicsOutputDevice &Display = Fw().console().Graphics();
   Display.SetEdid(host::GraphicsOutputDevice::MakeEdid(1920, 1080));
   ArriveAll();
-  EXPECT_EQ(QuietBootActive, 1);
+  EXPECT_EQ(QuietBootActive, 2) << "the logo screen, as the store's byte says";
+  EXPECT_EQ(PostImageScaling, 1) << "the full-screen logo is fitted";
   EXPECT_EQ(PostState, (UINT64)POST_STATE_LOGO_SCREEN);
   EXPECT_EQ(Fw().console().Control().Mode(), EfiConsoleControlScreenGraphics);
   // Fitted to 40 % of the screen of the EDID's mode, 1920 x 1080, centred at
