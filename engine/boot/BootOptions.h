@@ -200,6 +200,9 @@ VOID *ReadCachedOrderVariable(UINT32 Index, const CHAR16 *Name, const EFI_GUID *
 CHAR16 *GetDeviceSizeText(EFI_DEVICE_PATH_PROTOCOL *DevicePath);
 // The same for a path through an ATAPI, USB, SATA or board disk node.
 CHAR16 *FindDeviceSizeText(EFI_DEVICE_PATH_PROTOCOL *DevicePath);
+// The location of the PCI function the path leads through (its PCI I/O
+// handle); FALSE when it has none or GetLocation fails.
+BOOLEAN GetDevicePathPciLocation(EFI_DEVICE_PATH_PROTOCOL *Path, UINTN *Bus, UINTN *Device, UINTN *Function);
 // The name the drivers that manage the device's Disk I/O give it (with a
 // child: the name of that child); *Name is the driver's, not to be freed.
 BOOLEAN GetDeviceControllerName(EFI_HANDLE Device, EFI_HANDLE Child, CHAR16 **Name, BOOLEAN *ChildMatched);

@@ -6,6 +6,7 @@
 #include "protocol/BlockIo.h"
 #include "protocol/ComponentName.h"
 #include "protocol/DiskIo.h"
+#include "protocol/PciIo.h"
 
 #define SIZE_SUFFIX_CHARS 20
 // The board's disk node (type 5, subtype 9).
@@ -53,6 +54,18 @@ CHAR16 *FindDeviceSizeText(EFI_DEVICE_PATH_PROTOCOL *DevicePath) {
     Node = NextDevicePathNode(Node);
   }
   return NULL;
+}
+
+BOOLEAN GetDevicePathPciLocation(EFI_DEVICE_PATH_PROTOCOL *Path, UINTN *Bus, UINTN *Device, UINTN *Function) {
+  EFI_DEVICE_PATH_PROTOCOL *Remaining = Path;
+  EFI_HANDLE Handle = NULL;
+  EFI_PCI_IO_PROTOCOL *PciIo = NULL;
+  UINTN Segment = 0;
+  return !EFI_ERROR(gBS->LocateDevicePath(&gEfiPciIoProtocolGuid, &Remaining, &Handle)) &&
+                 !EFI_ERROR(gBS->HandleProtocol(Handle, &gEfiPciIoProtocolGuid, (VOID **)&PciIo)) &&
+                 !EFI_ERROR(PciIo->GetLocation(PciIo, &Segment, Bus, Device, Function))
+             ? TRUE
+             : FALSE;
 }
 
 // The agent's controller name: Component Name 2 in "en-US", then "en";

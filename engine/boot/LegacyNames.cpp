@@ -10,7 +10,6 @@
 #include "hw/HardwareAccess.h"
 #include "protocol/BlockIo.h"
 #include "protocol/DevicePath.h"
-#include "protocol/PciIo.h"
 #include "resources/strings/SetupStrings.h"
 #include "tools/board/HardwareHelpers.h"
 
@@ -264,18 +263,6 @@ static EFI_DEVICE_PATH_PROTOCOL *LegacyDevicePath(const BBS_TABLE *Entry) {
   return Path;
 }
 
-static BOOLEAN PciLocation(EFI_DEVICE_PATH_PROTOCOL *Path, UINTN *Bus, UINTN *Device, UINTN *Function) {
-  EFI_DEVICE_PATH_PROTOCOL *Remaining = Path;
-  EFI_HANDLE Handle = NULL;
-  EFI_PCI_IO_PROTOCOL *PciIo = NULL;
-  UINTN Segment = 0;
-  return !EFI_ERROR(gBS->LocateDevicePath(&gEfiPciIoProtocolGuid, &Remaining, &Handle)) &&
-                 !EFI_ERROR(gBS->HandleProtocol(Handle, &gEfiPciIoProtocolGuid, (VOID **)&PciIo)) &&
-                 !EFI_ERROR(PciIo->GetLocation(PciIo, &Segment, Bus, Device, Function))
-             ? TRUE
-             : FALSE;
-}
-
 // Controller B's port digits: '5' becomes '2', '1' becomes '3'.
 static CHAR16 ControllerBPort(CHAR16 Digit) { return Digit == u'5' ? u'2' : Digit == u'1' ? u'3' : Digit; }
 
@@ -336,7 +323,7 @@ EFI_STATUS DecorateLegacyDeviceName(LEGACY_DEVICE_ENTRY *Device, const BBS_TABLE
   UINTN Bus = 0;
   UINTN PciDevice = 0;
   UINTN Function = 0;
-  if (PciLocation(Path, &Bus, &PciDevice, &Function)) {
+  if (GetDevicePathPciLocation(Path, &Bus, &PciDevice, &Function)) {
     if (Bus == ControllerABus && PciDevice == 0 && Function == 2) {
       ApplyPortLabel(Device, TRUE, Entry, BbsIndex, HddInfo, HddCount);
     } else if (ControllerB != NULL && Bus == ControllerB->Bus && PciDevice == ControllerB->Device &&

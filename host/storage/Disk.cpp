@@ -12,6 +12,7 @@
 #include "host/storage/Storage.h"
 #include "protocol/BlockIo.h"
 #include "protocol/DevicePath.h"
+#include "protocol/DiskInfo.h"
 #include "protocol/DiskIo.h"
 #include "protocol/UsbIo.h"
 
@@ -34,6 +35,11 @@ struct UsbInterface {
   Disk::Impl *Owner;
 };
 
+struct DiskInfoInterface {
+  EFI_DISK_INFO_PROTOCOL Protocol;  // first
+  Disk::Impl *Owner;
+};
+
 }  // namespace
 
 struct Disk::Impl {
@@ -41,6 +47,7 @@ struct Disk::Impl {
   Disk::Options Settings;
   std::list<Volume> Volumes;  // the disk first; stable addresses
   UsbInterface Usb{};
+  DiskInfoInterface Info{};
   std::vector<std::unique_ptr<DirectoryVolume>> FileSystems;
   unsigned Reads = 0;
   explicit Impl(Firmware &P) : Platform(P) {}
@@ -134,6 +141,18 @@ EFI_STATUS EFIAPI UsbGetStringDescriptor(EFI_USB_IO_PROTOCOL *This, UINT16 Langu
   return EFI_SUCCESS;
 }
 
+EFI_STATUS EFIAPI DiskInfoUnsupported(EFI_DISK_INFO_PROTOCOL *, VOID *, UINT32 *) { return EFI_UNSUPPORTED; }
+EFI_STATUS EFIAPI DiskInfoNoSense(EFI_DISK_INFO_PROTOCOL *, VOID *, UINT32 *, UINT8 *) { return EFI_UNSUPPORTED; }
+
+EFI_STATUS EFIAPI DiskInfoWhichIde(EFI_DISK_INFO_PROTOCOL *This, UINT32 *Channel, UINT32 *Device) {
+  const Disk::Options &Settings = reinterpret_cast<DiskInfoInterface *>(This)->Owner->Settings;
+  if (Settings.WhichIdeFails) return EFI_UNSUPPORTED;
+  if (Channel == nullptr || Device == nullptr) return EFI_INVALID_PARAMETER;
+  *Channel = Settings.IdeChannel;
+  *Device = Settings.IdeDevice;
+  return EFI_SUCCESS;
+}
+
 void InitVolume(Volume &Target, Disk::Impl *Owner, uint64_t Blocks, bool Partition) {
   std::memset(&Target.BlockIo, 0, sizeof(Target.BlockIo));
   std::memset(&Target.Media, 0, sizeof(Target.Media));
@@ -188,6 +207,15 @@ Disk::Disk(Firmware &Platform, Options Settings) : Platform_(Platform), P_(std::
     P_->Usb.Protocol.UsbGetStringDescriptor = UsbGetStringDescriptor;
     Extra.push_back({&gEfiUsbIoProtocolGuid, &P_->Usb.Protocol});
   }
+  if (P_->Settings.DiskInfo) {
+    P_->Info.Owner = P_.get();
+    P_->Info.Protocol.Interface = gEfiDiskInfoAhciInterfaceGuid;
+    P_->Info.Protocol.Inquiry = DiskInfoUnsupported;
+    P_->Info.Protocol.Identify = DiskInfoUnsupported;
+    P_->Info.Protocol.SenseData = DiskInfoNoSense;
+    P_->Info.Protocol.WhichIde = DiskInfoWhichIde;
+    Extra.push_back({&gEfiDiskInfoProtocolGuid, &P_->Info.Protocol});
+  }
   Publish(Platform_, Whole, Extra);
 }
 
@@ -200,6 +228,9 @@ Disk::~Disk() {
   for (auto It = P_->Volumes.rbegin(); It != P_->Volumes.rend(); ++It) {
     std::vector<std::pair<const EFI_GUID *, void *>> Pairs = VolumeProtocols(*It);
     if (&*It == &P_->Volumes.front() && P_->Settings.Usb) Pairs.push_back({&gEfiUsbIoProtocolGuid, &P_->Usb.Protocol});
+    if (&*It == &P_->Volumes.front() && P_->Settings.DiskInfo) {
+      Pairs.push_back({&gEfiDiskInfoProtocolGuid, &P_->Info.Protocol});
+    }
     Platform_.protocols().UninstallMultiple(It->Handle, Pairs);
   }
 }

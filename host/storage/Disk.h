@@ -2,7 +2,9 @@
 // size, block count, present or not), Disk I/O and the device path the
 // caller gives (the bus it hangs on: SATA, USB, NVMe...); blocks read as
 // zeros, and reads are counted.  A USB disk also carries USB I/O with its
-// device descriptor and serial-number string on the same handle.
+// device descriptor and serial-number string on the same handle.  A disk of
+// an IDE or AHCI controller can carry Disk Info, whose WhichIde tells its
+// channel and device.
 //
 // Partitions are child handles whose paths end in a hard-drive node, with
 // the Block I/O of a logical partition and Disk I/O.  A file system (over a
@@ -42,6 +44,10 @@ class Disk {
     bool Removable = false;
     bool Usb = false;
     UsbDevice UsbDescriptor;
+    bool DiskInfo = false;
+    uint32_t IdeChannel = 0;
+    uint32_t IdeDevice = 0;
+    bool WhichIdeFails = false;  // EFI_UNSUPPORTED, as a disk of another bus answers
   };
 
   Disk(Firmware &Platform, Options Settings);
