@@ -19,11 +19,13 @@ VOID CStackLayout::Place(CWidget *Host) {
     if (!Child->IsVisible() || Child->GetNoRelayout()) {
       continue;
     }
+    // Only a child whose place changes is moved: an arrangement after one
+    // child changed then costs a look at each child, not a move of each.
     if (Vertical != 0) {
-      Child->SetY(Position);
+      if (Child->GetY() != Position) Child->SetY(Position);
       Position += Child->GetHeight() + Spacing;
     } else {
-      Child->SetX(Position);
+      if (Child->GetX() != Position) Child->SetX(Position);
       Position += Child->GetWidth() + Spacing;
     }
   }
