@@ -206,7 +206,14 @@ VOID CListBox::SetValueRecord(VOID *Record) {
   if (RowCount < (UINT32)VisibleRows) {
     VisibleRows = (INT16)RowCount;
   }
-  // The list content fits its rows: before it has any, the view's width.
+  // The list content fits its rows once they are all there: fitting it to
+  // every row as it comes would cost the rows before it each time.
+  BOOLEAN FitBoth = ListContent->GetFitBoth(), FitWidth = ListContent->GetFitWidth();
+  BOOLEAN FitHeight = ListContent->GetFitHeight();
+  ListContent->SetFitBoth(FALSE);
+  ListContent->SetFitWidth(FALSE);
+  ListContent->SetFitHeight(FALSE);
+  // The list content's width, or before it has rows the view's.
   INT32 ContentWidth = ListContent->GetWidth() > 0 || ContentWidget == NULL ? ListContent->GetWidth()
                                                                             : ContentWidget->GetWidth() - 4;
   INT32 RowWidth = ContentWidth - LIST_BOX_ROW_INDENT;
@@ -234,9 +241,12 @@ VOID CListBox::SetValueRecord(VOID *Record) {
     Rows[Index] = Row;
     Row->RowIndex = (INT32)Index;
     StyleRow(Row);
-    Row->GetWidget()->SetWidth(RowWidth);
+    // A reused row that keeps its place and width does not make the list
+    // content arrange its rows again.
+    CWidget *RowWidget = Row->GetWidget();
+    if (RowWidget->GetWidth() != RowWidth) RowWidget->SetWidth(RowWidth);
     ShowOption(Row, ItemOf(List, Index));
-    Row->GetWidget()->SetX(LIST_BOX_ROW_INDENT);
+    if (RowWidget->GetX() != LIST_BOX_ROW_INDENT) RowWidget->SetX(LIST_BOX_ROW_INDENT);
   }
   // Rows of a longer list before: gone, so nothing shows or reports them.
   while (Child != NULL) {
@@ -244,6 +254,10 @@ VOID CListBox::SetValueRecord(VOID *Record) {
     ListContent->RemoveChild(Child);
     Child = Next;
   }
+  ListContent->SetFitBoth(FitBoth);
+  ListContent->SetFitWidth(FitWidth);
+  ListContent->SetFitHeight(FitHeight);
+  ListContent->FitToChildren();
   if ((UINT32)VisibleRows > RowCount) {
     VisibleRows = (INT16)RowCount;
   }
