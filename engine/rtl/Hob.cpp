@@ -23,3 +23,9 @@ EFI_STATUS DxeFindNextHob(UINT16 Type, VOID **Hob) {
     }
   }
 }
+
+UINT32 HobBootMode(VOID) {
+  const EFI_HOB_HANDOFF_INFO_TABLE *Table =
+      (const EFI_HOB_HANDOFF_INFO_TABLE *)GetSystemConfigurationTable(&gEfiHobListGuid);
+  return Table != NULL && Table->Header.HobType == EFI_HOB_TYPE_HANDOFF ? Table->BootMode : 0;
+}

@@ -119,6 +119,9 @@ VOID EFIAPI DebugPrint(UINTN ErrorLevel, const CHAR8 *Format, ...);
 // ---- Hand-off blocks and the configuration table --------------------------------------
 EFI_STATUS DxeFindNextHob(UINT16 Type, VOID **Hob);
 VOID *GetSystemConfigurationTable(const EFI_GUID *Guid);
+// The boot mode of the hand-off information table (the list's first block):
+// BOOT_ON_FLASH_UPDATE, BOOT_IN_RECOVERY_MODE, ...; 0 without a list.
+UINT32 HobBootMode(VOID);
 
 // ---- Status codes ------------------------------------------------------------------------
 EFI_STATUS ReportStatusCode(UINT32 Type, UINT32 Value);
