@@ -1,7 +1,7 @@
 // The DHCP4 child: the client exchange in frames of its own on a packet
-// socket bound to the NIC's link (IPv4 and UDP headers built here, source
-// 0.0.0.0:68 to 255.255.255.255:67, the broadcast flag set so that the
-// server broadcasts its answers).  Retransmissions and time-outs run on the
+// socket bound to the NIC's link, or on its in-process link (IPv4 and UDP
+// headers built here, source 0.0.0.0:68 to 255.255.255.255:67, the
+// broadcast flag set so that the server broadcasts its answers).  Retransmissions and time-outs run on the
 // platform's clock; a 10 ms timer drives the machine while the caller
 // stalls or waits.
 #include <arpa/inet.h>
@@ -33,6 +33,8 @@ struct Dhcp4Child {
   std::vector<EFI_DHCP4_PACKET_OPTION *> OptionPointers;
   std::vector<uint32_t> DiscoverTimeouts, RequestTimeouts;
   int Fd = -1;
+  bool OnWire = false;                       // running on the in-process link
+  std::deque<std::vector<uint8_t>> Arrived;  // IPv4 packets that came in on it
   EFI_EVENT Ticker = nullptr;
   EFI_EVENT Completion = nullptr;
   uint32_t Xid = 0;
@@ -97,6 +99,15 @@ void SendMessage(Dhcp4Child *Child, uint8_t Type) {
   Put16(&Frame[24], (uint16_t)(8 + Dhcp.size()));
   std::memcpy(&Frame[28], Dhcp.data(), Dhcp.size());
 
+  if (Type == 1) Child->Nic->DhcpDiscovers++;
+  if (Child->OnWire) {
+    std::vector<uint8_t> Ethernet(6, 0xFF);
+    Ethernet.insert(Ethernet.end(), Child->Nic->Options.Mac.begin(), Child->Nic->Options.Mac.end());
+    Ethernet.insert(Ethernet.end(), {0x08, 0x00});
+    Ethernet.insert(Ethernet.end(), Frame.begin(), Frame.end());
+    Child->Nic->SendOnWire(Ethernet);
+    return;
+  }
   sockaddr_ll To{};
   To.sll_family = AF_PACKET;
   To.sll_protocol = htons(ETH_P_IP);
@@ -104,7 +115,6 @@ void SendMessage(Dhcp4Child *Child, uint8_t Type) {
   To.sll_halen = 6;
   std::memset(To.sll_addr, 0xFF, 6);
   ::sendto(Child->Fd, Frame.data(), Frame.size(), 0, (sockaddr *)&To, sizeof To);
-  if (Type == 1) Child->Nic->DhcpDiscovers++;
 }
 
 uint64_t TimeoutOfTry(const std::vector<uint32_t> &Timeouts, unsigned Try) {
@@ -120,7 +130,11 @@ void StopTicker(Dhcp4Child *Child) {
     ::close(Child->Fd);
     Child->Fd = -1;
   }
+  Child->OnWire = false;
+  Child->Arrived.clear();
 }
+
+bool LinkOpen(const Dhcp4Child *Child) { return Child->Fd >= 0 || Child->OnWire; }
 
 // The process ended (bound, or given up): the completion event is signalled.
 void EndProcess(Dhcp4Child *Child, EFI_DHCP4_STATE State) {
@@ -199,6 +213,12 @@ void Inspect(Dhcp4Child *Child, const uint8_t *Ip, size_t Length) {
 }
 
 void ReadFrames(Dhcp4Child *Child) {
+  while (Child->OnWire && !Child->Arrived.empty()) {
+    std::vector<uint8_t> Packet = std::move(Child->Arrived.front());
+    Child->Arrived.pop_front();
+    Inspect(Child, Packet.data(), Packet.size());
+  }
+  if (Child->Fd < 0) return;
   uint8_t Buffer[2048];
   for (;;) {
     ssize_t Count = ::recv(Child->Fd, Buffer, sizeof Buffer, MSG_DONTWAIT);
@@ -209,7 +229,7 @@ void ReadFrames(Dhcp4Child *Child) {
 }
 
 void CheckDeadline(Dhcp4Child *Child) {
-  if (Child->Fd < 0 || Child->Nic->Platform.clock().Now() < Child->Deadline) return;
+  if (!LinkOpen(Child) || Child->Nic->Platform.clock().Now() < Child->Deadline) return;
   bool Discovering = Child->State == Dhcp4Selecting;
   const std::vector<uint32_t> &Timeouts = Discovering ? Child->DiscoverTimeouts : Child->RequestTimeouts;
   if (++Child->Try >= Timeouts.size()) {
@@ -221,9 +241,9 @@ void CheckDeadline(Dhcp4Child *Child) {
 
 void EFIAPI TickNotify(EFI_EVENT Event, VOID *Context) {
   auto *Child = static_cast<Dhcp4Child *>(Context);
-  if (host::LiveChildren<Dhcp4Child>().count(Child) == 0 || Child->Fd < 0) return;
+  if (host::LiveChildren<Dhcp4Child>().count(Child) == 0 || !LinkOpen(Child)) return;
   pollfd Fd = {Child->Fd, POLLIN, 0};
-  if (::poll(&Fd, 1, 1) > 0) ReadFrames(Child);
+  if (Child->OnWire || ::poll(&Fd, 1, 1) > 0) ReadFrames(Child);
   CheckDeadline(Child);
 }
 
@@ -318,25 +338,29 @@ EFI_STATUS EFIAPI DhcpStart(EFI_DHCP4_PROTOCOL *This, EFI_EVENT CompletionEvent)
   if (Platform.faults().Check("Dhcp4.Start", &Status)) {
     return Status;
   }
-  int Fd = OpenSocketInNamespace(Child->Nic->Options.Namespace, AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP));
-  if (Fd < 0) {
-    return EFI_DEVICE_ERROR;
-  }
-  sockaddr_ll Link{};
-  Link.sll_family = AF_PACKET;
-  Link.sll_protocol = htons(ETH_P_IP);
-  Link.sll_ifindex = Child->Nic->LinkIndex;
-  if (::bind(Fd, (sockaddr *)&Link, sizeof Link) != 0) {
-    ::close(Fd);
-    return EFI_DEVICE_ERROR;
+  int Fd = -1;
+  if (!Child->Nic->InProcess()) {
+    Fd = OpenSocketInNamespace(Child->Nic->Options.Namespace, AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP));
+    if (Fd < 0) {
+      return EFI_DEVICE_ERROR;
+    }
+    sockaddr_ll Link{};
+    Link.sll_family = AF_PACKET;
+    Link.sll_protocol = htons(ETH_P_IP);
+    Link.sll_ifindex = Child->Nic->LinkIndex;
+    if (::bind(Fd, (sockaddr *)&Link, sizeof Link) != 0) {
+      ::close(Fd);
+      return EFI_DEVICE_ERROR;
+    }
   }
   if (EFI_ERROR(Platform.events().Create(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, TickNotify, Child, nullptr,
                                          &Child->Ticker))) {
-    ::close(Fd);
+    if (Fd >= 0) ::close(Fd);
     return EFI_OUT_OF_RESOURCES;
   }
   Platform.events().SetTimer(Child->Ticker, TimerPeriodic, 100000);
   Child->Fd = Fd;
+  Child->OnWire = Child->Nic->InProcess();
   Child->Completion = CompletionEvent;
   Child->Ended = false;
   Child->Xid = (uint32_t)(Platform.clock().Now() * 2654435761ULL) ^ ((uint32_t)Child->Nic->Options.Mac[5] << 24);
@@ -392,6 +416,13 @@ EFI_STATUS NetworkInterface::Impl::DestroyDhcp4(EFI_HANDLE Handle) {
   StopTicker(Child);
   delete Child;
   return EFI_SUCCESS;
+}
+
+void NetworkInterface::Impl::ArriveDhcp(const std::vector<uint8_t> &Frame) {
+  if (Frame[12] != 0x08 || Frame[13] != 0x00) return;  // a socket of IPv4 packets
+  for (Dhcp4Child *Child : Dhcp4Children) {
+    if (Child->OnWire) Child->Arrived.emplace_back(Frame.begin() + 14, Frame.end());
+  }
 }
 
 void NetworkInterface::Impl::DestroyDhcp4Children() {

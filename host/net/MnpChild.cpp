@@ -1,7 +1,7 @@
-// Managed-network children over a raw packet socket on the NIC's link: each
-// child's frames filtered by its protocol type and its receive switches; a
-// 10 ms timer delivers them in the background unless the child turned that
-// off.
+// Managed-network children over a raw packet socket on the NIC's link (or
+// the NIC's in-process link): each child's frames filtered by its protocol
+// type and its receive switches; a 10 ms timer delivers them in the
+// background unless the child turned that off.
 #include <arpa/inet.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
@@ -32,6 +32,8 @@ struct MnpChild {
   bool Configured = false;
   EFI_MANAGED_NETWORK_CONFIG_DATA Config{};
   int Fd = -1;
+  bool OnWire = false;                          // listening on the in-process link
+  std::deque<std::vector<uint8_t>> Arrived;     // its frames not yet taken
   EFI_EVENT Ticker = nullptr;
   std::deque<EFI_MANAGED_NETWORK_COMPLETION_TOKEN *> RxTokens;
   std::vector<MnpReceived *> Lent;
@@ -63,6 +65,8 @@ void Unconfigure(MnpChild *Child) {
   }
   if (Child->Fd >= 0) ::close(Child->Fd);
   Child->Fd = -1;
+  Child->OnWire = false;
+  Child->Arrived.clear();
   Child->Configured = false;
 }
 
@@ -88,27 +92,43 @@ bool Accepted(const MnpChild *Child, const uint8_t *Frame, bool *Broadcast, bool
   return Config.EnablePromiscuousReceive;
 }
 
-// Reads the frames waiting on the socket; the first one the child accepts
+// The next frame that came in on the child's link (its own sends left out);
+// false when none is waiting.
+bool TakeFrame(MnpChild *Child, std::vector<uint8_t> *Frame) {
+  if (Child->OnWire) {
+    if (Child->Arrived.empty()) return false;
+    *Frame = std::move(Child->Arrived.front());
+    Child->Arrived.pop_front();
+    return true;
+  }
+  for (;;) {
+    Frame->resize(ETH_FRAME_LEN + 64);
+    sockaddr_ll From{};
+    socklen_t Length = sizeof From;
+    ssize_t Count =
+        ::recvfrom(Child->Fd, Frame->data(), Frame->size(), MSG_DONTWAIT, (sockaddr *)&From, &Length);
+    if (Count < 0) return false;
+    if (From.sll_pkttype == PACKET_OUTGOING) continue;
+    Frame->resize((size_t)Count);
+    return true;
+  }
+}
+
+// Takes the frames waiting on the link; the first one the child accepts
 // completes its oldest receive token.
 void Deliver(MnpChild *Child) {
   while (!Child->RxTokens.empty()) {
     auto *Received = new MnpReceived{};
-    Received->Frame.resize(ETH_FRAME_LEN + 64);
-    sockaddr_ll From{};
-    socklen_t Length = sizeof From;
-    ssize_t Count = ::recvfrom(Child->Fd, Received->Frame.data(), Received->Frame.size(), MSG_DONTWAIT,
-                               (sockaddr *)&From, &Length);
-    if (Count < 0) {
+    if (!TakeFrame(Child, &Received->Frame)) {
       delete Received;
       return;
     }
+    size_t Count = Received->Frame.size();
     bool Broadcast, Multicast, Promiscuous;
-    if (From.sll_pkttype == PACKET_OUTGOING || (size_t)Count < kHeader ||
-        !Accepted(Child, Received->Frame.data(), &Broadcast, &Multicast, &Promiscuous)) {
+    if (Count < kHeader || !Accepted(Child, Received->Frame.data(), &Broadcast, &Multicast, &Promiscuous)) {
       delete Received;
       continue;
     }
-    Received->Frame.resize((size_t)Count);
     EFI_MANAGED_NETWORK_RECEIVE_DATA &Data = Received->Data;
     if (!CreateRecycleEvent(Child->Nic->Platform, Received)) {
       delete Received;
@@ -172,7 +192,9 @@ EFI_STATUS EFIAPI MnpConfigure(EFI_MANAGED_NETWORK_PROTOCOL *This, EFI_MANAGED_N
     Unconfigure(Child);
     return EFI_SUCCESS;
   }
-  if (Child->Fd < 0) {
+  if (Child->Nic->InProcess()) {
+    Child->OnWire = true;
+  } else if (Child->Fd < 0) {
     int Fd = OpenSocketInNamespace(Child->Nic->Options.Namespace, AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
     sockaddr_ll Link{};
     Link.sll_family = AF_PACKET;
@@ -243,13 +265,18 @@ EFI_STATUS EFIAPI MnpTransmit(EFI_MANAGED_NETWORK_PROTOCOL *This, EFI_MANAGED_NE
       TxData->DataLength > ETH_DATA_LEN) {
     return EFI_INVALID_PARAMETER;
   }
-  sockaddr_ll To{};
-  To.sll_family = AF_PACKET;
-  To.sll_ifindex = Child->Nic->LinkIndex;
-  To.sll_halen = 6;
-  std::memcpy(To.sll_addr, Frame.data(), 6);
-  ssize_t Sent = ::sendto(Child->Fd, Frame.data(), Frame.size(), 0, (sockaddr *)&To, sizeof To);
-  CompleteToken(Token->Event, &Token->Status, Sent == (ssize_t)Frame.size() ? EFI_SUCCESS : EFI_DEVICE_ERROR);
+  bool Sent = true;
+  if (Child->OnWire) {
+    Child->Nic->SendOnWire(Frame);
+  } else {
+    sockaddr_ll To{};
+    To.sll_family = AF_PACKET;
+    To.sll_ifindex = Child->Nic->LinkIndex;
+    To.sll_halen = 6;
+    std::memcpy(To.sll_addr, Frame.data(), 6);
+    Sent = ::sendto(Child->Fd, Frame.data(), Frame.size(), 0, (sockaddr *)&To, sizeof To) == (ssize_t)Frame.size();
+  }
+  CompleteToken(Token->Event, &Token->Status, Sent ? EFI_SUCCESS : EFI_DEVICE_ERROR);
   return EFI_SUCCESS;
 }
 
@@ -290,11 +317,24 @@ EFI_STATUS EFIAPI MnpPoll(EFI_MANAGED_NETWORK_PROTOCOL *This) {
 
 void NetworkInterface::Impl::CollectMnp(std::vector<PollInterest> &Interests) {
   for (MnpChild *Child : MnpChildren) {
-    if (Child->Configured && !Child->RxTokens.empty()) {
+    if (Child->Configured && Child->Fd >= 0 && !Child->RxTokens.empty()) {
       Interests.push_back({Child->Fd, POLLIN, [Child](short) {
                              if (host::LiveChildren<MnpChild>().count(Child) != 0 && Child->Configured) Deliver(Child);
                            }});
     }
+  }
+}
+
+void NetworkInterface::Impl::ArriveMnp(const std::vector<uint8_t> &Frame) {
+  for (MnpChild *Child : MnpChildren) {
+    if (Child->OnWire) Child->Arrived.push_back(Frame);
+  }
+}
+
+void NetworkInterface::Impl::ServeWireMnp() {
+  for (MnpChild *Child : std::vector<MnpChild *>(MnpChildren.begin(), MnpChildren.end())) {
+    // A receive notification may end a child (or configure it anew).
+    if (MnpChildren.count(Child) != 0 && Child->OnWire && !Child->Arrived.empty()) Deliver(Child);
   }
 }
 

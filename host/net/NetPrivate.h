@@ -72,6 +72,16 @@ struct NetworkInterface::Impl {
 
   Impl(Firmware &Platform, const NetworkInterfaceOptions &Options) : Platform(Platform), Options(Options) {}
 
+  // The in-process link: what the NIC sends, and the frames that arrived
+  // handed to the children listening on it.
+  bool InProcess() const { return Options.InProcessLink; }
+  void SendOnWire(const std::vector<uint8_t> &Frame) const {
+    if (Options.Transmitted) Options.Transmitted(Frame);
+  }
+  void ArriveMnp(const std::vector<uint8_t> &Frame);
+  void ArriveDhcp(const std::vector<uint8_t> &Frame);
+  void ServeWireMnp();
+
   uint16_t MapPort(uint16_t Port) const;
   uint16_t UnmapPort(uint16_t Port) const;
   // One round over the sockets of every child: waits at most WaitUs of real

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,13 @@ struct NetworkInterfaceOptions {
   std::vector<uint32_t> DhcpTimeouts = {4, 8, 16, 32};
   // PCI device number in the device path.
   uint8_t PciDevice = 0x19;
+  // A link inside the process instead of a Linux one (Link is then not
+  // used): every frame the NIC sends goes to Transmitted, and Arrive puts a
+  // frame on the wire towards the NIC.  DHCP4, the managed network and IPv4
+  // are served as on a real link, without a socket: the test is the peer,
+  // and its frames arrive in the order it put them.
+  bool InProcessLink = false;
+  std::function<void(const std::vector<uint8_t> &Frame)> Transmitted;
 };
 
 // One call of a child's Routes member.
@@ -80,6 +88,12 @@ class NetworkInterface {
   const std::vector<NetRouteCall> &Routes() const;
   unsigned DhcpDiscovers() const;               // DISCOVER frames sent
   size_t UnrecycledReceives() const;            // UDP4 and MNP receive data not yet recycled
+
+  // With an in-process link: a frame (Ethernet header first) arrives.  Each
+  // configured managed-network child and a running DHCP4 exchange take it
+  // at their next poll, as each one's packet socket would; a frame shorter
+  // than its header or longer than 1514 bytes is not carried.
+  void Arrive(const std::vector<uint8_t> &Frame);
 
   struct Impl;
 

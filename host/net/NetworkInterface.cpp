@@ -161,6 +161,7 @@ uint16_t NetworkInterface::Impl::UnmapPort(uint16_t Port) const {
 void NetworkInterface::Impl::Pump(uint32_t WaitUs) {
   ReleaseRecycled();
   ReleaseRecycledFrames();
+  ServeWireMnp();
   std::vector<PollInterest> Interests;
   CollectUdp(Interests);
   CollectTcp(Interests);
@@ -195,7 +196,7 @@ NetworkInterface::NetworkInterface(Firmware &Platform, const NetworkInterfaceOpt
     : Platform_(Platform), P_(new Impl(Platform, Options)) {
   std::array<uint8_t, 6> &Mac = P_->Options.Mac;
   bool NoMac = Mac == std::array<uint8_t, 6>{};
-  if (!Options.Link.empty()) {
+  if (!Options.Link.empty() && !Options.InProcessLink) {
     int Fd = OpenSocketInNamespace(Options.Namespace, AF_INET, SOCK_DGRAM, 0);
     ifreq Request{};
     std::snprintf(Request.ifr_name, sizeof Request.ifr_name, "%s", Options.Link.c_str());
@@ -225,7 +226,7 @@ NetworkInterface::NetworkInterface(Firmware &Platform, const NetworkInterfaceOpt
   std::vector<std::pair<const EFI_GUID *, void *>> Pairs = {{&gEfiDevicePathProtocolGuid, P_->Path.data()}};
   if (Options.Udp4) Pairs.push_back({&gEfiUdp4ServiceBindingProtocolGuid, &P_->Udp4Sb});
   if (Options.Tcp4) Pairs.push_back({&gEfiTcp4ServiceBindingProtocolGuid, &P_->Tcp4Sb});
-  if (P_->LinkIndex != 0) {
+  if (P_->LinkIndex != 0 || Options.InProcessLink) {
     Pairs.push_back({&gEfiDhcp4ServiceBindingProtocolGuid, &P_->Dhcp4Sb});
     Pairs.push_back({&gEfiManagedNetworkServiceBindingProtocolGuid, &P_->MnpSb});
     Pairs.push_back({&gEfiIp4ServiceBindingProtocolGuid, &P_->Ip4Sb});
@@ -254,5 +255,11 @@ size_t NetworkInterface::LiveChildren() const {
 const std::vector<NetRouteCall> &NetworkInterface::Routes() const { return P_->RouteCalls; }
 unsigned NetworkInterface::DhcpDiscovers() const { return P_->DhcpDiscovers; }
 size_t NetworkInterface::UnrecycledReceives() const { return P_->Unrecycled() + P_->UnrecycledFrames(); }
+
+void NetworkInterface::Arrive(const std::vector<uint8_t> &Frame) {
+  if (!P_->InProcess() || Frame.size() < 14 || Frame.size() > 1514) return;
+  P_->ArriveMnp(Frame);
+  P_->ArriveDhcp(Frame);
+}
 
 }  // namespace host

@@ -27,28 +27,38 @@ PppoePeer::Frame Bytes(const std::string &Text) { return PppoePeer::Frame(Text.b
 }  // namespace
 
 PppoePeer::PppoePeer(const std::string &Namespace, const std::string &Link, PppoePeerOptions Options, Hook Intercept)
-    : Options_(std::move(Options)), Intercept_(std::move(Intercept)), Link_(Namespace, Link) {
+    : Options_(std::move(Options)), Intercept_(std::move(Intercept)),
+      Link_(std::make_unique<LinkPeer>(Namespace, Link)) {
   Thread_ = std::thread([this] { Run(); });
+}
+
+PppoePeer::PppoePeer(const uint8_t *Mac, PppoePeerOptions Options, Sender Out)
+    : Options_(std::move(Options)), Out_(std::move(Out)) {
+  std::memcpy(Mac_, Mac, 6);
 }
 
 PppoePeer::~PppoePeer() {
   Stop_ = true;
-  Thread_.join();
+  if (Thread_.joinable()) Thread_.join();
 }
 
 void PppoePeer::Run() {
   Frame In;
   while (!Stop_) {
-    if (!Link_.Receive(&In, 20)) continue;
-    uint16_t Type = Get16(&In[12]);
-    if (Type != kDiscovery && Type != kSession) continue;
-    {
-      std::lock_guard<std::mutex> Lock(Mutex_);
-      Received_.push_back(In);
-    }
-    if (Intercept_ && Intercept_(*this, In)) continue;
-    Handle(In);
+    if (Link_->Receive(&In, 20)) Take(In);
   }
+}
+
+void PppoePeer::Take(const Frame &In) {
+  if (In.size() < 14) return;
+  uint16_t Type = Get16(&In[12]);
+  if (Type != kDiscovery && Type != kSession) return;
+  {
+    std::lock_guard<std::mutex> Lock(Mutex_);
+    Received_.push_back(In);
+  }
+  if (Intercept_ && Intercept_(*this, In)) return;
+  Handle(In);
 }
 
 void PppoePeer::SetClientMac(const uint8_t *Mac) { std::memcpy(ClientMac_, Mac, 6); }

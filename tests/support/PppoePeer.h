@@ -5,14 +5,17 @@
 // response (MD5 from OpenSSL, not from the program), and hands out an
 // address and DNS servers with IPCP.  A test's hook sees every frame first
 // and can answer it itself (misbehaving peers), and every frame the client
-// sent is kept for inspection.  The peer runs in a thread of its own and
-// answers at once; it stops when the object ends.
+// sent is kept for inspection.  On a link the peer runs in a thread of its
+// own and answers at once; it stops when the object ends.  On an in-process
+// link (the fuzz targets' seeds) it has no thread: the client's frames are
+// handed to Take, and it answers through its sender before Take returns.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,14 +54,20 @@ class PppoePeer {
   // Sees each frame of the client first; true when it handled it.
   using Hook = std::function<bool(PppoePeer &Peer, const Frame &In)>;
 
+  using Sender = std::function<void(const Frame &Bytes)>;
+
   PppoePeer(const std::string &Namespace, const std::string &Link, PppoePeerOptions Options, Hook Intercept = nullptr);
+  // A peer of MAC Mac on an in-process link, sending through Out.
+  PppoePeer(const uint8_t *Mac, PppoePeerOptions Options, Sender Out);
   ~PppoePeer();
   PppoePeer(const PppoePeer &) = delete;
   PppoePeer &operator=(const PppoePeer &) = delete;
 
-  const uint8_t *Mac() const { return Link_.Mac(); }
+  const uint8_t *Mac() const { return Link_ ? Link_->Mac() : Mac_; }
   const PppoePeerOptions &Options() const { return Options_; }
-  void Send(const Frame &Bytes) { Link_.Send(Bytes); }
+  void Send(const Frame &Bytes) { Link_ ? Link_->Send(Bytes) : Out_(Bytes); }
+  // A frame of the client, as the thread takes one from the link.
+  void Take(const Frame &In);
 
   // Frames to the client (its MAC as learnt from the PADI, or ClientMac).
   Frame DiscoveryFrame(uint8_t Code, uint16_t SessionId, const Frame &Tags) const;
@@ -104,7 +113,9 @@ class PppoePeer {
 
   PppoePeerOptions Options_;
   Hook Intercept_;
-  LinkPeer Link_;
+  std::unique_ptr<LinkPeer> Link_;
+  Sender Out_;
+  uint8_t Mac_[6] = {};
   uint8_t ClientMac_[6] = {};
   mutable std::mutex Mutex_;
   std::vector<Frame> Received_;
