@@ -122,8 +122,12 @@ EFI_STATUS RunPhases(PPPOE_SESSION *Service, volatile UINT8 *TimedOut, EFI_IPv4_
       Config->CurrentProtocol = kPppChap;
       return CheckPppOutput(Ppp, TRUE);
     });
-    if (!WaitFor(Service, TimedOut, PPPOE_FAIL_LCP,
-                 [&] { return Ipcp->IPCPCurrentState == PPP_ACK_RCVD || Chap->State == CHAP_FAILED; })) {
+    // Success leaves IPCP in Ack-Rcvd; a request of the peer that came with
+    // it may have opened IPCP before this wait looks.
+    if (!WaitFor(Service, TimedOut, PPPOE_FAIL_LCP, [&] {
+          return Ipcp->IPCPCurrentState == PPP_ACK_RCVD || Ipcp->IPCPCurrentState == PPP_OPENED ||
+                 Chap->State == CHAP_FAILED;
+        })) {
       return FailureStatus(Service->FailureCode);
     }
     if (Chap->State == CHAP_FAILED) {
