@@ -46,9 +46,11 @@ BOOLEAN RequestTextOk(const CHAR8 *Text, UINTN Limit) {
   return Length != 0;
 }
 
-// The end of the header (the byte after its blank line) in Bytes, or 0.
-UINTN HeaderEnd(const UINT8 *Bytes, UINTN Length) {
-  for (UINTN Index = 3; Index < Length; Index++) {
+// The end of the header (the byte after its blank line) in Bytes, or 0;
+// the blank line is looked for only where it would end at From or later
+// (the bytes before were looked at when they came).
+UINTN HeaderEnd(const UINT8 *Bytes, UINTN From, UINTN Length) {
+  for (UINTN Index = From > 3 ? From : 3; Index < Length; Index++) {
     if (Bytes[Index - 3] == '\r' && Bytes[Index - 2] == '\n' && Bytes[Index - 1] == '\r' && Bytes[Index] == '\n') {
       return Index + 1;
     }
@@ -285,12 +287,85 @@ UINTN GetResponseCode(const CHAR8 *Text, UINTN Length) {
   return 0;
 }
 
-// Segments of at most 4096 bytes are taken until the header's blank line
-// (the header may span segments, kMaxHeader at most); a status other than
-// 200 fails.  The body goes into one buffer of the Content-Length, bytes
-// past it are dropped.  Without a Content-Length the segments are read and
-// dropped until the server closes (EFI_CONNECTION_FIN, size 0).  30 s
-// without a segment ends the receive with EFI_TIMEOUT.
+EFI_STATUS HttpResponseBegin(HTTP_RESPONSE *Response) {
+  ZeroMem(Response, sizeof *Response);
+  Response->Length = ~(UINT64)0;
+  Response->Header = (UINT8 *)DxeAllocatePool(kMaxHeader);
+  return Response->Header == NULL ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+}
+
+EFI_STATUS HttpResponseSegment(HTTP_RESPONSE *Response, const UINT8 *Chunk, UINTN Count) {
+  if (!Response->HeaderDone) {
+    UINTN Had = Response->HeaderLength;
+    UINTN Take = Count < kMaxHeader - Had ? Count : kMaxHeader - Had;
+    CopyMem(Response->Header + Had, Chunk, Take);
+    UINTN End = HeaderEnd(Response->Header, Had, Had + Take);
+    if (End == 0) {
+      Response->HeaderLength += Take;
+      if (Response->HeaderLength == kMaxHeader) {
+        DebugPrint(DEBUG_ERROR, "HTTP header too long\n");
+        return HTTP_REQUEST_FAILED;
+      }
+      return EFI_SUCCESS;
+    }
+    UINTN Used = End - Had;  // of this segment
+    Response->HeaderLength = End;
+    Response->HeaderDone = TRUE;
+    DebugPrint(DEBUG_INFO, "%a", "HTTP response header:\n");
+    NetDebugHex(Response->Header, End);
+    UINTN Code = GetResponseCode((const CHAR8 *)Response->Header, End);
+    if (Code != 200) {
+      DebugPrint(DEBUG_ERROR, "HTTP status %d\n", Code);
+      return HTTP_REQUEST_FAILED;
+    }
+    UINT64 Length = ContentLength((const CHAR8 *)Response->Header, End);
+    Response->Length = Length;
+    DebugPrint(DEBUG_INFO, "MediaDataSize = %ld\n", (INT64)Length);
+    if (Length != ~(UINT64)0) {
+      if (Length > kNetMaxDownload) {
+        DebugPrint(DEBUG_ERROR, "HTTP body too large\n");
+        return HTTP_REQUEST_FAILED;
+      }
+      Response->Body = Length == 0 ? NULL : (UINT8 *)DxeAllocatePool((UINTN)Length);
+      if (Length != 0 && Response->Body == NULL) {
+        return EFI_OUT_OF_RESOURCES;
+      }
+    }
+    Chunk += Used;
+    Count -= Used;
+  }
+  // Without a Content-Length the body is dropped until the server closes.
+  UINT64 Length = Response->Length;
+  if (Length != ~(UINT64)0) {
+    UINTN Received = Response->Received;
+    UINTN Take = Count < Length - Received ? Count : (UINTN)(Length - Received);
+    CopyMem(Response->Body + Received, Chunk, Take);
+    Response->Received = Received + Take;
+    DownloadTotalBytes = Length;
+    DownloadReceivedBytes = Response->Received;
+    Response->Complete = Response->Received >= Length;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS HttpResponseEnd(HTTP_RESPONSE *Response, EFI_STATUS Status, VOID **Buffer, UINTN *Size) {
+  DxeFreePool(Response->Header);
+  Response->Header = NULL;
+  if (EFI_ERROR(Status)) {
+    DxeFreePool(Response->Body);
+    *Buffer = NULL;
+    *Size = 0;
+  } else {
+    *Buffer = Response->Body;
+    *Size = Response->Received;
+  }
+  Response->Body = NULL;
+  return Status;
+}
+
+// Segments of at most 4096 bytes go to the response until it is complete
+// or fails; 30 s without a segment ends the receive with EFI_TIMEOUT, and a
+// server that closes first ends it with EFI_CONNECTION_FIN (size 0).
 EFI_STATUS HTTP_RecieveFile(HTTP_SESSION *Session, TCP4_PACK *Pack, VOID **Buffer, UINTN *Size) {
   *Buffer = NULL;
   *Size = 0;
@@ -306,13 +381,8 @@ EFI_STATUS HTTP_RecieveFile(HTTP_SESSION *Session, TCP4_PACK *Pack, VOID **Buffe
     NetTimerStop(&Timer);
     return HTTP_REQUEST_FAILED;
   }
-  UINT8 *Header = (UINT8 *)DxeAllocatePool(kMaxHeader);
-  UINTN HeaderLength = 0;
-  BOOLEAN HeaderDone = FALSE;
-  UINT64 Length = ~(UINT64)0;
-  UINT8 *Body = NULL;
-  UINTN Received = 0;
-  Status = Header == NULL ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+  HTTP_RESPONSE Response;
+  Status = HttpResponseBegin(&Response);
   while (!EFI_ERROR(Status)) {
     Status = WaitReceive(Pack, &Expired);
     if (EFI_ERROR(Status)) {
@@ -325,58 +395,9 @@ EFI_STATUS HTTP_RecieveFile(HTTP_SESSION *Session, TCP4_PACK *Pack, VOID **Buffe
     gBS->SetTimer(Timer, TimerRelative, kReceiveInactivity);
     UINTN Count = Pack->RxData.DataLength <= kTcpReceiveSize ? Pack->RxData.DataLength : kTcpReceiveSize;
     Pack->RxBuffer[Count] = 0;
-    const UINT8 *Chunk = Pack->RxBuffer;
-    if (!HeaderDone) {
-      UINTN Take = Count < kMaxHeader - HeaderLength ? Count : kMaxHeader - HeaderLength;
-      CopyMem(Header + HeaderLength, Chunk, Take);
-      UINTN End = HeaderEnd(Header, HeaderLength + Take);
-      if (End == 0) {
-        HeaderLength += Take;
-        if (HeaderLength == kMaxHeader) {
-          DebugPrint(DEBUG_ERROR, "HTTP header too long\n");
-          Status = HTTP_REQUEST_FAILED;
-          break;
-        }
-        Count = 0;
-      } else {
-        UINTN Used = End - HeaderLength;  // of this segment
-        HeaderLength = End;
-        HeaderDone = TRUE;
-        DebugPrint(DEBUG_INFO, "%a", "HTTP response header:\n");
-        NetDebugHex(Header, HeaderLength);
-        UINTN Code = GetResponseCode((const CHAR8 *)Header, HeaderLength);
-        if (Code != 200) {
-          DebugPrint(DEBUG_ERROR, "HTTP status %d\n", Code);
-          Status = HTTP_REQUEST_FAILED;
-          break;
-        }
-        Length = ContentLength((const CHAR8 *)Header, HeaderLength);
-        DebugPrint(DEBUG_INFO, "MediaDataSize = %ld\n", (INT64)Length);
-        if (Length != ~(UINT64)0) {
-          if (Length > kNetMaxDownload) {
-            DebugPrint(DEBUG_ERROR, "HTTP body too large\n");
-            Status = HTTP_REQUEST_FAILED;
-            break;
-          }
-          Body = Length == 0 ? NULL : (UINT8 *)DxeAllocatePool((UINTN)Length);
-          if (Length != 0 && Body == NULL) {
-            Status = EFI_OUT_OF_RESOURCES;
-            break;
-          }
-        }
-        Chunk += Used;
-        Count -= Used;
-      }
-    }
-    if (HeaderDone && Length != ~(UINT64)0) {
-      UINTN Take = Count < Length - Received ? Count : (UINTN)(Length - Received);
-      CopyMem(Body + Received, Chunk, Take);
-      Received += Take;
-      DownloadTotalBytes = Length;
-      DownloadReceivedBytes = Received;
-      if (Received >= Length) {
-        break;
-      }
+    Status = HttpResponseSegment(&Response, Pack->RxBuffer, Count);
+    if (EFI_ERROR(Status) || Response.Complete) {
+      break;
     }
     Status = ArmReceive(Pack);
     if (EFI_ERROR(Status) && Status != EFI_CONNECTION_FIN) {
@@ -385,22 +406,18 @@ EFI_STATUS HTTP_RecieveFile(HTTP_SESSION *Session, TCP4_PACK *Pack, VOID **Buffe
     }
   }
   NetTimerStop(&Timer);
-  DxeFreePool(Header);
   DebugPrint(DEBUG_INFO, "ReceiveFile fin, Status = %r\n", Status);
   DownloadTotalBytes = 0;
   DownloadReceivedBytes = 0;
+  Status = HttpResponseEnd(&Response, Status, Buffer, Size);
   if (EFI_ERROR(Status)) {
-    DxeFreePool(Body);
     // What is left of the response would be read as the next one's start:
     // the connection is reset, and the next request connects again.
     Pack->Tcp4->Cancel(Pack->Tcp4, NULL);
     Pack->Tcp4->Configure(Pack->Tcp4, NULL);
     Pack->RxFlag = 0;
-    return Status;
   }
-  *Buffer = Body;
-  *Size = Received;
-  return EFI_SUCCESS;
+  return Status;
 }
 
 EFI_STATUS EFIAPI GET_Idx(KOVO_HTTP_PROTOCOL *This, HTTP_SESSION *Session, const CHAR8 *Host, const CHAR8 *Path) {

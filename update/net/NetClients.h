@@ -205,6 +205,29 @@ EFI_STATUS HTTP_GET(HTTP_SESSION *Session, const CHAR8 *Host, const CHAR8 *Path)
 // The body of the response into a new pool buffer (*Buffer, freed by the
 // caller; NULL for an empty body) and its size.
 EFI_STATUS HTTP_RecieveFile(HTTP_SESSION *Session, TCP4_PACK *Pack, VOID **Buffer, UINTN *Size);
+// A response as HTTP_RecieveFile takes it, segment by segment: the header
+// gathered up to its blank line (16 KiB at most, across segments), a status
+// other than 200 refused, then the body into one buffer of the
+// Content-Length (bytes past it dropped; without a Content-Length the body
+// is dropped and the response never completes).
+struct HTTP_RESPONSE {
+  UINT8 *Header;
+  UINTN HeaderLength;
+  BOOLEAN HeaderDone;
+  UINT64 Length;  // the Content-Length; ~0 without one
+  UINT8 *Body;
+  UINTN Received;
+  BOOLEAN Complete;  // the whole body is in
+};
+// EFI_OUT_OF_RESOURCES when the header buffer cannot be had.
+EFI_STATUS HttpResponseBegin(HTTP_RESPONSE *Response);
+// One received segment of Count bytes.  HTTP_REQUEST_FAILED for a status
+// other than 200, a header or body over its limit; EFI_OUT_OF_RESOURCES.
+EFI_STATUS HttpResponseSegment(HTTP_RESPONSE *Response, const UINT8 *Segment, UINTN Count);
+// Ends the response with the outcome of the receive (Status): on success
+// the body and its size go to the caller, else the body is freed; returns
+// Status.
+EFI_STATUS HttpResponseEnd(HTTP_RESPONSE *Response, EFI_STATUS Status, VOID **Buffer, UINTN *Size);
 // The 3-digit status code of the status line that starts Text (Length
 // bytes); 0 when there is none.
 UINTN GetResponseCode(const CHAR8 *Text, UINTN Length);
