@@ -3,28 +3,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include <zlib.h>
-
+#include "Deflate.h"
 #include "FuzzPlatform.h"
 #include "engine/rtl/Puff.h"
 
-namespace {
-
-std::vector<uint8_t> RawDeflate(const std::vector<uint8_t> &Data, int Level, int Strategy) {
-  z_stream Z{};
-  deflateInit2(&Z, Level, Z_DEFLATED, -15, 8, Strategy);
-  std::vector<uint8_t> Out(deflateBound(&Z, Data.size()));
-  Z.next_in = (Bytef *)Data.data();
-  Z.avail_in = (uInt)Data.size();
-  Z.next_out = Out.data();
-  Z.avail_out = (uInt)Out.size();
-  deflate(&Z, Z_FINISH);
-  Out.resize(Z.total_out);
-  deflateEnd(&Z);
-  return Out;
-}
-
-}  // namespace
+using fuzz::RawDeflate;
 
 fuzz::Seeds fuzz::BuildSeeds() {
   std::vector<uint8_t> Text;
