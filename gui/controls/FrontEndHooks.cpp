@@ -3,6 +3,7 @@
 
 #include "engine/rtl/Rtl.h"
 #include "gui/app/Application.h"
+#include "gui/controls/HostedFrameWindow.h"
 #include "gui/widget/Control.h"
 #include "gui/widget/Widget.h"
 
@@ -23,9 +24,8 @@ VOID DefaultShowPageFocused(CWidget *Widget, UINT64 Context) {
   }
 }
 
-// Minimal body until the hosted frame-buffer window lands: the protocol is
-// located and kept; no substitute graphics output or pointer is handed to
-// the driver and no window is made.
+// Without a front end there is no window to host a screen in: the protocol
+// is only located and kept, so that the controls see the driver.
 EFI_STATUS DefaultHostedWindowOpen(VOID) {
   if (HostedWindow.Protocol != NULL) {
     return EFI_SUCCESS;
@@ -39,21 +39,21 @@ EFI_STATUS DefaultHostedWindowOpen(VOID) {
   return EFI_SUCCESS;
 }
 
-// Minimal body until the hosted frame-buffer window lands: the driver is
-// resumed and the window (when one was made) shown; no picture is copied.
-VOID DefaultHostedWindowShow(VOID) {
+}  // namespace
+
+VOID HostedWindowShow(VOID) {
   if (HostedWindow.Protocol == NULL) {
     return;
   }
   HostedWindow.Protocol->Resume(HostedWindow.Protocol);
-  if (HostedWindow.Window != NULL && HostedWindow.Window->GetWidget() != NULL) {
-    HostedWindow.Window->GetWidget()->SetVisible(TRUE);
+  CHostedFrameWindow *Window = HostedWindow.Window;
+  if (Window != NULL && Window->GetWidget() != NULL) {
+    Window->GetWidget()->SetVisible(TRUE);
+    Window->SyncWithHost(TRUE, NULL, 0);
   }
 }
 
-// Minimal body until the hosted frame-buffer window lands: a window an edit
-// control showed is paused and sent back; the driver gets mode 0.
-VOID DefaultHostedWindowHide(VOID) {
+VOID HostedWindowHide(VOID) {
   if (HostedWindow.OpenedByEdit != 0) {
     if (HostedWindow.Protocol != NULL) {
       HostedWindow.Protocol->Pause(HostedWindow.Protocol);
@@ -68,17 +68,15 @@ VOID DefaultHostedWindowHide(VOID) {
   }
 }
 
-}  // namespace
-
 GUI_FRONTEND_HOOKS GuiFrontEndHooks = {DefaultShowMessageBox, DefaultShowPageFocused, DefaultHostedWindowOpen,
-                                       DefaultHostedWindowShow, DefaultHostedWindowHide};
+                                       HostedWindowShow, HostedWindowHide};
 
 VOID ResetGuiFrontEndHooks(VOID) {
   GuiFrontEndHooks.ShowMessageBox = DefaultShowMessageBox;
   GuiFrontEndHooks.ShowPageFocused = DefaultShowPageFocused;
   GuiFrontEndHooks.HostedWindowOpen = DefaultHostedWindowOpen;
-  GuiFrontEndHooks.HostedWindowShow = DefaultHostedWindowShow;
-  GuiFrontEndHooks.HostedWindowHide = DefaultHostedWindowHide;
+  GuiFrontEndHooks.HostedWindowShow = HostedWindowShow;
+  GuiFrontEndHooks.HostedWindowHide = HostedWindowHide;
 }
 
 VOID BringHostedWindowToFront(VOID) {

@@ -9,14 +9,16 @@
 // - HostedWindow is the one record of the hosted frame-buffer window: the
 //   BltHookProtocol the front end located, the window control it made, and
 //   three flags.  The window control clears its entry when it goes, so the
-//   record never names a freed control.
+//   record never names a freed control.  Showing and hiding the window work
+//   on that record alone (HostedWindowShow, HostedWindowHide, the entries'
+//   bodies); setting it up is the front end's (frontend/hosted).
 #pragma once
 
 #include "Uefi.h"
 #include "protocol/BltHook.h"
 
 class CWidget;
-class CControl;
+class CHostedFrameWindow;
 
 // The message box of an invalid number: "ERROR" / "Invalid Input Range", one
 // "Ok" button (tokens of the driver's own string package).
@@ -34,9 +36,10 @@ struct GUI_FRONTEND_HOOKS {
   // Sets the hosted window up on first use: EFI_SUCCESS when it can be
   // used, else the status of the failing step.
   EFI_STATUS (*HostedWindowOpen)(VOID);
-  // Resumes the hosted driver and shows its window.
+  // Resumes the hosted driver and shows its window (HostedWindowShow).
   VOID (*HostedWindowShow)(VOID);
-  // Hides a window an edit control opened and gives the driver mode 0.
+  // Hides a window an edit control opened and gives the driver mode 0
+  // (HostedWindowHide).
   VOID (*HostedWindowHide)(VOID);
 };
 extern GUI_FRONTEND_HOOKS GuiFrontEndHooks;
@@ -45,13 +48,19 @@ VOID ResetGuiFrontEndHooks(VOID);
 
 struct HOSTED_WINDOW_STATE {
   BLT_HOOK_PROTOCOL *Protocol;  // NULL until the front end located it
-  CControl *Window;             // the hosted frame window control, or NULL
+  CHostedFrameWindow *Window;   // the hosted frame window control, or NULL
   UINT8 KeyboardButton;         // shown by the page bar's keyboard button
   UINT8 OpenedByEdit;           // shown by an edit control
   UINT8 Pressed;                // the pointer is pressed on the window
 };
 extern HOSTED_WINDOW_STATE HostedWindow;
 
+// Resumes the hosted driver, makes the window's widget visible and shows a
+// fresh copy of the hosted screen in it.
+VOID HostedWindowShow(VOID);
+// When an edit control showed the window: the driver paused, the window
+// sent to the back and the flag cleared; then the driver's mode 0.
+VOID HostedWindowHide(VOID);
 // The window's widget brought to the front, when there is a window.
 VOID BringHostedWindowToFront(VOID);
 // TRUE while the hosted driver says it is shown and drawing.

@@ -6,6 +6,7 @@
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
 #include "protocol/BltHook.h"
+#include "protocol/GraphicsOutput.h"
 
 namespace host {
 
@@ -137,6 +138,16 @@ BltHookDriver::~BltHookDriver() {
 }
 
 BLT_HOOK_PROTOCOL *BltHookDriver::Protocol() { return &P_->Protocol; }
+
+EFI_STATUS BltHookDriver::DrawScreen() {
+  if (Graphics_ == nullptr) return EFI_NOT_READY;
+  std::vector<uint32_t> Pixels((size_t)Width_ * Height_);
+  for (uint32_t Y = 0; Y < Height_; Y++) {
+    for (uint32_t X = 0; X < Width_; X++) Pixels[(size_t)Y * Width_ + X] = PatternPixel(X, Y);
+  }
+  return Graphics_->Blt(Graphics_, (EFI_GRAPHICS_OUTPUT_BLT_PIXEL *)Pixels.data(), EfiBltBufferToVideo, 0, 0, Left_,
+                        Top_, Width_, Height_, 0);
+}
 
 bool BltHookDriver::Active() const { return P_->Protocol.Active != 0; }
 

@@ -3,7 +3,9 @@
 // origin.  Start and Resume make it active, Pause and Stop inactive; its
 // screen is a fixed pattern (PatternPixel) that CopyScreen writes, width x
 // height pixels, into whatever buffer it is given, as a real driver would.
-// Every call is recorded; the protocol is published while the object lives.
+// DrawScreen draws that pattern as a real driver does: one Blt of its whole
+// screen at its origin through the graphics output it was given.  Every
+// call is recorded; the protocol is published while the object lives.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,10 @@ class BltHookDriver {
   bool Active() const;
   VOID *PointerInterface() const { return Pointer_; }
   EFI_GRAPHICS_OUTPUT_PROTOCOL *Graphics() const { return Graphics_; }
+
+  // One buffer-to-video Blt of the whole pattern at the origin through the
+  // graphics output it holds; EFI_NOT_READY without one.
+  EFI_STATUS DrawScreen();
 
   // The BLT pixel (blue, green, red, reserved 0) of the screen at (X, Y).
   static uint32_t PatternPixel(uint32_t X, uint32_t Y) { return ((X & 0xFF) << 16) | ((Y & 0xFF) << 8) | 0x80; }
