@@ -7,9 +7,6 @@
 #define ATA_SET_FEATURES 0xEF
 #define SATA_FEATURE_DISABLE 0x90
 #define SATA_FEATURE_SETTINGS_PRESERVATION 6
-// The list is another driver's: a walk stops after this many records even
-// when a corrupt link would lead on for ever.
-#define DISK_LIST_LIMIT 64
 
 static UINT16 IdentifyWord(const DISK_DEVICE_RECORD *Disk, UINTN Word) {
   UINT16 Value;

@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
+
+#include "host/bs/Events.h"
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
 #include "host/devpath/DevicePaths.h"
+#include "host/pci/PciDevice.h"
 #include "protocol/DevicePath.h"
 
 namespace host {
@@ -38,8 +42,9 @@ EFI_STATUS EFIAPI SenseUnsupported(EFI_DISK_INFO_PROTOCOL *This, VOID *Data, UIN
   return EFI_UNSUPPORTED;
 }
 
-EFI_STATUS EFIAPI SendThunk(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block);
-DiskDeviceList *gDiskList = nullptr;  // the one list the command function serves
+// The lists alive; the command functions carry no interface pointer, so a
+// record finds its list here.
+std::vector<DiskDeviceList *> gDiskLists;
 
 void PutPointer(std::vector<uint8_t> &Record, size_t Offset, const void *Pointer) {
   std::memcpy(Record.data() + Offset, &Pointer, sizeof(Pointer));
@@ -263,15 +268,87 @@ EFI_STATUS SecurityDrive::WhichIde(UINT32 *Channel, UINT32 *Device) {
 
 std::array<uint16_t, 256> SecurityDrive::Identify() const {
   std::array<uint16_t, 256> Words{};
+  Words[0] = Config_.Packet ? 0x8000 : 0x0040;
+  std::string Model(Name_.begin(), Name_.begin() + HDD_NAME_CHARACTERS);
+  for (size_t Word = 0; Word < 20; Word++) {
+    Words[27 + Word] = (uint16_t)((uint8_t)Model[2 * Word] << 8 | (uint8_t)Model[2 * Word + 1]);
+  }
+  Words[60] = (uint16_t)(Config_.Sectors > 0x0FFFFFFF ? 0xFFFF : Config_.Sectors);
+  Words[61] = (uint16_t)(Config_.Sectors > 0x0FFFFFFF ? 0x0FFF : Config_.Sectors >> 16);
   Words[76] = Config_.SataCapabilities;
   Words[78] = Config_.SataFeatures;
+  Words[83] = Config_.Lba48 ? 0x0400 : 0;
+  Words[89] = Config_.EraseTime;
+  for (size_t Word = 0; Word < 4; Word++) {
+    Words[100 + Word] = (uint16_t)(Config_.Sectors >> (16 * Word));
+  }
+  Words[106] = Config_.SectorInfo;
+  Words[117] = (uint16_t)Config_.LogicalSectorWords;
+  Words[118] = (uint16_t)(Config_.LogicalSectorWords >> 16);
   UINT16 Security = 0;
   if (Config_.Supported) {
     Security = 0x0001 | (Enabled() ? 0x0002 : 0) | (Locked_ ? 0x0004 : 0) | (Frozen_ ? 0x0008 : 0) |
                (Attempts_ == 0 ? 0x0010 : 0);
   }
   Words[128] = Security;
+  Words[217] = Config_.Rotation;
   return Words;
+}
+
+// The ATA security commands as a drive runs them; a command other than
+// ERASE UNIT ends an ERASE PREPARE.
+EFI_STATUS SecurityDrive::AtaCommand(UINT8 Command, UINT8 *Data) {
+  constexpr UINT8 kIdentify = 0xEC, kSetPassword = 0xF1, kErasePrepare = 0xF3, kEraseUnit = 0xF4,
+                  kDisablePassword = 0xF6;
+  bool Prepared = Prepared_;
+  Prepared_ = false;
+  if (Command == kIdentify) {
+    Identifies_++;
+    if (Config_.IdentifyFailsFrom > 0 && Identifies_ >= Config_.IdentifyFailsFrom) {
+      return EFI_DEVICE_ERROR;
+    }
+  }
+  auto Failure = Config_.CommandFailures.find(Command);
+  if (Failure != Config_.CommandFailures.end()) {
+    return Failure->second;
+  }
+  // The password block: control word, then 32 password bytes.
+  UINTN Which = Data != nullptr && (Data[0] & 1) != 0 ? HDD_MASTER_PASSWORD : HDD_USER_PASSWORD;
+  const UINT8 *Password = Data != nullptr ? Data + 2 : nullptr;
+  switch (Command) {
+    case kIdentify: {
+      std::array<uint16_t, 256> Words = Identify();
+      std::memcpy(Data, Words.data(), ATA_IDENTIFY_BYTES);
+      return EFI_SUCCESS;
+    }
+    case kSetPassword:
+      if (Config_.IgnoresSetPassword) {
+        return EFI_SUCCESS;
+      }
+      return Set(Which, Password);
+    case kErasePrepare:
+      if (!Config_.Supported || Frozen_) {
+        return EFI_DEVICE_ERROR;
+      }
+      Prepared_ = true;
+      return EFI_SUCCESS;
+    case kEraseUnit:
+      if (!Prepared || !Config_.Supported || Frozen_ || Password == nullptr ||
+          (Which == HDD_USER_PASSWORD && User_.empty()) ||
+          !Matches(Which == HDD_USER_PASSWORD ? User_ : Master_, Password)) {
+        Attempts_ = Attempts_ > 0 ? Attempts_ - 1 : 0;
+        return EFI_DEVICE_ERROR;
+      }
+      Platform_.events().Advance(Config_.EraseSeconds * 10000000ULL);
+      User_.clear();
+      Locked_ = false;
+      Erases_++;
+      return EFI_SUCCESS;
+    case kDisablePassword:
+      return Disable(Which, Password);
+    default:
+      return EFI_DEVICE_ERROR;
+  }
 }
 
 // ---- The disk list ----------------------------------------------------------------------
@@ -279,18 +356,36 @@ std::array<uint16_t, 256> SecurityDrive::Identify() const {
 namespace {
 
 EFI_STATUS EFIAPI SendThunk(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block) {
-  return gDiskList != nullptr ? gDiskList->Send(Disk, Block) : EFI_DEVICE_ERROR;
+  DiskDeviceList *List = DiskDeviceList::Owning(Disk);
+  return List != nullptr ? List->Send(Disk, Block) : EFI_DEVICE_ERROR;
+}
+
+EFI_STATUS EFIAPI PioThunk(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block, UINT8 Direction) {
+  DiskDeviceList *List = DiskDeviceList::Owning(Disk);
+  return List != nullptr ? List->Pio(Disk, Block, Direction) : EFI_DEVICE_ERROR;
+}
+
+EFI_STATUS EFIAPI NonDataThunk(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block) {
+  DiskDeviceList *List = DiskDeviceList::Owning(Disk);
+  return List != nullptr ? List->NonData(Disk, Block) : EFI_DEVICE_ERROR;
 }
 
 }  // namespace
 
-DiskDeviceList::DiskDeviceList(Firmware &Platform, const std::vector<SecurityDrive *> &Drives)
-    : Platform_(Platform) {
+DiskDeviceList::DiskDeviceList(Firmware &Platform, const std::vector<SecurityDrive *> &Drives, PciDevice *Controller)
+    : Platform_(Platform), Drives_(Drives) {
+  CommandInterface_.PciIo = Controller != nullptr ? Controller->Protocol() : nullptr;
+  CommandInterface_.PioDataCommand = PioThunk;
+  CommandInterface_.NonDataCommand = NonDataThunk;
   for (SecurityDrive *Drive : Drives) {
     auto Record = std::make_unique<DISK_DEVICE_RECORD>();
     std::memset(Record.get(), 0, sizeof(DISK_DEVICE_RECORD));
     std::array<uint16_t, 256> Words = Drive->Identify();
     std::memcpy(Record->Identify, Words.data(), sizeof(Record->Identify));
+    Record->Port = (UINT8)Drive->Config().Channel;
+    Record->DeviceType = Drive->Config().DeviceType;
+    Record->SubDevice = Drive->Config().SubDevice;
+    Record->CommandInterface = &CommandInterface_;
     Records_.push_back(std::move(Record));
   }
   for (size_t Index = 0; Index + 1 < Records_.size(); Index++) {
@@ -299,7 +394,7 @@ DiskDeviceList::DiskDeviceList(Firmware &Platform, const std::vector<SecurityDri
   Interface_.Protocol.Head = Records_.empty() ? nullptr : Records_[0].get();
   Interface_.Protocol.SendCommand = SendThunk;
   Interface_.Owner = this;
-  gDiskList = this;
+  gDiskLists.push_back(this);
   Platform_.protocols().Install(&Handle_, &gDiskDeviceListProtocolGuid, &Interface_.Protocol);
 }
 
@@ -307,9 +402,25 @@ DiskDeviceList::~DiskDeviceList() {
   if (Handle_ != nullptr && Platform_.protocols().IsHandle(Handle_)) {
     Platform_.protocols().Uninstall(Handle_, &gDiskDeviceListProtocolGuid, &Interface_.Protocol);
   }
-  if (gDiskList == this) {
-    gDiskList = nullptr;
+  gDiskLists.erase(std::remove(gDiskLists.begin(), gDiskLists.end(), this), gDiskLists.end());
+}
+
+DiskDeviceList *DiskDeviceList::Owning(DISK_DEVICE_RECORD *Disk) {
+  for (DiskDeviceList *List : gDiskLists) {
+    if (List->IndexOf(Disk) < List->Records_.size()) {
+      return List;
+    }
   }
+  return nullptr;
+}
+
+size_t DiskDeviceList::IndexOf(DISK_DEVICE_RECORD *Disk) const {
+  for (size_t Index = 0; Index < Records_.size(); Index++) {
+    if (Records_[Index].get() == Disk) {
+      return Index;
+    }
+  }
+  return Records_.size();
 }
 
 void DiskDeviceList::SetIdentifyWord(size_t Index, size_t Word, UINT16 Value) {
@@ -323,13 +434,38 @@ void DiskDeviceList::MakeCircular() {
 }
 
 EFI_STATUS DiskDeviceList::Send(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block) {
-  for (size_t Index = 0; Index < Records_.size(); Index++) {
-    if (Records_[Index].get() == Disk) {
-      Commands_.push_back({Index, *Block});
-      return EFI_SUCCESS;
-    }
+  size_t Index = IndexOf(Disk);
+  if (Index >= Records_.size()) {
+    return EFI_INVALID_PARAMETER;
   }
-  return EFI_INVALID_PARAMETER;
+  Commands_.push_back({Index, *Block, {}, EFI_SUCCESS});
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS DiskDeviceList::Pio(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block, UINT8 Direction) {
+  size_t Index = IndexOf(Disk);
+  if (Index >= Records_.size() || Block == nullptr || Block->Buffer == nullptr ||
+      Block->ByteCount != ATA_IDENTIFY_BYTES) {
+    return EFI_INVALID_PARAMETER;
+  }
+  UINT8 *Data = (UINT8 *)Block->Buffer;
+  std::vector<uint8_t> Sent;
+  if (Direction == ATA_DATA_OUT) {
+    Sent.assign(Data, Data + ATA_IDENTIFY_BYTES);
+  }
+  EFI_STATUS Status = Drives_[Index]->AtaCommand(Block->Command, Data);
+  Commands_.push_back({Index, *Block, std::move(Sent), Status});
+  return Status;
+}
+
+EFI_STATUS DiskDeviceList::NonData(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block) {
+  size_t Index = IndexOf(Disk);
+  if (Index >= Records_.size() || Block == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  EFI_STATUS Status = Drives_[Index]->AtaCommand(Block->Command, nullptr);
+  Commands_.push_back({Index, *Block, {}, Status});
+  return Status;
 }
 
 EFI_HANDLE AnnounceIdeSecurityInit(Firmware &Platform, EFI_HANDLE Handle) {

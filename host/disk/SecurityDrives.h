@@ -10,10 +10,19 @@
 // another tool with lower-case letters stays locked to upper-cased input);
 // five wrong unlocks expire the attempt counter; a frozen drive refuses set,
 // disable and unlock.  Every call is logged.
+//
+// The same drives take the ATA security commands through the disk list's
+// command functions (IDENTIFY DEVICE, SECURITY SET PASSWORD, ERASE PREPARE,
+// ERASE UNIT, DISABLE PASSWORD): ERASE UNIT needs an ERASE PREPARE right
+// before it and the user password, erases the drive and disables its
+// security, and blocks for the drive's erase time on the platform clock
+// (timers fire meanwhile).  A test can make any command fail with a status
+// of its choice.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +54,20 @@ struct SecurityDriveConfig {
   UINT16 SataFeatures = 0x0040;      // word 78: bit 6 software settings preservation
   bool FreezeFails = false;
   bool FlagsFail = false;
+  // The disk-list side: IDENTIFY words and the commands' behaviour.
+  UINT8 DeviceType = DISK_TYPE_ATA;  // record byte 11
+  UINT32 SubDevice = 0;              // record u32 at byte 24
+  UINT16 Rotation = 1;               // word 217: 1 non-rotating
+  UINT16 EraseTime = 0;              // word 89
+  UINT64 Sectors = 0x3A386030;       // words 100..103 with word 83 bit 10 (about 500 GB)
+  bool Lba48 = true;
+  UINT16 SectorInfo = 0x4000;        // word 106
+  UINT32 LogicalSectorWords = 0;     // words 117..118
+  bool Packet = false;               // word 0 bit 15
+  uint64_t EraseSeconds = 60;        // how long ERASE UNIT blocks
+  std::map<UINT8, EFI_STATUS> CommandFailures;  // ATA command code -> status
+  bool IgnoresSetPassword = false;   // SET PASSWORD succeeds but changes nothing
+  int IdentifyFailsFrom = 0;         // the n-th IDENTIFY DEVICE and later fail (0: none)
 };
 
 // One call the engine made of a drive's protocol.
@@ -77,6 +100,10 @@ class SecurityDrive {
   // The IDENTIFY data the ATA driver keeps for the drive (word 128 from the
   // security state now).
   std::array<uint16_t, 256> Identify() const;
+  // Completed ERASE UNIT commands.
+  int Erases() const { return Erases_; }
+  // An ATA command through the disk list; Data is the command's 512 bytes.
+  EFI_STATUS AtaCommand(UINT8 Command, UINT8 *Data);
   // The bytes of the name record (0x400 bytes per level), for a test that
   // checks nothing was written there.
   std::vector<uint8_t> NameRecords() const;
@@ -118,12 +145,19 @@ class SecurityDrive {
   bool Frozen_ = false;
   int Attempts_ = 5;
   std::vector<SecurityCall> Calls_;
+  bool Prepared_ = false;
+  int Erases_ = 0;
+  int Identifies_ = 0;
 };
 
-// The ATA driver's disk list over some drives, with the commands received.
+class PciDevice;
+
+// The ATA driver's disk list over some drives, with the commands received:
+// one record per drive (its port the drive's channel), all with the
+// command interface of one SATA controller (its PCI I/O when given).
 class DiskDeviceList {
  public:
-  DiskDeviceList(Firmware &Platform, const std::vector<SecurityDrive *> &Drives);
+  DiskDeviceList(Firmware &Platform, const std::vector<SecurityDrive *> &Drives, PciDevice *Controller = nullptr);
   ~DiskDeviceList();
   DiskDeviceList(const DiskDeviceList &) = delete;
   DiskDeviceList &operator=(const DiskDeviceList &) = delete;
@@ -131,6 +165,8 @@ class DiskDeviceList {
   struct Command {
     size_t Disk;  // position in the list
     ATA_COMMAND_BLOCK Block;
+    std::vector<uint8_t> Data;  // a data-out command's bytes
+    EFI_STATUS Status;
   };
   const std::vector<Command> &Commands() const { return Commands_; }
   // Record Index of the list, for a test that changes its IDENTIFY words.
@@ -144,10 +180,18 @@ class DiskDeviceList {
     DiskDeviceList *Owner;
   };
   EFI_STATUS Send(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block);
+  EFI_STATUS Pio(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block, UINT8 Direction);
+  EFI_STATUS NonData(DISK_DEVICE_RECORD *Disk, ATA_COMMAND_BLOCK *Block);
+  // The list that holds Disk, or NULL.
+  static DiskDeviceList *Owning(DISK_DEVICE_RECORD *Disk);
 
  private:
+  size_t IndexOf(DISK_DEVICE_RECORD *Disk) const;
+
   Firmware &Platform_;
   Interface Interface_{};
+  DISK_COMMAND_INTERFACE CommandInterface_{};
+  std::vector<SecurityDrive *> Drives_;
   std::vector<std::unique_ptr<DISK_DEVICE_RECORD>> Records_;
   std::vector<Command> Commands_;
   EFI_HANDLE Handle_ = nullptr;

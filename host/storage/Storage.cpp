@@ -378,6 +378,9 @@ EFI_STATUS EFIAPI FileWrite(EFI_FILE_PROTOCOL *This, UINTN *BufferSize, const VO
   if (!Handle->CanWrite) {
     return EFI_ACCESS_DENIED;
   }
+  if (Handle->Position + *BufferSize > Handle->Volume->VolumeSize) {
+    return EFI_VOLUME_FULL;  // no file grows past the volume
+  }
   if (Handle->Position + *BufferSize > Handle->Data.size()) {
     Handle->Data.resize(Handle->Position + *BufferSize);
   }

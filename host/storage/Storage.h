@@ -26,8 +26,9 @@ struct DirectoryVolumeOptions {
   // The volume's device path (nodes and end node, host/devpath builds
   // them); empty: a vendor node of the host's own.
   std::vector<uint8_t> DevicePath;
-  // The size EFI_FILE_SYSTEM_INFO reports; without FileSystemInfo that
-  // record cannot be read (EFI_UNSUPPORTED).
+  // The size EFI_FILE_SYSTEM_INFO reports, which no file can outgrow
+  // (EFI_VOLUME_FULL); without FileSystemInfo that record cannot be read
+  // (EFI_UNSUPPORTED).
   uint64_t VolumeSize = 64ULL << 20;
   bool FileSystemInfo = true;
   // The Block I/O media (WithBlockIo) can be removed, as a USB stick's.

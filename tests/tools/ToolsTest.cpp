@@ -1,13 +1,19 @@
 #include "tools/ToolsTest.h"
 
+#include <cstdlib>
+
+#include "engine/core/EngineState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/Defaults.h"
 #include "engine/vars/SetupData.h"
 #include "engine/vars/VariableCache.h"
+#include "host/board/SampleBoard.h"
 #include "host/board/SetupDataBlobWriter.h"
 #include "host/bs/ProtocolDatabase.h"
+#include "host/hii/HiiDatabase.h"
 #include "host/rt/Variables.h"
+#include "tools/files/FileHelpers.h"
 
 namespace testing_support {
 
@@ -38,6 +44,22 @@ EFI_STATUS EFIAPI RecordPopupMenu(EFI_HII_HANDLE HiiHandle, UINT32 TitleToken, P
   return EFI_SUCCESS;
 }
 
+EFI_STATUS EFIAPI RecordProgressBox(INT32 Action, const CHAR16 *Title, const CHAR16 *Message, const CHAR16 *Legend,
+                                    UINTN Percent, VOID **Handle, POST_KEY_RECORD *KeyPressed) {
+  gPostMessageRecord.ProgressCalls.push_back({Action, Percent, Title != nullptr ? host::ToAscii(Title) : ""});
+  if (Handle == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (Action == 1) {
+    *Handle = &gPostMessageRecord;
+  } else if (*Handle == nullptr) {
+    return EFI_UNSUPPORTED;
+  } else if (Action == 3) {
+    *Handle = nullptr;
+  }
+  return EFI_SUCCESS;
+}
+
 VOID EFIAPI CountSignal(EFI_EVENT Event, VOID *Context) { ++*(int *)Context; }
 
 }  // namespace
@@ -53,6 +75,7 @@ void ToolsTest::SetUp() {
   gPostMessageRecord = PostMessageRecord{};
   Recorder_.MessageBox = RecordMessageBox;
   Recorder_.PopupMenu = RecordPopupMenu;
+  Recorder_.ProgressBox = RecordProgressBox;
   ASSERT_EQ(Fw().protocols().Install(&RecorderHandle_, &gPostMessageProtocolGuid, &Recorder_), EFI_SUCCESS);
 }
 
@@ -68,12 +91,18 @@ void ToolsTest::ReleaseTables() {
 }
 
 void ToolsTest::TearDown() {
+  VolumeListFree();
+  Volumes_.clear();
+  if (!VolumeRoot_.empty()) {
+    std::filesystem::remove_all(VolumeRoot_);
+  }
   ReleaseTables();
   for (EFI_EVENT Listener : Listeners_) {
     Bs()->CloseEvent(Listener);
   }
   Fw().protocols().Uninstall(RecorderHandle_, &gPostMessageProtocolGuid, &Recorder_);
   ReleaseHiiStringCaches();
+  EngineHiiHandle = nullptr;
   EngineTest::TearDown();
 }
 
@@ -116,6 +145,30 @@ std::vector<uint8_t> ToolsTest::Stored(const std::u16string &Name, const EFI_GUI
 }
 
 bool ToolsTest::Has(const std::u16string &Name, const EFI_GUID &Guid) { return Fw().variables().Has(Name, Guid); }
+
+void ToolsTest::RegisterOwnStrings() {
+  std::vector<uint8_t> List = host::SampleBoard::DriverPackageList();
+  EFI_HII_DATABASE_PROTOCOL *Db = Fw().hii().Database();
+  ASSERT_EQ(Db->NewPackageList(Db, (const EFI_HII_PACKAGE_LIST_HEADER *)List.data(), nullptr, &EngineHiiHandle),
+            EFI_SUCCESS);
+}
+
+std::filesystem::path ToolsTest::AddVolume(const std::string &Name, std::vector<uint8_t> Path, bool Writable,
+                                           uint64_t Bytes) {
+  if (VolumeRoot_.empty()) {
+    char Template[] = "/tmp/tools-volumes-XXXXXX";
+    EXPECT_NE(mkdtemp(Template), nullptr);
+    VolumeRoot_ = Template;
+  }
+  std::filesystem::path Dir = VolumeRoot_ / Name;
+  std::filesystem::create_directories(Dir);
+  host::DirectoryVolumeOptions Options;
+  Options.Writable = Writable;
+  Options.DevicePath = std::move(Path);
+  Options.VolumeSize = Bytes;
+  Volumes_.push_back(std::make_unique<host::DirectoryVolume>(Fw(), Dir.string(), u"VOLUME", Options));
+  return Dir;
+}
 
 int *ToolsTest::CountSignals(const EFI_GUID &Guid) {
   Counters_.push_back(std::make_unique<int>(0));

@@ -1,14 +1,16 @@
 // Fixture of the board tools' tests: the engine bound to a fresh platform,
 // the engine's variables with a test's own after them as the current
 // variable list, the cache built from NVRAM, and a PostMessageProtocol that
-// records the message boxes and popup menus asked of it.
+// records the message boxes, popup menus and progress boxes asked of it.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EngineRecords.h"
+#include "host/storage/Storage.h"
 #include "protocol/PostMessage.h"
 #include "support/EngineTest.h"
 
@@ -28,8 +30,14 @@ struct PostMessageRecord {
     UINT8 MaxLength;
     std::u16string Initial;  // the field's text when the menu opened
   };
+  struct Progress {
+    INT32 Action;
+    UINTN Percent;
+    std::string Title;
+  };
   std::vector<Box> Boxes;
   std::vector<Popup> Popups;
+  std::vector<Progress> ProgressCalls;
   // The message box answers this button, or fails with BoxStatus.
   UINT8 BoxAnswer = 0;
   EFI_STATUS BoxStatus = EFI_SUCCESS;
@@ -56,6 +64,14 @@ class ToolsTest : public EngineTest {
   bool Has(const std::u16string &Name, const EFI_GUID &Guid);
   // Counts the signals of a named event from now on.
   int *CountSignals(const EFI_GUID &Guid);
+  // Registers the driver's own string package as the engine's (TearDown
+  // forgets it).
+  void RegisterOwnStrings();
+  // A file-system volume over a folder of its own (under a temporary root
+  // that TearDown removes, with the volume list), with the device path
+  // Path (host/devpath: a USB stick's makes a USB volume).
+  std::filesystem::path AddVolume(const std::string &Name, std::vector<uint8_t> Path, bool Writable = true,
+                                  uint64_t Bytes = 64ULL << 20);
 
  private:
   std::vector<uint8_t> Blob_;
@@ -63,6 +79,8 @@ class ToolsTest : public EngineTest {
   EFI_HANDLE RecorderHandle_ = nullptr;
   std::vector<EFI_EVENT> Listeners_;
   std::vector<std::unique_ptr<int>> Counters_;
+  std::filesystem::path VolumeRoot_;
+  std::vector<std::unique_ptr<host::DirectoryVolume>> Volumes_;
 };
 
 // A variable record of the test's own (an EFI variable of Size bytes).
