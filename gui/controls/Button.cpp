@@ -3,6 +3,7 @@
 #include "gui/controls/Button.h"
 
 #include "engine/post/PostKeys.h"
+#include "gui/controls/StateImages.h"
 #include "gui/controls/ValueText.h"
 #include "gui/props/PropertyTable.h"
 #include "gui/widget/Widget.h"
@@ -147,12 +148,11 @@ VOID CButton::OnBlur() {
   UpdateVisualState();
 }
 
+// Passed on to the parent widget, then reported when asked.
 VOID CButton::OnPointerHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive() || Hover != 0) {
+  if (!ShowHover(X, Y, Flags, Hit)) {
     return;
   }
-  CInteractiveControl::OnPointerHover(X, Y, Flags, Hit);
-  UpdateVisualState();
   CControl::OnPointerHover(X, Y, Flags, Hit);
   if (HoverReporting != 0) {
     Report(CONTROL_EVENT_POINTER_IN, 0);
@@ -160,11 +160,9 @@ VOID CButton::OnPointerHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
 }
 
 VOID CButton::OnPointerLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive()) {
+  if (!ShowLeave(X, Y, Flags, Hit)) {
     return;
   }
-  CInteractiveControl::OnPointerLeave(X, Y, Flags, Hit);
-  UpdateVisualState();
   CControl::OnPointerLeave(X, Y, Flags, Hit);
   if (HoverReporting != 0) {
     Report(CONTROL_EVENT_POINTER_OUT, 1);
@@ -412,22 +410,16 @@ VOID CButton::SetFocusedImage(const VOID *Source, UINT32 Length, UINT16 Id) {
 
 // ---- Look ------------------------------------------------------------------------------------
 
-BOOLEAN CButton::HasFace(CONTROL_VISUAL_STATE State) const {
-  return FileImages[State] != NULL || IdImages[State].Id != 0;
-}
+BOOLEAN CButton::HasFace(CONTROL_VISUAL_STATE State) const { return HasStateImage(this, State); }
 
 // The state's face on the label holder: a whole-file image (by path or by
 // GUID) first, else the image by id.
 VOID CButton::ShowFace(CONTROL_VISUAL_STATE State) {
-  LabelHolder->SetShowImage(TRUE);
-  if (FileImages[State] != NULL) {
-    if (FacePath[State] != 0) {
-      LabelHolder->SetImageByPath((const CHAR8 *)FileImages[State]);
-    } else {
-      LabelHolder->SetImageById(FileImages[State], 0);
-    }
-  } else if (IdImages[State].Guid != NULL) {
-    LabelHolder->SetImageById(IdImages[State].Guid, IdImages[State].Id);
+  if (FileImages[State] != NULL && FacePath[State] != 0) {
+    LabelHolder->SetShowImage(TRUE);
+    LabelHolder->SetImageByPath((const CHAR8 *)FileImages[State]);
+  } else {
+    ShowStateImage(this, LabelHolder, State);
   }
 }
 

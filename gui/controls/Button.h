@@ -100,9 +100,6 @@ class CButton : public CInteractiveControl {
   ~CButton() override;
 
  private:
-  BOOLEAN IsInactive() const {
-    return ControlState == CONTROL_STATE_GRAYED || ControlState == CONTROL_STATE_SUPPRESSED;
-  }
   // Event Code with a pointer to Number, when the button reports.
   VOID Report(UINT32 Code, UINT32 Number);
   // Lays Text out by the mode (the part SetBoundData and SetLabelText

@@ -3,6 +3,7 @@
 #include "gui/controls/ClockControl.h"
 
 #include "browser/controls/BootFlowPage.h"
+#include "engine/helpers/EngineHelpers.h"
 #include "engine/post/PostKeys.h"
 #include "gui/controls/DateTimeControl.h"
 #include "gui/controls/ValueText.h"
@@ -14,12 +15,6 @@ namespace {
 const CHAR16 *const kWeekdays[7] = {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday",
                                     u"Saturday"};
 
-CHAR16 *CopyText(const CHAR16 *Text) {
-  UINTN Size = StrSize(Text);
-  CHAR16 *Copy = (CHAR16 *)DxeAllocatePool(Size);
-  if (Copy != NULL) CopyMem(Copy, Text, Size);
-  return Copy;
-}
 
 // A label of the clock in the content widget: centred, white.
 CTextLabel *MakeLabel(CWidget *Parent, float Size) {
@@ -132,7 +127,7 @@ VOID CClockControl::OnTimerTick() {
   Text = NULL;
   ValueToText(&Now, &Text, DISPLAY_FORMAT_HOUR_MINUTE, 0);
   Show(TimeLabel, &TimeText, Text);
-  Show(WeekdayLabel, &WeekdayText, CopyText(kWeekdays[Weekday]));
+  Show(WeekdayLabel, &WeekdayText, StrDuplicate(kWeekdays[Weekday]));
 }
 
 /**
@@ -165,13 +160,13 @@ VOID CClockControl::ApplyAttributes(ATTRIBUTE_RECORD *List) {
   BOOLEAN Read = ReadClock(&Now, &Day);
   INT32 Hc = Own->GetHeight();
   float Sx = ScreenScaleX, Sy = ScreenScaleY;
-  Show(DateLabel, &DateText, CopyText(CLOCK_INITIAL_DATE));
+  Show(DateLabel, &DateText, StrDuplicate(CLOCK_INITIAL_DATE));
   if (Read) {
     Weekday = Day;
     CHAR16 *Text = NULL;
     ValueToText(&Now, &Text, DISPLAY_FORMAT_HOUR_MINUTE, 0);
     Show(TimeLabel, &TimeText, Text);
-    Show(WeekdayLabel, &WeekdayText, CopyText(kWeekdays[Weekday]));
+    Show(WeekdayLabel, &WeekdayText, StrDuplicate(kWeekdays[Weekday]));
   }
   struct {
     CTextLabel *Label;
@@ -221,24 +216,17 @@ BOOLEAN CClockControl::OnKey(UINT32 Action) {
   return CInteractiveControl::OnKey(Action);
 }
 
+// Passed on to the parent widget too.
 VOID CClockControl::OnPointerHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive() || Hover != 0) {
-    return;
+  if (ShowHover(X, Y, Flags, Hit)) {
+    CControl::OnPointerHover(X, Y, Flags, Hit);
   }
-  CInteractiveControl::OnPointerHover(X, Y, Flags, Hit);
-  Hover = 1;
-  UpdateVisualState();
-  CControl::OnPointerHover(X, Y, Flags, Hit);
 }
 
 VOID CClockControl::OnPointerLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive()) {
-    return;
+  if (ShowLeave(X, Y, Flags, Hit)) {
+    CControl::OnPointerLeave(X, Y, Flags, Hit);
   }
-  CInteractiveControl::OnPointerLeave(X, Y, Flags, Hit);
-  Hover = 0;
-  UpdateVisualState();
-  CControl::OnPointerLeave(X, Y, Flags, Hit);
 }
 
 VOID CClockControl::OnFocus() {

@@ -63,9 +63,6 @@ class CClockControl : public CInteractiveControl, public CTimerClient {
   ~CClockControl() override;
 
  private:
-  BOOLEAN IsInactive() const {
-    return ControlState == CONTROL_STATE_GRAYED || ControlState == CONTROL_STATE_SUPPRESSED;
-  }
   static VOID OnButtonEvent(UINT64 Context, CONTROL_EVENT *Event, VOID *Value);
   // Replaces a label's text with a new one (the old freed); NULL keeps it.
   static VOID Show(CTextLabel *Label, CHAR16 **Held, CHAR16 *Text);

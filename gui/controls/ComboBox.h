@@ -67,9 +67,6 @@ class CComboBox : public CInteractiveControl {
   ~CComboBox() override;
 
  private:
-  BOOLEAN IsInactive() const {
-    return ControlState == CONTROL_STATE_GRAYED || ControlState == CONTROL_STATE_SUPPRESSED;
-  }
   VOID SetFrame(BOOLEAN On);
   VOID Layout();
   // The widget OpenPopup brought to the front.

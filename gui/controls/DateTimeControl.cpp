@@ -2,6 +2,7 @@
 // and buttons, keys, stepping and the events.
 #include "gui/controls/DateTimeControl.h"
 
+#include "engine/helpers/EngineHelpers.h"
 #include "engine/post/PostKeys.h"
 #include "gui/controls/ValueText.h"
 #include "gui/props/PropertyTable.h"
@@ -59,12 +60,6 @@ INT32 IndexOf(const UINT16 *Ids, UINT32 Id) {
   return -1;
 }
 
-CHAR16 *CopyText(const CHAR16 *Text) {
-  UINTN Size = StrSize(Text);
-  CHAR16 *Copy = (CHAR16 *)DxeAllocatePool(Size);
-  if (Copy != NULL) CopyMem(Copy, Text, Size);
-  return Copy;
-}
 
 }  // namespace
 
@@ -563,7 +558,7 @@ VOID CDateTimeControl::OpenEditor() {
   } Choices[] = {{SetButton, &SetText, u"Set", 30}, {CancelButton, &CancelText, u"Cancel", 15}};
   for (auto &Choice : Choices) {
     if (Choice.Button == NULL || Choice.Button->Label == NULL) continue;
-    if (*Choice.Text == NULL) *Choice.Text = CopyText(Choice.Words);
+    if (*Choice.Text == NULL) *Choice.Text = StrDuplicate(Choice.Words);
     CWidget *LabelWidget = Choice.Button->Label->GetWidget();
     LabelWidget->SetFitBoth(TRUE);
     Choice.Button->Label->SetText(*Choice.Text);

@@ -106,9 +106,6 @@ class CDateTimeControl : public CInteractiveControl {
   INT32 FieldOf(const CWidget *Widget) const;
   // Keeps the date real: the day within its month.
   VOID ClampDay();
-  BOOLEAN IsInactive() const {
-    return ControlState == CONTROL_STATE_GRAYED || ControlState == CONTROL_STATE_SUPPRESSED;
-  }
   static VOID RunHeightChanged(VOID *Self);
   CObserverSet Observers_;
 };

@@ -615,23 +615,9 @@ VOID CEditControl::OnClick(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
   UpdateVisualState();
 }
 
-VOID CEditControl::OnPointerHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive() || Hover != 0) {
-    return;
-  }
-  CInteractiveControl::OnPointerHover(X, Y, Flags, Hit);
-  Hover = 1;
-  UpdateVisualState();
-}
+VOID CEditControl::OnPointerHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) { ShowHover(X, Y, Flags, Hit); }
 
-VOID CEditControl::OnPointerLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive()) {
-    return;
-  }
-  CInteractiveControl::OnPointerLeave(X, Y, Flags, Hit);
-  Hover = 0;
-  UpdateVisualState();
-}
+VOID CEditControl::OnPointerLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) { ShowLeave(X, Y, Flags, Hit); }
 
 VOID CEditControl::SetState(UINT32 State) {
   CInteractiveControl::SetState(State);
@@ -651,11 +637,7 @@ VOID CEditControl::UpdateVisualState() {
   if (Own == NULL) {
     return;
   }
-  CONTROL_VISUAL_STATE State = ControlState == CONTROL_STATE_GRAYED ? VisualGrayed
-                               : Hover != 0 && Focus != 0           ? VisualHoverFocused
-                               : Hover != 0                         ? VisualHover
-                               : Focus != 0                         ? VisualFocused
-                                                                    : VisualNormal;
+  CONTROL_VISUAL_STATE State = CurrentVisualState();
   UINT32 Background = BackgroundColors[State];
   if ((Background != 0 || State == VisualNormal) && Background != Own->GetBackgroundColor()) {
     Own->SetBackgroundColor(Background);

@@ -88,9 +88,6 @@ class CEditControl : public CInteractiveControl {
  private:
   BOOLEAN IsNumber() const;
   BOOLEAN IsPassword() const;
-  BOOLEAN IsInactive() const {
-    return ControlState == CONTROL_STATE_GRAYED || ControlState == CONTROL_STATE_SUPPRESSED;
-  }
   // Enter: validates and reports; FALSE (not consumed) without an edit
   // buffer.  Leaving says the focus is moving away.
   BOOLEAN RunEnter(BOOLEAN Leaving);

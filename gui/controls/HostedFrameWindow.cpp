@@ -19,6 +19,16 @@ BOOLEAN Cut(INT64 Start, INT64 Length, INT64 Limit, INT64 Size, INT64 *From, INT
   return *From < *To;
 }
 
+// The row bytes of a Blt buffer (Delta, or 0 for rows of Width pixels); 0
+// for a buffer or rectangle that cannot be one.
+UINTN BltRowBytes(const VOID *Buffer, UINTN Delta, INT32 Width, INT32 Height) {
+  if (Buffer == NULL || Width <= 0 || Height <= 0) {
+    return 0;
+  }
+  UINTN RowBytes = Delta != 0 ? Delta : (UINTN)Width * 4;
+  return RowBytes < (UINTN)Width * 4 ? 0 : RowBytes;
+}
+
 }  // namespace
 
 CHostedFrameWindow::CHostedFrameWindow(CWidget *Parent)
@@ -197,11 +207,8 @@ EFI_STATUS CHostedFrameWindow::SyncWithHost(BOOLEAN CopyPixels, const VOID *Pixe
 **/
 EFI_STATUS CHostedFrameWindow::DrawIntoPicture(const VOID *Buffer, UINTN Delta, INT32 X, INT32 Y, INT32 Width,
                                                INT32 Height) {
-  if (Buffer == NULL || Width <= 0 || Height <= 0) {
-    return EFI_INVALID_PARAMETER;
-  }
-  UINTN RowBytes = Delta != 0 ? Delta : (UINTN)Width * 4;
-  if (RowBytes < (UINTN)Width * 4) {
+  UINTN RowBytes = BltRowBytes(Buffer, Delta, Width, Height);
+  if (RowBytes == 0) {
     return EFI_INVALID_PARAMETER;
   }
   UINT32 ScreenWidth = 0, ScreenHeight = 0;
@@ -231,11 +238,8 @@ EFI_STATUS CHostedFrameWindow::DrawIntoPicture(const VOID *Buffer, UINTN Delta, 
 
 EFI_STATUS CHostedFrameWindow::ReadFromPicture(VOID *Buffer, UINTN Delta, INT32 X, INT32 Y, INT32 Width,
                                                INT32 Height) {
-  if (Buffer == NULL || Width <= 0 || Height <= 0) {
-    return EFI_INVALID_PARAMETER;
-  }
-  UINTN RowBytes = Delta != 0 ? Delta : (UINTN)Width * 4;
-  if (RowBytes < (UINTN)Width * 4) {
+  UINTN RowBytes = BltRowBytes(Buffer, Delta, Width, Height);
+  if (RowBytes == 0) {
     return EFI_INVALID_PARAMETER;
   }
   INT64 Left, Right, Top, Bottom;

@@ -323,11 +323,7 @@ VOID CInteractiveControl::RemoveFocusWidgets(CWidget *Anchor, CWidget **Widgets,
   one; a change repaints.
 **/
 VOID CInteractiveControl::UpdateVisualState() {
-  CONTROL_VISUAL_STATE State = ControlState == CONTROL_STATE_GRAYED ? VisualGrayed
-                               : Hover != 0 && Focus != 0           ? VisualHoverFocused
-                               : Hover != 0                         ? VisualHover
-                               : Focus != 0                         ? VisualFocused
-                                                                    : VisualNormal;
+  CONTROL_VISUAL_STATE State = CurrentVisualState();
   BOOLEAN Changed = FALSE;
   if (BorderColors[State] != 0 && BorderColors[State] != BorderColor) {
     BorderColor = BorderColors[State];
@@ -340,6 +336,34 @@ VOID CInteractiveControl::UpdateVisualState() {
   if (Changed && GetWidget() != NULL) {
     GetWidget()->Repaint();
   }
+}
+
+CONTROL_VISUAL_STATE CInteractiveControl::CurrentVisualState() const {
+  return ControlState == CONTROL_STATE_GRAYED ? VisualGrayed
+         : Hover != 0 && Focus != 0           ? VisualHoverFocused
+         : Hover != 0                         ? VisualHover
+         : Focus != 0                         ? VisualFocused
+                                              : VisualNormal;
+}
+
+BOOLEAN CInteractiveControl::ShowHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
+  if (IsInactive() || Hover != 0) {
+    return FALSE;
+  }
+  CInteractiveControl::OnPointerHover(X, Y, Flags, Hit);
+  Hover = 1;
+  UpdateVisualState();
+  return TRUE;
+}
+
+BOOLEAN CInteractiveControl::ShowLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
+  if (IsInactive()) {
+    return FALSE;
+  }
+  CInteractiveControl::OnPointerLeave(X, Y, Flags, Hit);
+  Hover = 0;
+  UpdateVisualState();
+  return TRUE;
 }
 
 VOID CInteractiveControl::SetStateImage(CONTROL_VISUAL_STATE State, UINT32 Length, const VOID *Source, UINT16 Id) {

@@ -229,6 +229,19 @@ class CInteractiveControl : public CStyledControl, public CAnimationClient {
   // Frees the bound data, the value record, the attribute texts, the GUID
   // buffers and the animation's manager entry.
   ~CInteractiveControl() override;
+  // TRUE while grayed or suppressed: controls then ignore clicks, hover and
+  // most keys.
+  BOOLEAN IsInactive() const {
+    return ControlState == CONTROL_STATE_GRAYED || ControlState == CONTROL_STATE_SUPPRESSED;
+  }
+  // The per-state entry that applies: grayed, hover with focus, hover,
+  // focus, normal.
+  CONTROL_VISUAL_STATE CurrentVisualState() const;
+  // The hover and the leave of a control that shows them: nothing while
+  // inactive (a hover neither while hovered); otherwise the base operation,
+  // the hover flag and UpdateVisualState.  TRUE when they ran.
+  BOOLEAN ShowHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit);
+  BOOLEAN ShowLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit);
   VOID ShowCursorImage(UINT16 Id);
   VOID SetStateImage(CONTROL_VISUAL_STATE State, UINT32 Length, const VOID *Source, UINT16 Id);
 };

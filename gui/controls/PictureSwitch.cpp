@@ -154,23 +154,9 @@ VOID CPictureSwitch::OnClick(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
   SendEvent(CONTROL_EVENT_ACTIVATED, 0, NULL);
 }
 
-VOID CPictureSwitch::OnPointerHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive() || Hover != 0) {
-    return;
-  }
-  CInteractiveControl::OnPointerHover(X, Y, Flags, Hit);
-  Hover = 1;
-  UpdateVisualState();
-}
+VOID CPictureSwitch::OnPointerHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) { ShowHover(X, Y, Flags, Hit); }
 
-VOID CPictureSwitch::OnPointerLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive()) {
-    return;
-  }
-  CInteractiveControl::OnPointerLeave(X, Y, Flags, Hit);
-  Hover = 0;
-  UpdateVisualState();
-}
+VOID CPictureSwitch::OnPointerLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) { ShowLeave(X, Y, Flags, Hit); }
 
 VOID CPictureSwitch::UpdateVisualState() {
   if (ControlState != CONTROL_STATE_GRAYED && Hover == 0) {

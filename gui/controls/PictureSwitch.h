@@ -78,8 +78,5 @@ class CPictureSwitch : public CInteractiveControl {
   ~CPictureSwitch() override;
 
  private:
-  BOOLEAN IsInactive() const {
-    return ControlState == CONTROL_STATE_GRAYED || ControlState == CONTROL_STATE_SUPPRESSED;
-  }
   VOID ShowNormalImage();
 };

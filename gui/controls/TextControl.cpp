@@ -160,11 +160,7 @@ VOID CTextControl::UpdateVisualState() {
   if (Own == NULL || Label == NULL) {
     return;
   }
-  CONTROL_VISUAL_STATE State = ControlState == CONTROL_STATE_GRAYED ? VisualGrayed
-                               : Hover != 0 && Focus != 0           ? VisualHoverFocused
-                               : Hover != 0                         ? VisualHover
-                               : Focus != 0                         ? VisualFocused
-                                                                    : VisualNormal;
+  CONTROL_VISUAL_STATE State = CurrentVisualState();
   CWidget *LabelWidget = Label->GetWidget();
   UINT32 TextColor = TextColors[State];
   if (TextColor != 0 && TextColor != LabelWidget->GetForegroundColor()) {
@@ -184,23 +180,9 @@ VOID CTextControl::OnClick(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
   SendEvent(CONTROL_EVENT_TEXT_CLICKED, 0, NULL);
 }
 
-VOID CTextControl::OnPointerHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive() || Hover != 0) {
-    return;
-  }
-  CInteractiveControl::OnPointerHover(X, Y, Flags, Hit);
-  Hover = 1;
-  UpdateVisualState();
-}
+VOID CTextControl::OnPointerHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) { ShowHover(X, Y, Flags, Hit); }
 
-VOID CTextControl::OnPointerLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive()) {
-    return;
-  }
-  CInteractiveControl::OnPointerLeave(X, Y, Flags, Hit);
-  Hover = 0;
-  UpdateVisualState();
-}
+VOID CTextControl::OnPointerLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) { ShowLeave(X, Y, Flags, Hit); }
 
 VOID CTextControl::OnFocus() {
   CInteractiveControl::OnFocus();

@@ -45,8 +45,6 @@ class CTextControl : public CInteractiveControl {
  protected:
   explicit CTextControl(CWidget *Parent);
   ~CTextControl() override;
-  // TRUE while grayed or suppressed: clicks and hover are ignored.
-  BOOLEAN IsInactive() const { return ControlState == CONTROL_STATE_GRAYED || ControlState == CONTROL_STATE_SUPPRESSED; }
 };
 
 class CListRow : public CTextControl {

@@ -1,6 +1,7 @@
 // The toggle switch: position images, labels, clicks and their events.
 #include "gui/controls/ToggleSwitch.h"
 
+#include "engine/helpers/EngineHelpers.h"
 #include "engine/post/PostKeys.h"
 #include "gui/props/PropertyTable.h"
 #include "gui/widget/Widget.h"
@@ -21,14 +22,6 @@ constexpr TOGGLE_STATE kFileAttributeStates[] = {ToggleNormal, ToggleGrayed, Tog
 constexpr TOGGLE_STATE kIdAttributeStates[] = {ToggleNormal, ToggleGrayed, ToggleHoverFocused, ToggleHover,
                                                ToggleFocused};
 
-CHAR16 *CopyText(const CHAR16 *Text) {
-  UINTN Size = StrSize(Text);
-  CHAR16 *Copy = (CHAR16 *)DxeAllocatePool(Size);
-  if (Copy != NULL) {
-    CopyMem(Copy, Text, Size);
-  }
-  return Copy;
-}
 
 }  // namespace
 
@@ -130,26 +123,14 @@ BOOLEAN CToggleSwitch::OnKey(UINT32 Action) {
 }
 
 VOID CToggleSwitch::OnPointerHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive() || Hover != 0) {
-    return;
-  }
-  CInteractiveControl::OnPointerHover(X, Y, Flags, Hit);
-  Hover = 1;
-  UpdateVisualState();
-  if (CanReport()) {
+  if (ShowHover(X, Y, Flags, Hit) && CanReport()) {
     UINT32 Value = 0;
     SendEvent(CONTROL_EVENT_POINTER_IN, 0, &Value);
   }
 }
 
 VOID CToggleSwitch::OnPointerLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
-  if (IsInactive()) {
-    return;
-  }
-  CInteractiveControl::OnPointerLeave(X, Y, Flags, Hit);
-  Hover = 0;
-  UpdateVisualState();
-  if (CanReport()) {
+  if (ShowLeave(X, Y, Flags, Hit) && CanReport()) {
     UINT32 Value = 1;
     SendEvent(CONTROL_EVENT_POINTER_OUT, 0, &Value);
   }
@@ -190,8 +171,8 @@ VOID CToggleSwitch::MakeTexts(const CHAR16 *OnText, const CHAR16 *OffText) {
     OnText = u"PWM";
     OffText = u"DC";
   }
-  if (FirstText == NULL) FirstText = CopyText(OnText);
-  if (SecondText == NULL) SecondText = CopyText(OffText);
+  if (FirstText == NULL) FirstText = StrDuplicate(OnText);
+  if (SecondText == NULL) SecondText = StrDuplicate(OffText);
   if (FirstLabel != NULL) FirstLabel->SetText(FirstText);
   if (SecondLabel != NULL) SecondLabel->SetText(SecondText);
 }

@@ -84,9 +84,6 @@ class CToggleSwitch : public CInteractiveControl {
   ~CToggleSwitch() override;
 
  private:
-  BOOLEAN IsInactive() const {
-    return ControlState == CONTROL_STATE_GRAYED || ControlState == CONTROL_STATE_SUPPRESSED;
-  }
   BOOLEAN HasImage(UINT32 Entry) const { return WholeFile[Entry] != NULL || ImageIds[Entry] != 0; }
   VOID UpdateImageFlags();
   VOID MakeTexts(const CHAR16 *OnText, const CHAR16 *OffText);
