@@ -219,7 +219,7 @@ TEST_F(PcieSlotsTest, BrokenBridgesStayInsideTheConfigurationWindow) {
   PCIE_SLOT_INFO *Info = Probe();
   const PCIE_SLOT_ENTRY &Entry = Info->Entries[3];
   EXPECT_EQ(Entry.Flags & PCIE_SLOT_FLAG_CARD, PCIE_SLOT_FLAG_CARD);
-  EXPECT_EQ(Entry.Link, PCIE_SLOT_VENDOR_AMD) << "no link fields without the capability";
+  EXPECT_EQ(Entry.Link, PCIE_SLOT_VENDOR_1002) << "no link fields without the capability";
   uint64_t WindowEnd = Board().PciExpressBase() + ((uint64_t)PCI_EXPRESS_BUSES << 20);
   for (const host::HwAccess &Access : Board().Log()) {
     if (Access.Space == 'm' && Access.Address >= Board().PciExpressBase()) {

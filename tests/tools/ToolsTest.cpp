@@ -26,9 +26,29 @@ EFI_STATUS EFIAPI RecordMessageBox(const CHAR16 *Title, const CHAR16 *Message, U
   if (EFI_ERROR(gPostMessageRecord.BoxStatus)) {
     return gPostMessageRecord.BoxStatus;
   }
-  if (Result != nullptr) {
-    *Result = gPostMessageRecord.BoxAnswer;
+  UINT8 Answer = gPostMessageRecord.BoxAnswer;
+  if (!gPostMessageRecord.BoxAnswers.empty()) {
+    Answer = gPostMessageRecord.BoxAnswers.front();
+    gPostMessageRecord.BoxAnswers.erase(gPostMessageRecord.BoxAnswers.begin());
   }
+  if (Result != nullptr) {
+    *Result = Answer;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI RecordSelectionList(EFI_HII_HANDLE HiiHandle, UINT32 TitleToken, UINT32 HelpToken,
+                                      POST_SELECTION_ITEM *Items, UINT32 Count, UINT16 *Selection) {
+  PostMessageRecord::Selection Record{TitleToken, HelpToken, {}, Selection != nullptr ? *Selection : (UINT16)0};
+  for (UINT32 Index = 0; Index < Count; Index++) {
+    Record.Tokens.push_back(Items[Index].Token);
+  }
+  gPostMessageRecord.Selections.push_back(Record);
+  int Answer = gPostMessageRecord.SelectionAnswer;
+  if (Answer < 0 || (UINT32)Answer >= Count || Selection == nullptr) {
+    return EFI_UNSUPPORTED;
+  }
+  *Selection = (UINT16)Answer;
   return EFI_SUCCESS;
 }
 
@@ -60,6 +80,9 @@ EFI_STATUS EFIAPI RecordProgressBox(INT32 Action, const CHAR16 *Title, const CHA
   return EFI_SUCCESS;
 }
 
+// One recorder for every test: a driver may keep the interface it located.
+POST_MESSAGE_PROTOCOL gRecorder{};
+
 VOID EFIAPI CountSignal(EFI_EVENT Event, VOID *Context) { ++*(int *)Context; }
 
 }  // namespace
@@ -73,10 +96,11 @@ void ToolsTest::SetUp() {
   ForgetEngineHii();
   LocateHiiProtocols();
   gPostMessageRecord = PostMessageRecord{};
-  Recorder_.MessageBox = RecordMessageBox;
-  Recorder_.PopupMenu = RecordPopupMenu;
-  Recorder_.ProgressBox = RecordProgressBox;
-  ASSERT_EQ(Fw().protocols().Install(&RecorderHandle_, &gPostMessageProtocolGuid, &Recorder_), EFI_SUCCESS);
+  gRecorder.MessageBox = RecordMessageBox;
+  gRecorder.PopupMenu = RecordPopupMenu;
+  gRecorder.ProgressBox = RecordProgressBox;
+  gRecorder.SelectionList = RecordSelectionList;
+  ASSERT_EQ(Fw().protocols().Install(&RecorderHandle_, &gPostMessageProtocolGuid, &gRecorder), EFI_SUCCESS);
 }
 
 void ToolsTest::ReleaseTables() {
@@ -100,7 +124,7 @@ void ToolsTest::TearDown() {
   for (EFI_EVENT Listener : Listeners_) {
     Bs()->CloseEvent(Listener);
   }
-  Fw().protocols().Uninstall(RecorderHandle_, &gPostMessageProtocolGuid, &Recorder_);
+  Fw().protocols().Uninstall(RecorderHandle_, &gPostMessageProtocolGuid, &gRecorder);
   ReleaseHiiStringCaches();
   EngineHiiHandle = nullptr;
   EngineTest::TearDown();

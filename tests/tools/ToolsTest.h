@@ -37,9 +37,20 @@ struct PostMessageRecord {
   };
   std::vector<Box> Boxes;
   std::vector<Popup> Popups;
+  struct Selection {
+    UINT32 TitleToken;
+    UINT32 HelpToken;
+    std::vector<UINT16> Tokens;
+    UINT16 Initial;
+  };
   std::vector<Progress> ProgressCalls;
-  // The message box answers this button, or fails with BoxStatus.
+  std::vector<Selection> Selections;
+  // The message box answers the first of BoxAnswers (taken off), then
+  // BoxAnswer, or fails with BoxStatus.
+  std::vector<UINT8> BoxAnswers;
   UINT8 BoxAnswer = 0;
+  // The selection list chooses this row (none: EFI_UNSUPPORTED).
+  int SelectionAnswer = -1;
   EFI_STATUS BoxStatus = EFI_SUCCESS;
   // The popup menu's field receives this text (cut to its length).
   std::u16string PopupText;
@@ -75,7 +86,6 @@ class ToolsTest : public EngineTest {
 
  private:
   std::vector<uint8_t> Blob_;
-  POST_MESSAGE_PROTOCOL Recorder_{};
   EFI_HANDLE RecorderHandle_ = nullptr;
   std::vector<EFI_EVENT> Listeners_;
   std::vector<std::unique_ptr<int>> Counters_;

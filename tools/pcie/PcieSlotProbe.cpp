@@ -27,8 +27,8 @@
 // broken; the walk ends there.
 #define PCI_CAPABILITY_STEPS 48
 
-#define VENDOR_AMD 0x1002
-#define VENDOR_NVIDIA 0x10DE
+#define VENDOR_ID_1002 0x1002
+#define VENDOR_ID_10DE 0x10DE
 
 struct PCIE_SLOT_ROW {
   UINT64 BridgeBus;
@@ -90,10 +90,10 @@ static UINTN FindPcieCapability(UINTN Bus, UINTN Device, UINTN Function) {
 }
 
 static UINT16 VendorCode(UINT16 VendorId) {
-  if (VendorId == VENDOR_AMD) {
-    return PCIE_SLOT_VENDOR_AMD;
+  if (VendorId == VENDOR_ID_1002) {
+    return PCIE_SLOT_VENDOR_1002;
   }
-  return VendorId == VENDOR_NVIDIA ? PCIE_SLOT_VENDOR_NVIDIA : PCIE_SLOT_VENDOR_OTHER;
+  return VendorId == VENDOR_ID_10DE ? PCIE_SLOT_VENDOR_10DE : PCIE_SLOT_VENDOR_OTHER;
 }
 
 VOID FindGpuBehindBridge(PCIE_SLOT_ENTRY *Entry, UINTN Bus, UINTN Device, UINTN Function) {

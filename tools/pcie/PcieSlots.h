@@ -39,8 +39,8 @@
 #define PCIE_SLOT_FLAG_SUGGESTION_MASK 0x7000
 // PCIE_SLOT_ENTRY.Link: bits 0..1 the vendor code, bits 2..3 the current
 // link speed, bits 4..9 the negotiated width.
-#define PCIE_SLOT_VENDOR_AMD 0
-#define PCIE_SLOT_VENDOR_NVIDIA 1
+#define PCIE_SLOT_VENDOR_1002 0
+#define PCIE_SLOT_VENDOR_10DE 1
 #define PCIE_SLOT_VENDOR_OTHER 2
 #define PCIE_SLOT_LINK_VENDOR_MASK 0x0003
 #define PCIE_SLOT_LINK_SPEED_SHIFT 2
