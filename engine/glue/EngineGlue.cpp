@@ -200,10 +200,10 @@ static BOOLEAN FormatOwnString(EFI_STRING_ID Token, const CHAR16 *Language, BOOL
   if (!TakesPointer(Template)) {
     CHAR16 Text[160];
     if (WithVersion) {
-      UnicodeSPrint(Text, sizeof(Text), Template, (UINT64)ENGINE_VERSION_MAJOR, (UINT64)ENGINE_VERSION_MINOR,
+      UnicodeSPrint(Text, ARRAY_SIZE(Text), Template, (UINT64)ENGINE_VERSION_MAJOR, (UINT64)ENGINE_VERSION_MINOR,
                     (UINT64)ENGINE_VERSION_BUILD, (UINT64)ENGINE_BUILD_YEAR);
     } else {
-      UnicodeSPrint(Text, sizeof(Text), Template, (UINT64)ENGINE_BUILD_YEAR);
+      UnicodeSPrint(Text, ARRAY_SIZE(Text), Template, (UINT64)ENGINE_BUILD_YEAR);
     }
     SetHiiString(EngineHiiHandle, Token, Language, Text);
   }
@@ -218,6 +218,8 @@ static BOOLEAN FormatOwnString(EFI_STRING_ID Token, const CHAR16 *Language, BOOL
   that cannot be read ends the loop.  A template that would read a text
   from its arguments is left as it is.
 **/
+BOOLEAN FormatVersionLine(const CHAR16 *Language) { return FormatOwnString(STR_SIGN_ON_VERSION, Language, TRUE); }
+
 VOID FormatSignOnStrings(VOID) {
   for (UINTN Index = 0; SupportedLanguageTable != NULL && Index < SupportedLanguageCount; Index++) {
     const CHAR16 *Language = SupportedLanguageTable[Index].UnicodeCode;

@@ -61,6 +61,8 @@ VOID PrepareTextPopupLayout(VOID);
 // Puts the engine version (2, 0x17, 0x1246) and the build year into own
 // strings 11 and 10 in every language of the language table.
 VOID FormatSignOnStrings(VOID);
+// Own string 11 alone, in one language; FALSE when the string is missing.
+BOOLEAN FormatVersionLine(const CHAR16 *Language);
 #define ENGINE_VERSION_MAJOR 2
 #define ENGINE_VERSION_MINOR 0x17
 #define ENGINE_VERSION_BUILD 0x1246

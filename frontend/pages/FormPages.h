@@ -1,11 +1,15 @@
-// The front end's page nodes of the Advanced Mode form pages, as the engine
-// reaches them when formsets come and go at run time.
+// The Advanced Mode form pages: a page node per engine page inside the
+// form-page container of the Advanced Mode screen, opened by page id, with
+// the page-to-page history of the back key, as the engine and the front
+// end reach them.
 #pragma once
 
 #include "Uefi.h"
+#include "gui/props/PropertyTable.h"
 #include "uefi/Hii.h"
 
 struct SETUP_DATA_LIST;
+struct PAGE_INFO;
 
 // Filled when a formset is retired while the front end shows one of its
 // pages, so that the front end returns to that form when it comes back.
@@ -19,16 +23,35 @@ extern REMOVED_PAGE_MEMO RemovedPageMemo;
 // The engine page id of the page the front end shows; the form-level action
 // requests act on it.
 extern UINT32 GuiCurrentPageId;
+// The form page shown before CurrentFormPage.
+extern GUI_NODE *PreviousFormPage;
+// 0 forward, 1 back, 2 entered from the favourites tab.
+extern UINT8 PageBackFlag;
 
 // Builds the page nodes of the engine pages FirstPageId up to (not
 // including) EndPageId.
 VOID BuildFormPages(UINT16 FirstPageId, UINT16 EndPageId);
 // Makes that engine page the page shown, building its node first.
 VOID EnterFormPage(UINT16 PageId);
+// The page node of a page id (not excluded), or of a form id; NULL when none.
+GUI_NODE *FindFormPageNode(UINT16 PageId);
+GUI_NODE *FindFormPageNodeByForm(UINT16 FormId);
 // After a run-time parse: binds every engine page that has an HII handle to
-// the existing page node with the same page id and form id.
+// the existing page node with the same page id and form id (the page
+// layer's, frontend/pages/SetupPages.h).
 VOID BindFormsetPages(const SETUP_DATA_LIST *Pages);
 // A page is retired: the page node bound to PageId no longer belongs to a
 // live page when its record shows FormId of HiiHandle; the front end then
 // skips it.
 VOID ExcludeFormPageNode(UINT16 PageId, UINT16 FormId, EFI_HII_HANDLE HiiHandle);
+// A page whose controls no longer match its rows (a driver updated the form
+// at run time): the rows are built anew and the page rebuilt when shown.
+VOID RebuildFormPageRows(GUI_NODE *PageNode);
+// The history of submenus: a step from PageId to Destination, and the page
+// to go back to from PageId (0 when the history has none).
+VOID PushPageHistory(UINT16 PageId, UINT16 Destination);
+UINT16 PopPageHistory(UINT16 PageId);
+// The group-focus callback of a control row: the row's help text.
+VOID ShowRowHelp(GUI_NODE_ITEM *Item, VOID *Leaving);
+// The property table of the form pages and their rows.
+WIDGET_PROPERTY_ROW *AdvancedPageProperties(VOID);

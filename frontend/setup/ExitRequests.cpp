@@ -2,7 +2,9 @@
 
 UINT8 GuiExitRequest;
 
-// Minimal body until the Advanced Mode pages land: no page node shows a page.
+// The page node of the engine's current page would come from the front
+// end's page-node list, which this system never fills: a driver's request
+// to leave its form changes nothing.
 EFI_STATUS ExitCurrentForm(UINTN Ignored) { return EFI_UNSUPPORTED; }
 
 // Minimal bodies until the exit menu lands: no confirmation is shown; the

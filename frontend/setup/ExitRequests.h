@@ -4,9 +4,8 @@
 
 #include "Uefi.h"
 
-// Leaves the page shown: to its parent page (EFI_UNSUPPORTED) or, from a
-// top-level page, through the "Exit Without Saving" confirmation
-// (EFI_SUCCESS).  EFI_UNSUPPORTED when no page node shows GuiCurrentPageId.
+// A driver's request to leave the form shown: the front end keeps no
+// page-node list to act on, so nothing changes; EFI_UNSUPPORTED.
 EFI_STATUS ExitCurrentForm(UINTN Ignored);
 // The confirmations "Save & Exit Setup", "Exit Without Saving" and "Reset
 // Without Saving", whose Yes runs the action.

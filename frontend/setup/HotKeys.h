@@ -5,6 +5,7 @@
 
 #include "Uefi.h"
 #include "browser/ui/UiObject.h"
+#include "protocol/SimpleTextIn.h"
 
 struct GUI_HOT_KEY_ROW {
   UINT16 ScanCode;
@@ -16,3 +17,7 @@ struct GUI_HOT_KEY_ROW {
 
 #define GUI_HOT_KEY_ROWS 11
 extern const GUI_HOT_KEY_ROW GuiHotKeyTable[GUI_HOT_KEY_ROWS];
+
+// The graphical dispatch: the handler of every row that matches the key
+// (scan code and character equal, no shift or control held).  Answers FALSE.
+BOOLEAN GuiHotKeyDispatch(const EFI_KEY_DATA *Key);

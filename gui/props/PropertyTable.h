@@ -48,6 +48,9 @@ struct ATTRIBUTE_RECORD {
 static_assert(offsetof(ATTRIBUTE_RECORD, Value) == 16, "attribute record layout");
 
 // What a node shows (made zero-filled by the front end).
+struct GUI_NODE_ITEM;
+// The callbacks of an item: (the item, a value pointer or none).
+typedef VOID (*GUI_ITEM_CALLBACK)(GUI_NODE_ITEM *Item, VOID *Value);
 struct GUI_NODE_ITEM {
   UINT32 Source;      // 0x1000 engine record, 0x1001 layout item, 0x1002 own string tokens
   UINT32 ItemKind;
@@ -58,9 +61,14 @@ struct GUI_NODE_ITEM {
   UINT32 TextLength;  // bytes
   UINT8 RefreshCountdown;
   UINT8 RefreshReload;
-  VOID (*GroupFocusCallback)(VOID);
+  GUI_ITEM_CALLBACK GroupFocusCallback;
   UINT16 PageId;
   UINT16 FormId;
+  // A page's widget id on the desktop (0 until its widgets are first made).
+  UINT32 PageKey;
+  // The value record given to the control when it is of a kind the control
+  // does not free (kept here until the next one or the item's end).
+  VOID *ValueRecord;
 };
 
 // A static node that has no item yet holds this value.

@@ -60,10 +60,10 @@ UINT8 EFIAPI PointerIsHeld(POINTER_DEVICE_PROTOCOL *This) {
 }
 
 // The per-turn call of the GUI's main loop: its argument is the driver's
-// own device object, so it is only counted.
+// own device object, so it is only counted (and runs a test's hook).
 VOID EFIAPI PointerService(VOID *Device) {
   if (Firmware::Exists()) {
-    Firmware::Current().console().Pointer().Count(20);
+    Firmware::Current().console().Pointer().Service();
   }
 }
 
@@ -85,6 +85,15 @@ PointerInput::PointerInput(Firmware &Platform) : Platform_(Platform) {
 }
 
 PointerInput::~PointerInput() { Uninstall(); }
+
+void PointerInput::Service() {
+  Count(20);
+  if (ServiceHook_) {
+    // The hook may replace itself.
+    std::function<void()> Hook = ServiceHook_;
+    Hook();
+  }
+}
 
 void PointerInput::Install() {
   if (Handle_ != nullptr) {

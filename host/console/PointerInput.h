@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Uefi.h"
@@ -69,6 +70,10 @@ class PointerInput {
   EFI_STATUS SetCursorMode(UINT32 Value);
   UINT8 IsHeld();
   void Count(int Number) { Calls_[Number]++; }
+  // Run by the per-turn call (function 20): a test acts inside the GUI's
+  // main loop.  An empty function removes it.
+  void OnService(std::function<void()> Hook) { ServiceHook_ = std::move(Hook); }
+  void Service();
 
  private:
   enum class StepKind { Move, Down, Up, Wheel };
@@ -94,6 +99,7 @@ class PointerInput {
   UINT32 Configured_ = 0;
   UINT32 CursorMode_ = 0;
   int Calls_[21] = {};
+  std::function<void()> ServiceHook_;
 };
 
 }  // namespace host

@@ -29,6 +29,8 @@
 #include "engine/text/ScreenBuffer.h"
 #include "engine/vars/VariableCache.h"
 #include "frontend/setup/SetupEntry.h"
+#include "gui/app/Application.h"
+#include "gui/image/ImageCache.h"
 #include "host/board/SampleBoard.h"
 #include "host/board/SamplePostScreen.h"
 #include "host/board/StandardPlatform.h"
@@ -212,6 +214,8 @@ struct RunState {
   bool OsStarted = false;
   bool Stopped = false;
   std::string WatchdogReason;
+  // Sessions are left by scripted keys (a run nobody types into).
+  bool ScriptSessions = false;
   // The picture at the last ready-to-boot signal, before the boot clears
   // the screen for the operating system.
   std::vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> ReadyFrame;
@@ -286,19 +290,47 @@ VOID EFIAPI OnReadyToBoot(EFI_EVENT Event, VOID *Context) {
   gRun.Platform->RequestReset(EfiResetShutdown, EFI_ABORTED);
 }
 
+// The picture of the first page a session shows, a second and a half into
+// the session (the first session only).
+VOID EFIAPI OnSetupShown(EFI_EVENT Event, VOID *Context) {
+  if (gRun.Sessions == 1) {
+    SavePicture("setup.png", "the first page of the setup session");
+  }
+}
+
+// A headless session leaves by the keyboard as a person would: Esc closes
+// the boot menu (its first entry boots); on a page Esc asks "Quit without
+// saving?" and Enter answers Yes.
+void ScriptSessionKeys(bool BootMenu) {
+  host::KeyInput &Keys = gRun.Platform->console().Input();
+  if (BootMenu) {
+    Keys.Press(host::KeyStroke::Esc(), kSecond);
+    std::printf("setup-run: Esc is pressed 1.0 s into the session\n");
+    return;
+  }
+  Keys.Press(host::KeyStroke::Esc(), 2 * kSecond);
+  Keys.Press(host::KeyStroke::Enter(), 5 * kSecond / 2);
+  std::printf("setup-run: Esc, then Enter, are pressed 2.0 and 2.5 s into the session\n");
+}
+
 // The setup session the handshake starts: the front end's entry, reported.
 EFI_STATUS RunnerSetupSession(VOID) {
   gRun.Sessions++;
   bool BootMenu = PostState == POST_STATE_BOOT_MENU;
   std::printf("setup-run: the handshake enters the setup session%s\n", BootMenu ? " in the boot-menu state" : "");
-  if (gRun.Sessions == 1) {
-    SavePicture("setup.png", "the screen as setup begins");
+  EFI_BOOT_SERVICES *Bs = gRun.Platform->BootServices();
+  EFI_EVENT Shown = nullptr;
+  if (!EFI_ERROR(Bs->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnSetupShown, nullptr, &Shown))) {
+    Bs->SetTimer(Shown, TimerRelative, 3 * kSecond / 2);
+  }
+  if (gRun.ScriptSessions) {
+    ScriptSessionKeys(BootMenu);
   }
   EFI_STATUS Status = EnterGraphicalSetup();
-  std::printf("setup-run: the setup session returned 0x%llx%s\n", (unsigned long long)Status,
-              Status == EFI_UNSUPPORTED
-                  ? " (EFI_UNSUPPORTED: the forms were set up; the graphical front end that shows them is not built yet)"
-                  : "");
+  if (Shown != nullptr) {
+    Bs->CloseEvent(Shown);
+  }
+  std::printf("setup-run: the setup session returned 0x%llx\n", (unsigned long long)Status);
   if (gRun.Sessions >= kSessionLimit) {
     Stop("the handshake entered the setup session " + std::to_string(gRun.Sessions) +
          " times without booting (nothing it could boot?); the run stops here");
@@ -564,6 +596,7 @@ int main(int argc, char **argv) {
     }
   }
   gRun.Window = Window.get();
+  gRun.ScriptSessions = Window == nullptr || !Run.RealTime;
   EFI_EVENT WindowTick = nullptr;
   if (Window != nullptr) {
     Platform.console().Graphics().SetPresentHook([&Window] {
@@ -686,5 +719,9 @@ int main(int argc, char **argv) {
     Window->Linger(3.0);
   }
   gRun.Window = nullptr;
+  // The GUI's singletons outlive a session (the driver has no unload; a boot
+  // from inside a session does not even end it): they go with the runner.
+  FreeGuiToolkit();
+  FreeImageCaches();
   return Exit;
 }

@@ -17,14 +17,17 @@
 #include "engine/post/PostMessage.h"
 #include "engine/post/PostScreen.h"
 #include "engine/vars/VariableCache.h"
+
 #include "host/board/SampleForms.h"
 #include "host/console/GraphicsOutput.h"
 #include "host/console/TextConsole.h"
 #include "host/hii/ConfigAccessDriver.h"
 #include "host/hii/ForeignFormBrowser.h"
 #include "host/ifr/IfrBuilder.h"
+#include "host/console/KeyInput.h"
 #include "host/rt/Variables.h"
 #include "support/DriverTest.h"
+#include "support/GuiSession.h"
 
 namespace testing_support {
 namespace {
@@ -34,9 +37,10 @@ const EFI_GUID kNamesGuid = {0x1E6F4082, 0x3C5A, 0x4D97, {0xAB, 0x24, 0x8F, 0x71
 const EFI_GUID kEfiGuid = {0x2F705193, 0x4D6B, 0x4EA8, {0xBC, 0x35, 0x90, 0x82, 0xE4, 0x6A, 0xD7, 0x3F}};
 const EFI_GUID kOwnerFormset = {0x3081A2B4, 0x5E7C, 0x4FB9, {0xCD, 0x46, 0xA1, 0x93, 0xF5, 0x7B, 0xE8, 0x40}};
 enum : EFI_QUESTION_ID { kOnBuffer = 1, kOnNames = 2, kOnEfi = 3 };
-// What a session answers while the front end cannot show it yet.
-constexpr EFI_STATUS kSessionEnded = EFI_UNSUPPORTED;
+// What a session answers that the user left.
+constexpr EFI_STATUS kSessionEnded = EFI_SUCCESS;
 constexpr EFI_STRING_ID kLevelName = 3;
+constexpr uint64_t kSecond = 10000000;
 
 host::IfrQuestion Q(EFI_QUESTION_ID Id, EFI_VARSTORE_ID Store, uint16_t Info) {
   host::IfrQuestion Question;
@@ -105,13 +109,20 @@ class FormBrowserTest : public DriverTest {
   }
   void TearDown() override {
     ReleaseExpressionStacks();  // the evaluator keeps them once a parse made them
+    ReleaseGuiSessionState();
     Owner_.reset();
     DriverTest::TearDown();
   }
+  // A session the user leaves as soon as it shows: Esc asks "Quit without
+  // saving?", Enter answers Yes.
   EFI_STATUS SendForm(std::vector<EFI_HII_HANDLE> Handles, const EFI_GUID *Formset = nullptr,
                       EFI_BROWSER_ACTION_REQUEST *Request = nullptr) {
-    return Browser_->SendForm(Browser_, Handles.empty() ? nullptr : Handles.data(), Handles.size(), Formset, 1,
-                              nullptr, Request);
+    Fw().console().Input().Press(host::KeyStroke::Esc(), kSecond);
+    Fw().console().Input().Press(host::KeyStroke::Enter(), kSecond + kSecond / 2);
+    EFI_STATUS Status = Browser_->SendForm(Browser_, Handles.empty() ? nullptr : Handles.data(), Handles.size(),
+                                           Formset, 1, nullptr, Request);
+    Fw().console().Input().Clear();
+    return Status;
   }
   // BrowserCallback, retrieving into a text.
   EFI_STATUS Retrieve(const EFI_GUID *Guid, const CHAR16 *Name, std::u16string *Results) {

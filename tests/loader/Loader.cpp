@@ -10,8 +10,9 @@
 //   platform's), a second start of the same file (refused), a message box
 //   answered by a key the test sends, the HII package lists exported to
 //   EXPORT.BIN on the drive, SendForm of our Form Browser2 over each handle
-//   whose forms are platform setup, then the handshake with a boot time-out
-//   of 0.
+//   whose forms are platform setup (each session the driver opens is
+//   reported, "setup session N open", for the test to leave it by keys),
+//   then the handshake with a boot time-out of 0.
 //   The handshake may boot the shell again, which runs this loader again:
 //   a volatile variable tells that second run to report and stop.
 #include "Uefi.h"
@@ -397,21 +398,40 @@ static bool PlatformSetupFormset(const UINT8 *List, UINTN Size, EFI_GUID *Formse
 static char mCaptured[CAPTURED_LINES][CAPTURED_LENGTH];
 static UINTN mCapturedCount;
 
+// The driver's setup sessions, counted as each opens; a timer reports them
+// (the handler runs at the reporter's level, where nothing may be printed).
+static volatile UINTN mSessionsOpened;
+static UINTN mSessionsReported;
+// The engine's state digit of each session, as its line reports it.
+#define SESSION_STATES 64
+static char mSessionStates[SESSION_STATES];
+
+static bool StartsWith(const char *Text, const char *Prefix) {
+  for (UINTN I = 0; Prefix[I] != 0; I++) {
+    if (Text[I] != Prefix[I]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 static EFI_STATUS EFIAPI CaptureDebugLine(EFI_STATUS_CODE_TYPE Type, EFI_STATUS_CODE_VALUE Value, UINT32 Instance,
                                           EFI_GUID *CallerId, EFI_STATUS_CODE_DATA *Data) {
   if ((Type & EFI_STATUS_CODE_TYPE_MASK) != EFI_DEBUG_CODE || Data == nullptr ||
-      !SameGuid(Data->Type, gEfiStatusCodeDataTypeStringGuid) || mCapturedCount == CAPTURED_LINES) {
+      !SameGuid(Data->Type, gEfiStatusCodeDataTypeStringGuid)) {
     return EFI_SUCCESS;
   }
   const EFI_STATUS_CODE_STRING_DATA *String = (const EFI_STATUS_CODE_STRING_DATA *)Data;
   const char *Text = String->StringType == EfiStringAscii ? String->String.Ascii : nullptr;
-  static const char kPrefix[] = "formset ";
-  for (UINTN I = 0; Text != nullptr && I + 1 < sizeof(kPrefix); I++) {
-    if (Text[I] != kPrefix[I]) {
-      return EFI_SUCCESS;
+  if (Text != nullptr && StartsWith(Text, "setup: session open")) {
+    const char *State = Text + 19;
+    if (StartsWith(State, ", post state ")) {
+      mSessionStates[mSessionsOpened % SESSION_STATES] = State[13];
     }
+    mSessionsOpened = mSessionsOpened + 1;
+    return EFI_SUCCESS;
   }
-  if (Text == nullptr) {
+  if (Text == nullptr || !StartsWith(Text, "formset ") || mCapturedCount == CAPTURED_LINES) {
     return EFI_SUCCESS;
   }
   char *Line = mCaptured[mCapturedCount++];
@@ -444,13 +464,6 @@ static void SendPlatformForms() {
     Report("sendform: no form packages", Status);
     return;
   }
-  // Called at once, at the reporter's level: the handler only copies.
-  RSC_HANDLER_PROTOCOL *Router = nullptr;
-  if (EFI_ERROR(gBs->LocateProtocol(&kRscHandlerProtocolGuid, nullptr, (VOID **)&Router)) ||
-      EFI_ERROR(Router->Register(CaptureDebugLine, TPL_HIGH_LEVEL))) {
-    Router = nullptr;
-    Report("sendform: no status-code router", EFI_NOT_FOUND);
-  }
   for (UINTN Index = 0; Index < Size / sizeof(EFI_HII_HANDLE); Index++) {
     UINTN ListSize = 0;
     UINT8 *List = nullptr;
@@ -464,21 +477,77 @@ static void SendPlatformForms() {
         PlatformSetupFormset(List, ListSize, &Formset)) {
       EFI_BROWSER_ACTION_REQUEST Action = 0;
       EFI_HII_HANDLE Handle = Handles[Index];
+      mCapturedCount = 0;
       Status = Browser->SendForm(Browser, &Handle, 1, nullptr, 0, nullptr, &Action);
       Put("sendform ");
       PutGuid(Formset);
       Report("", Status);
+      for (UINTN Line = 0; Line < mCapturedCount; Line++) {
+        Put("engine: ");
+        Put(mCaptured[Line]);
+        EndLine();
+      }
+      mCapturedCount = 0;
     }
     gBs->FreePool(List);
   }
   gBs->FreePool(Handles);
-  if (Router != nullptr) {
-    Router->Unregister(CaptureDebugLine);
+}
+
+// Every 100 ms: a line per setup session opened since the last.
+static VOID EFIAPI ReportSessions(EFI_EVENT Event, VOID *Context) {
+  while (mSessionsReported < mSessionsOpened) {
+    mSessionsReported++;
+    CHAR16 Line[64];
+    const CHAR16 *Head = u"loader: setup session ";
+    UINTN Length = 0;
+    for (; Head[Length] != 0; Length++) {
+      Line[Length] = Head[Length];
+    }
+    char Digits[8];
+    int Count = 0;
+    for (UINTN Value = mSessionsReported; Value != 0 && Count < 7; Value /= 10) {
+      Digits[Count++] = (char)('0' + Value % 10);
+    }
+    while (Count > 0) {
+      Line[Length++] = (CHAR16)Digits[--Count];
+    }
+    for (const CHAR16 *Tail = u" open, post state "; *Tail != 0; Tail++) {
+      Line[Length++] = *Tail;
+    }
+    char State = mSessionStates[(mSessionsReported - 1) % SESSION_STATES];
+    Line[Length++] = (CHAR16)(State != 0 ? State : '?');
+    {  // I20DIAG
+      UINT16 Current = 0xFFFF;
+      UINTN CurrentSize = sizeof(Current);
+      gSt->RuntimeServices->GetVariable(u"BootCurrent", &gEfiGlobalVariableGuid, nullptr, &CurrentSize, &Current);
+      const char *Hex = "0123456789ABCDEF";
+      Line[Length++] = u' ';
+      for (int D = 0; D < 4; D++) {
+        Line[Length++] = (CHAR16)Hex[(Current >> (12 - 4 * D)) & 15];
+      }
+    }
+    for (const CHAR16 *Tail = u"\r\n"; *Tail != 0; Tail++) {
+      Line[Length++] = *Tail;
+    }
+    Line[Length] = 0;
+    gSt->ConOut->OutputString(gSt->ConOut, Line);
   }
-  for (UINTN Index = 0; Index < mCapturedCount; Index++) {
-    Put("engine: ");
-    Put(mCaptured[Index]);
-    EndLine();
+}
+
+// The driver's debug lines from here on: the formset reports of SendForm
+// and the setup sessions (the test sends the keys that leave each).
+static void WatchDriver() {
+  RSC_HANDLER_PROTOCOL *Router = nullptr;
+  if (EFI_ERROR(gBs->LocateProtocol(&kRscHandlerProtocolGuid, nullptr, (VOID **)&Router)) ||
+      EFI_ERROR(Router->Register(CaptureDebugLine, TPL_HIGH_LEVEL))) {
+    Report("no status-code router", EFI_NOT_FOUND);
+    return;
+  }
+  EFI_EVENT Timer = nullptr;
+  if (EFI_ERROR(gBs->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, ReportSessions, nullptr, &Timer)) ||
+      EFI_ERROR(gBs->SetTimer(Timer, TimerPeriodic, 1000000))) {
+    Report("no session timer", EFI_OUT_OF_RESOURCES);
   }
 }
 
@@ -492,7 +561,73 @@ static void RunMessageBox(POST_MESSAGE_PROTOCOL *Post) {
   Report(",", Status);
 }
 
+
+// I20DIAG: the boot order and the options' descriptions.
+static void ReportBootOrder() {
+  UINT16 Order[32];
+  UINTN Size = sizeof(Order);
+  if (EFI_ERROR(gSt->RuntimeServices->GetVariable(u"BootOrder", &gEfiGlobalVariableGuid, nullptr, &Size, Order))) {
+    Put("diag: no boot order");
+    EndLine();
+    return;
+  }
+  for (UINTN I = 0; I < Size / 2; I++) {
+    CHAR16 Name[9] = u"Boot0000";
+    const char *Hex = "0123456789ABCDEF";
+    for (int D = 0; D < 4; D++) {
+      Name[4 + D] = (CHAR16)Hex[(Order[I] >> (12 - 4 * D)) & 15];
+    }
+    UINT8 Option[512];
+    UINTN OptionSize = sizeof(Option);
+    Put("diag: ");
+    PutWide(Name);
+    if (!EFI_ERROR(gSt->RuntimeServices->GetVariable(Name, &gEfiGlobalVariableGuid, nullptr, &OptionSize, Option))) {
+      Put(" attr ");
+      PutNumber(*(UINT32 *)Option, 16);
+      Put(" ");
+      PutWide((const CHAR16 *)(Option + 6));
+    }
+    EndLine();
+  }
+}
+
+
+// I20DIAG: the boot's image loads and starts.
+static EFI_IMAGE_LOAD mRealLoad;
+static EFI_IMAGE_START mRealStart;
+static EFI_STATUS EFIAPI DiagLoad(BOOLEAN Policy, EFI_HANDLE Parent, EFI_DEVICE_PATH_PROTOCOL *Path, VOID *Buffer,
+                                  UINTN Size, EFI_HANDLE *Image) {
+  EFI_STATUS Status = mRealLoad(Policy, Parent, Path, Buffer, Size, Image);
+  Put("diag: path");
+  for (const UINT8 *Node = (const UINT8 *)Path; Node != nullptr && Node[0] != 0x7F; Node += Node[2] | (Node[3] << 8)) {
+    Put(" ");
+    PutNumber(Node[0], 16);
+    Put("/");
+    PutNumber(Node[1], 16);
+    if ((Node[2] | (Node[3] << 8)) < 4) {
+      break;
+    }
+  }
+  EndLine();
+  Report("diag: load image", Status);
+  return Status;
+}
+static EFI_STATUS EFIAPI DiagStart(EFI_HANDLE Image, UINTN *Size, CHAR16 **Data) {
+  Report("diag: start image", 0);
+  EFI_STATUS Status = mRealStart(Image, Size, Data);
+  Report("diag: image returned", Status);
+  return Status;
+}
+static void WrapImages() {
+  mRealLoad = gBs->LoadImage;
+  mRealStart = gBs->StartImage;
+  gBs->LoadImage = DiagLoad;
+  gBs->StartImage = DiagStart;
+}
+
 static void RunHandshake(POST_MESSAGE_PROTOCOL *Post) {
+  ReportBootOrder();
+  WrapImages();
   UINT16 Timeout = 0;
   gSt->RuntimeServices->SetVariable(u"Timeout", &gEfiGlobalVariableGuid,
                                     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS |
@@ -560,6 +695,7 @@ extern "C" EFI_STATUS EFIAPI LoaderMain(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE
   }
   RunMessageBox(Post);
   ExportPackages(Root);
+  WatchDriver();
   SendPlatformForms();
   RunHandshake(Post);
   Put("done");

@@ -29,6 +29,8 @@ namespace {
 const std::string kSource = SETUP_SOURCE_DIR;
 const std::string kEfiDir = kSource + "/build/efi";
 const std::string kOut = kSource + "/out";
+// More setup sessions than this mean one that leaving does not end.
+constexpr int kSessionLimit = 8;
 const std::string kWork = std::string(SETUP_BINARY_DIR) + "/ovmf-run";
 
 std::vector<uint8_t> ReadFile(const std::string &Path) {
@@ -205,11 +207,36 @@ TEST_F(OvmfTest, TheDriverStartsFromItsVolumeReadsTheKeyboardAndHandsOverTheBoot
   ASSERT_TRUE(Run.SendKey("esc"));
   ASSERT_TRUE(Run.WaitFor("loader: message box closed", 10)) << Failure(Run, "loader: message box closed");
 
-  // The handshake with a boot time-out of 0 boots the platform's options:
-  // one that comes back hands on to the next, and the shell among them runs
-  // the loader again, which reports that the boot went on and switches off.
-  ASSERT_TRUE(Run.WaitFor("loader: handshake start", 20)) << Failure(Run, "loader: handshake start");
-  int Outcome = Run.WaitForAny({"loader: handshake returned", "loader: handshake booted on"}, 40);
+  // Each setup session (SendForm over the platform's forms, then whatever
+  // the handshake's boot opens) is left as a user leaves it: Esc asks "Quit
+  // without saving?", Enter answers Yes.  The handshake with a boot time-out
+  // of 0 boots the platform's options: one that comes back hands on to the
+  // next, and the shell among them runs the loader again, which reports
+  // that the boot went on and switches off.
+  int Sessions = 0;
+  int Outcome = -1;
+  for (int Next = 1; Next <= kSessionLimit && Outcome < 0; Next++) {
+    std::string Open = "loader: setup session " + std::to_string(Next) + " open";
+    int Seen = Run.WaitForAny({Open, "loader: handshake returned", "loader: handshake booted on"}, 60);
+    if (Seen != 0) {
+      Outcome = Seen > 0 ? Seen - 1 : -1;
+      break;
+    }
+    Sessions++;
+    // Time to draw the first page (the machine is emulated), then the keys.
+    Run.WaitFor("loader: never", 4);
+    if (Next == 1) {
+      Run.ScreenDump(kOut + "/ovmf-setup.png");
+    }
+    Run.ScreenDump(kOut + "/ovmf-session-" + std::to_string(Next) + ".png");
+    ASSERT_TRUE(Run.SendKey("esc"));
+    Run.WaitFor("loader: never", 2);
+    ASSERT_TRUE(Run.SendKey("ret"));
+  }
+  if (Outcome < 0) {
+    Outcome = Run.WaitForAny({"loader: handshake returned", "loader: handshake booted on"}, 20);
+  }
+  ASSERT_TRUE(Run.WaitFor("loader: handshake start", 1)) << Failure(Run, "loader: handshake start");
   EXPECT_GE(Outcome, 0) << Failure(Run, "the handshake to come back or boot on");
   if (Outcome >= 0) {
     EXPECT_TRUE(Run.WaitForExit(20)) << Failure(Run, "the machine to switch off");
@@ -242,7 +269,7 @@ TEST_F(OvmfTest, TheDriverStartsFromItsVolumeReadsTheKeyboardAndHandsOverTheBoot
   for (const std::string &Line : Lines) {
     if (Line.compare(0, 9, "sendform ") == 0 && Line.size() >= 9 + 36) {
       Sent.insert(Line.substr(9, 36));
-      EXPECT_EQ(Line.substr(9 + 36), " 0x8000000000000003") << Line;
+      EXPECT_EQ(Line.substr(9 + 36), " 0x0") << Line;
     }
     if (Line.compare(0, 16, "engine: formset ") == 0) {
       Reported.insert(Line.substr(16));

@@ -183,12 +183,15 @@ TEST_F(RunnerTest, TheSampleBoardShowsItsLogoAndBootsItsOperatingSystem) {
   EXPECT_NE(Second.Output.find("setup-run: the operating system starts (Boot0000)"), std::string::npos);
 }
 
+// What the screen shows at ready-to-boot.
+enum ReadyScreen { kLogo, kTextScreen, kAfterSession, kFromBootMenu };
+
 struct KeyCase {
   const char *Name;
   const char *Key;
   std::vector<const char *> Said;
   bool SetupPicture;
-  bool LogoShown;  // at ready-to-boot: the quiet-boot logo, else the text POST screen
+  ReadyScreen Ready;
 };
 
 // Cases are named by their names alone.
@@ -209,14 +212,23 @@ TEST_P(RunnerKeyTest, AScriptedKeyIsPressedDuringTheBootWait) {
   EXPECT_EQ(fs::exists(Dir_ / "out" / "setup.png"), C.SetupPicture);
   if (C.SetupPicture) {
     Picture Setup = ReadPng(Dir_ / "out" / "setup.png");
-    EXPECT_TRUE(Setup.Valid && Setup.Width == 1920 && Setup.Height == 1080);
+    ASSERT_TRUE(Setup.Valid && Setup.Width == 1024 && Setup.Height == 768) << "setup runs in a 1024-wide mode";
+    EXPECT_GT(Setup.Lit(0, 0, 1024, 768), 100000u) << "a page of the sample board";
   }
   Picture Screen = Post();
   ASSERT_TRUE(Screen.Valid) << Result.Output;
-  EXPECT_EQ(Screen.Width, 1920u);
+  if (C.Ready == kFromBootMenu) {
+    EXPECT_EQ(Screen.Width, 1024u) << "the boot menu boots in the session's mode";
+    return;
+  }
+  EXPECT_EQ(Screen.Width, 1920u) << "the boot goes on in the mode the session was entered in";
   EXPECT_EQ(Screen.Height, 1080u);
-  EXPECT_EQ(Screen.Lit(kEmblemX, kEmblemY, kEmblemSize, kEmblemSize) > 1000, C.LogoShown);
-  EXPECT_EQ(Screen.Lit(kTextAreaX, kTextAreaY, kSmallEmblemSize, kSmallEmblemSize) > 500, !C.LogoShown)
+  if (C.Ready == kAfterSession) {
+    return;
+  }
+  bool LogoShown = C.Ready == kLogo;
+  EXPECT_EQ(Screen.Lit(kEmblemX, kEmblemY, kEmblemSize, kEmblemSize) > 1000, LogoShown);
+  EXPECT_EQ(Screen.Lit(kTextAreaX, kTextAreaY, kSmallEmblemSize, kSmallEmblemSize) > 500, !LogoShown)
       << "the text POST screen has the small logo at the text area's corner";
 }
 
@@ -226,19 +238,22 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F2EntersSetup",
                 "F2",
                 {"F2 is pressed 1.0 s into the handshake", "the handshake enters the setup session\n",
-                 "the setup session returned 0x8000000000000003 (EFI_UNSUPPORTED: the forms were set up"},
+                 "Esc, then Enter, are pressed 2.0 and 2.5 s into the session",
+                 "setup.png (1024x768, the first page of the setup session)",
+                 "the setup session returned 0x0\n"},
                 true,
-                true},
+                kAfterSession},
         KeyCase{"F8EntersTheBootMenu",
                 "F8",
-                {"the handshake enters the setup session in the boot-menu state", "|Entering Boot Menu..."},
-                true,
-                true},
+                {"the handshake enters the setup session in the boot-menu state", "Entering Boot Menu...",
+                 "Esc is pressed 1.0 s into the session"},
+                false,
+                kFromBootMenu},
         KeyCase{"TabLeavesTheLogoForTheTextScreen",
                 "Tab",
                 {"|Sample board: memory test passed (16384 MB)"},
                 false,
-                false}),
+                kTextScreen}),
     [](const ::testing::TestParamInfo<KeyCase> &Info) { return std::string(Info.param.Name); });
 
 TEST_F(RunnerTest, AnUnknownKeyNameIsAUsageError) {
