@@ -39,6 +39,13 @@ FvFile FlashDriverFile(const std::vector<uint8_t> &Body);
 std::vector<uint8_t> WithCapsuleHeader(const std::vector<uint8_t> &Volumes, uint16_t HeaderSize = 4096,
                                        int32_t SizeSlip = 0);
 
+// The signature that the sample board's update key (the private half of
+// the default SETUP_UPDATE_PUBLIC_KEY) makes over Image: RSA-2048 of its
+// SHA-256 digest in the PKCS #1 v1.5 encoding, 256 bytes.
+std::vector<uint8_t> SignUpdateImage(const std::vector<uint8_t> &Image);
+// The same by a freshly made key of no firmware's (its modulus in *Modulus).
+std::vector<uint8_t> SignWithOtherKey(const std::vector<uint8_t> &Image, std::vector<uint8_t> *Modulus);
+
 // A, then B at the next multiple of Alignment (the gap erased, 0xFF).
 std::vector<uint8_t> Concat(std::vector<uint8_t> A, const std::vector<uint8_t> &B, size_t Alignment = 1);
 

@@ -49,6 +49,9 @@ struct NetworkInterface::Impl {
   NetworkInterfaceOptions Options;
   std::vector<uint8_t> Path;  // PciRoot/Pci(device, 0)/MAC
   ServiceBindingRecord Udp4Sb{}, Tcp4Sb{}, Dhcp4Sb{}, MnpSb{}, Ip4Sb{};
+  // The IPv4 configuration protocol of a NIC with IPv4: only its presence
+  // is looked for (its members are not served).
+  uint64_t Ip4Config[4] = {};
   std::set<Udp4Child *> Udp4Children;
   std::set<Tcp4Child *> Tcp4Children;
   std::set<Dhcp4Child *> Dhcp4Children;

@@ -230,6 +230,7 @@ NetworkInterface::NetworkInterface(Firmware &Platform, const NetworkInterfaceOpt
     Pairs.push_back({&gEfiDhcp4ServiceBindingProtocolGuid, &P_->Dhcp4Sb});
     Pairs.push_back({&gEfiManagedNetworkServiceBindingProtocolGuid, &P_->MnpSb});
     Pairs.push_back({&gEfiIp4ServiceBindingProtocolGuid, &P_->Ip4Sb});
+    Pairs.push_back({&gEfiIp4ConfigProtocolGuid, P_->Ip4Config});
   }
   P_->Published = Pairs;
   if (EFI_ERROR(Platform_.protocols().InstallMultiple(&Handle_, Pairs))) {

@@ -194,7 +194,8 @@ bool TestNet::Setup(const TestNetOptions &Options, std::string *Why) {
       Args.push_back("--cname=" + Alias.first + "," + Alias.second);
     }
     if (Options.Dhcp) {
-      Args.insert(Args.end(), {"--dhcp-range=198.51.100.50,198.51.100.60,255.255.255.0,1h", "--no-ping",
+      std::string Range = Options.DhcpOffersClientAddress ? ClientText_ + "," + ClientText_ : "198.51.100.50,198.51.100.60";
+      Args.insert(Args.end(), {"--dhcp-range=" + Range + ",255.255.255.0,1h", "--no-ping",
                                "--dhcp-authoritative", "--log-dhcp", "--dhcp-leasefile=" + Dir_ + "/leases"});
       Args.push_back(Options.DhcpRouter ? "--dhcp-option=option:router," + ServerText_ : "--dhcp-option=3");
     }

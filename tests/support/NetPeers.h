@@ -26,6 +26,9 @@ struct TestNetOptions {
   bool Dns = false;   // dnsmasq answering for the host records below
   bool Dhcp = false;  // dnsmasq's DHCP server too (namespaces only)
   bool DhcpRouter = true;
+  // The DHCP server leases the client link's own address, so that sockets
+  // bound to the lease work in the client's namespace.
+  bool DhcpOffersClientAddress = false;
   bool Http = false;  // nginx serving Files
   // Host name -> address ("server" stands for the server's own address).
   std::map<std::string, std::string> HostRecords;

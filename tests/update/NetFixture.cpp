@@ -66,6 +66,27 @@ std::vector<uint8_t> UsbDrivePath(uint8_t Port) {
   return host::paths::PciDevicePath(0x14, host::paths::UsbNode(Port));
 }
 
+std::vector<uint8_t> DhcpAnswer(const std::vector<uint8_t> &Request, uint8_t Type, std::array<uint8_t, 4> Yours,
+                                std::array<uint8_t, 4> Server, std::array<uint8_t, 4> Mask) {
+  static const uint8_t kServerMac[6] = {0x02, 0x00, 0x5E, 0xAC, 0x00, 0x01};
+  std::vector<uint8_t> Dhcp(240, 0);
+  Dhcp[0] = 2;
+  std::memcpy(&Dhcp[4], &Request[14 + 28 + 4], 4);  // the transaction id
+  const uint8_t Cookie[4] = {99, 130, 83, 99};
+  std::memcpy(&Dhcp[16], Yours.data(), 4);
+  std::memcpy(&Dhcp[236], Cookie, 4);
+  Dhcp.insert(Dhcp.end(), {53, 1, Type, 54, 4, Server[0], Server[1], Server[2], Server[3], 3, 4, Server[0], Server[1],
+                           Server[2], Server[3], 1, 4, Mask[0], Mask[1], Mask[2], Mask[3], 255});
+  std::vector<uint8_t> F(6, 0xFF);
+  F.insert(F.end(), kServerMac, kServerMac + 6);
+  size_t Total = 28 + Dhcp.size(), Udp = 8 + Dhcp.size();
+  F.insert(F.end(), {0x08, 0x00, 0x45, 0, (uint8_t)(Total >> 8), (uint8_t)Total, 0, 0, 0, 0, 64, 17, 0, 0, Server[0],
+                     Server[1], Server[2], Server[3], 255, 255, 255, 255, 0, 67, 0, 68, (uint8_t)(Udp >> 8), (uint8_t)Udp,
+                     0, 0});
+  F.insert(F.end(), Dhcp.begin(), Dhcp.end());
+  return F;
+}
+
 uint32_t Crc32Of(const std::string &Bytes) {
   return (uint32_t)crc32(0, (const Bytef *)Bytes.data(), (uInt)Bytes.size());
 }

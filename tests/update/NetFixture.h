@@ -40,6 +40,13 @@ class NetTest : public testing_support::EngineTest {
 EFI_IPv4_ADDRESS Ip(uint8_t A, uint8_t B, uint8_t C, uint8_t D);
 EFI_IPv4_ADDRESS Ip(const std::array<uint8_t, 4> &Bytes);
 
+// A DHCP answer of Type (2 offer, 5 ack) to the client's frame Request,
+// from Server (also the router), offering Yours with Mask: a whole frame
+// for an in-process link.
+std::vector<uint8_t> DhcpAnswer(const std::vector<uint8_t> &Request, uint8_t Type, std::array<uint8_t, 4> Yours,
+                                std::array<uint8_t, 4> Server = {198, 51, 100, 1},
+                                std::array<uint8_t, 4> Mask = {255, 255, 255, 0});
+
 // One ZIP local header and its raw-deflate data for Contents (stored
 // instead with method 0 when Stored).
 std::string MakeZip(const std::string &Name, const std::string &Contents, bool Stored = false);
