@@ -176,13 +176,7 @@ VOID CButton::SyncWidgetState() {
 
 VOID CButton::SetState(UINT32 State) {
   CInteractiveControl::SetState(State);
-  if (State == CONTROL_STATE_SUPPRESSED) {
-    if (GetWidget() != NULL) {
-      GetWidget()->SetVisible(FALSE);
-    }
-  } else {
-    UpdateVisualState();
-  }
+  HideOrRefresh(State);
 }
 
 VOID CButton::OnWidthChanged() {

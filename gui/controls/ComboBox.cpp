@@ -483,16 +483,5 @@ VOID CComboBox::UpdateVisualState() {
   if (Text != 0 && Text != LabelWidget->GetForegroundColor()) {
     LabelWidget->SetForegroundColor(Text);
   }
-  BOOLEAN Changed = FALSE;
-  if (BorderColors[State] != 0 && BorderColors[State] != BorderColor) {
-    BorderColor = BorderColors[State];
-    Changed = TRUE;
-  }
-  if (FillColors[State] != 0 && FillColors[State] != FillColor) {
-    FillColor = FillColors[State];
-    Changed = TRUE;
-  }
-  if (Changed) {
-    Own->Repaint();
-  }
+  ApplyFrameColors(State);
 }

@@ -621,13 +621,7 @@ VOID CEditControl::OnPointerLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) 
 
 VOID CEditControl::SetState(UINT32 State) {
   CInteractiveControl::SetState(State);
-  if (State == CONTROL_STATE_SUPPRESSED) {
-    if (GetWidget() != NULL) {
-      GetWidget()->SetVisible(FALSE);
-    }
-  } else {
-    UpdateVisualState();
-  }
+  HideOrRefresh(State);
 }
 
 // ---- Look and size ---------------------------------------------------------------------------

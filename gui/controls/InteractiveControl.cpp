@@ -322,8 +322,9 @@ VOID CInteractiveControl::RemoveFocusWidgets(CWidget *Anchor, CWidget **Widgets,
   hover with focus, hover, focus, normal.  A colour of 0 keeps the current
   one; a change repaints.
 **/
-VOID CInteractiveControl::UpdateVisualState() {
-  CONTROL_VISUAL_STATE State = CurrentVisualState();
+VOID CInteractiveControl::UpdateVisualState() { ApplyFrameColors(CurrentVisualState()); }
+
+VOID CInteractiveControl::ApplyFrameColors(CONTROL_VISUAL_STATE State) {
   BOOLEAN Changed = FALSE;
   if (BorderColors[State] != 0 && BorderColors[State] != BorderColor) {
     BorderColor = BorderColors[State];
@@ -346,12 +347,19 @@ CONTROL_VISUAL_STATE CInteractiveControl::CurrentVisualState() const {
                                               : VisualNormal;
 }
 
+VOID CInteractiveControl::HideOrRefresh(UINT32 State) {
+  if (State != CONTROL_STATE_SUPPRESSED) {
+    UpdateVisualState();
+  } else if (GetWidget() != NULL) {
+    GetWidget()->SetVisible(FALSE);
+  }
+}
+
 BOOLEAN CInteractiveControl::ShowHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit) {
   if (IsInactive() || Hover != 0) {
     return FALSE;
   }
   CInteractiveControl::OnPointerHover(X, Y, Flags, Hit);
-  Hover = 1;
   UpdateVisualState();
   return TRUE;
 }
@@ -361,7 +369,6 @@ BOOLEAN CInteractiveControl::ShowLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *
     return FALSE;
   }
   CInteractiveControl::OnPointerLeave(X, Y, Flags, Hit);
-  Hover = 0;
   UpdateVisualState();
   return TRUE;
 }

@@ -242,6 +242,12 @@ class CInteractiveControl : public CStyledControl, public CAnimationClient {
   // the hover flag and UpdateVisualState.  TRUE when they ran.
   BOOLEAN ShowHover(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit);
   BOOLEAN ShowLeave(INT32 X, INT32 Y, UINT32 Flags, CWidget *Hit);
+  // The frame's border and fill colours of State (a colour of 0 keeps the
+  // current one); a change repaints.
+  VOID ApplyFrameColors(CONTROL_VISUAL_STATE State);
+  // After the base SetState: the widget hidden when suppressed, else the
+  // visuals refreshed.
+  VOID HideOrRefresh(UINT32 State);
   VOID ShowCursorImage(UINT16 Id);
   VOID SetStateImage(CONTROL_VISUAL_STATE State, UINT32 Length, const VOID *Source, UINT16 Id);
 };

@@ -166,11 +166,7 @@ VOID CPictureSwitch::UpdateVisualState() {
 
 VOID CPictureSwitch::SetState(UINT32 State) {
   CInteractiveControl::SetState(State);
-  if (State == CONTROL_STATE_SUPPRESSED) {
-    if (GetWidget() != NULL) GetWidget()->SetVisible(FALSE);
-  } else {
-    UpdateVisualState();
-  }
+  HideOrRefresh(State);
 }
 
 // The front window, the front and the back image take the content size.
