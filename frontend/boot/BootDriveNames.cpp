@@ -59,8 +59,8 @@ static UINT8 PciNodeDevice(const EFI_DEVICE_PATH_PROTOCOL *Node) { return ((cons
   found.
 **/
 UINT16 ClassifyStorageController(EFI_DEVICE_PATH_PROTOCOL *PciNode, EFI_DEVICE_PATH_PROTOCOL *DevicePath) {
-  CHIPSET_CONTROLLER_ADDRESS ControllerB;
-  if (EFI_ERROR(GetChipsetControllerAddress(&ControllerB))) {
+  BOARD_STORAGE_CONTROLLERS Controllers;
+  if (EFI_ERROR(GetBoardStorageControllers(&Controllers))) {
     return 0xFFFF;
   }
   UINTN Bus;
@@ -69,16 +69,15 @@ UINT16 ClassifyStorageController(EFI_DEVICE_PATH_PROTOCOL *PciNode, EFI_DEVICE_P
   if (!GetDevicePathPciLocation(DevicePath, &Bus, &Device, &Function)) {
     return 0;
   }
-  UINTN ControllerABus = MmioRead8(PciExpressAddress(0, 8, 1, 0x19));
-  UINTN ControllerCBus = MmioRead8(PciExpressAddress(0, 1, 1, 0x19));
-  if (Bus == ControllerABus && Device == 0 && Function == 2) {
-    return 2;
-  }
-  if (Bus == ControllerB.Bus && Device == ControllerB.Device && Function == ControllerB.Function) {
-    return 3;
-  }
-  if (Bus == ControllerCBus && Device == 0 && Function == 1) {
-    return 0;
+  switch (WhichBoardStorageController(&Controllers, Bus, Device, Function)) {
+    case BOARD_STORAGE_A:
+      return 2;
+    case BOARD_STORAGE_B:
+      return 3;
+    case BOARD_STORAGE_C:
+      return 0;
+    default:
+      break;
   }
   if (PciNode == NULL || PciNodeDevice(PciNode) != 0 || PciNodeFunction(PciNode) != 0) {
     return 0;

@@ -1,5 +1,6 @@
 #include "engine/core/EngineState.h"
 #include "engine/rtl/Rtl.h"
+#include "frontend/board/BoardInfo.h"
 #include "frontend/setup/SetupEntry.h"
 #include "guid/BoardVariables.h"
 #include "tools/kfan/KFan.h"
@@ -34,15 +35,25 @@ EFI_STATUS CheckBoardSetupRequests(VOID) {
 
 BOARD_VARIABLE_ACCESS_PROTOCOL *BoardDataAccess = NULL;
 
-// Minimal body until the board information callbacks land: the protocol is
-// found and kept and the fan settings are loaded, which publishes the
-// calibration data; the overclocking-settings protocol, the storage port
-// texts and the core clock values are not prepared yet.
+/**
+  The board's data for a setup session, when its pages are first entered:
+  BoardVariableAccessProtocol (kept; nothing else is prepared without it),
+  the overclocking-settings protocol for the dashboard, the fan
+  calibration data (published by loading the fan settings), the storage
+  port texts and the core clock cached for the CPU clock value.
+**/
 VOID PrepareBoardData(VOID) {
   if (BoardDataAccess == NULL &&
       EFI_ERROR(gBS->LocateProtocol(&gBoardVariableAccessProtocolGuid, NULL, (VOID **)&BoardDataAccess))) {
     BoardDataAccess = NULL;
     return;
   }
+  if (EFI_ERROR(gBS->LocateProtocol(&gOcSettingsProtocolGuid, NULL, (VOID **)&OcSettings))) {
+    OcSettings = NULL;
+  }
   KFanLoadSettings();
+  MakeSataPortTexts();
+  UINT64 Value = 0;
+  GetBoardValue(1, &Value);
+  GetBoardValue(2, &Value);
 }

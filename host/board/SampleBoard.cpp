@@ -7,6 +7,7 @@
 #include "host/board/BoardPlatformDrivers.h"
 #include "host/board/DefaultsStoreBuilder.h"
 #include "host/board/DriverStrings.h"
+#include "host/board/BoardInfoDrivers.h"
 #include "host/board/FanControllers.h"
 #include "host/board/SampleGuiResources.h"
 #include "host/board/SampleForms.h"
@@ -67,6 +68,9 @@ SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, 
     MainFans_ = std::make_shared<MainFanController>(Platform);
     ExtFans_ = std::make_shared<ExtFanController>(Platform);
     FanOptimiser_ = std::make_shared<FanOptimiser>(Platform, *MainFans_, *ExtFans_);
+  }
+  if (Options.BoardInfo) {
+    BoardInfo_ = std::make_shared<BoardInfoDrivers>(Platform);
   }
   DriverImage_ = Platform.images().LoadDriver(DriverEntry, MainVolume_, kDriverFileGuid,
                                               Options.PackageList ? DriverPackageList() : std::vector<uint8_t>{});

@@ -21,6 +21,7 @@ class SignatureHashDriver;
 class MainFanController;
 class ExtFanController;
 class FanOptimiser;
+class BoardInfoDrivers;
 
 struct SampleBoardOptions {
   bool SetupDataBlob = true;  // the blob section in the driver's file
@@ -32,6 +33,7 @@ struct SampleBoardOptions {
   bool ForeignFormBrowser = true;  // the firmware's own browser, there before the driver
   bool SecureBoot = true;     // the key databases with their defaults, the signature hash driver
   bool Fans = true;           // the fan controllers, the fan optimiser and the fan settings in NVRAM
+  bool BoardInfo = true;      // the CPU, sensor, memory and profile information drivers
 };
 
 class SampleBoard {
@@ -54,6 +56,8 @@ class SampleBoard {
   // The fan controllers and the optimiser (NULL without Options.Fans).
   MainFanController *MainFans() { return MainFans_.get(); }
   ExtFanController *ExtFans() { return ExtFans_.get(); }
+  // The board's information drivers (NULL without Options.BoardInfo).
+  BoardInfoDrivers *BoardInfo() { return BoardInfo_.get(); }
   // Runs the driver's entry as the platform's dispatcher would.
   EFI_STATUS StartDriver();
 
@@ -72,6 +76,7 @@ class SampleBoard {
   std::shared_ptr<MainFanController> MainFans_;
   std::shared_ptr<ExtFanController> ExtFans_;
   std::shared_ptr<FanOptimiser> FanOptimiser_;
+  std::shared_ptr<BoardInfoDrivers> BoardInfo_;
 };
 
 }  // namespace host

@@ -144,6 +144,20 @@ EFI_STATUS EFIAPI UsbGetStringDescriptor(EFI_USB_IO_PROTOCOL *This, UINT16 Langu
 EFI_STATUS EFIAPI DiskInfoUnsupported(EFI_DISK_INFO_PROTOCOL *, VOID *, UINT32 *) { return EFI_UNSUPPORTED; }
 EFI_STATUS EFIAPI DiskInfoNoSense(EFI_DISK_INFO_PROTOCOL *, VOID *, UINT32 *, UINT8 *) { return EFI_UNSUPPORTED; }
 
+EFI_STATUS EFIAPI DiskInfoIdentify(EFI_DISK_INFO_PROTOCOL *This, VOID *Data, UINT32 *Size) {
+  const std::vector<uint8_t> &Identify = reinterpret_cast<DiskInfoInterface *>(This)->Owner->Settings.Identify;
+  if (Identify.empty()) return EFI_UNSUPPORTED;
+  if (Size == nullptr) return EFI_INVALID_PARAMETER;
+  if (*Size < Identify.size()) {
+    *Size = (UINT32)Identify.size();
+    return EFI_BUFFER_TOO_SMALL;
+  }
+  if (Data == nullptr) return EFI_INVALID_PARAMETER;
+  std::memcpy(Data, Identify.data(), Identify.size());
+  *Size = (UINT32)Identify.size();
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS EFIAPI DiskInfoWhichIde(EFI_DISK_INFO_PROTOCOL *This, UINT32 *Channel, UINT32 *Device) {
   const Disk::Options &Settings = reinterpret_cast<DiskInfoInterface *>(This)->Owner->Settings;
   if (Settings.WhichIdeFails) return EFI_UNSUPPORTED;
@@ -211,7 +225,7 @@ Disk::Disk(Firmware &Platform, Options Settings) : Platform_(Platform), P_(std::
     P_->Info.Owner = P_.get();
     P_->Info.Protocol.Interface = gEfiDiskInfoAhciInterfaceGuid;
     P_->Info.Protocol.Inquiry = DiskInfoUnsupported;
-    P_->Info.Protocol.Identify = DiskInfoUnsupported;
+    P_->Info.Protocol.Identify = DiskInfoIdentify;
     P_->Info.Protocol.SenseData = DiskInfoNoSense;
     P_->Info.Protocol.WhichIde = DiskInfoWhichIde;
     Extra.push_back({&gEfiDiskInfoProtocolGuid, &P_->Info.Protocol});

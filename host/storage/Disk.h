@@ -4,7 +4,7 @@
 // zeros, and reads are counted.  A USB disk also carries USB I/O with its
 // device descriptor and serial-number string on the same handle.  A disk of
 // an IDE or AHCI controller can carry Disk Info, whose WhichIde tells its
-// channel and device.
+// channel and device, and its IDENTIFY data.
 //
 // Partitions are child handles whose paths end in a hard-drive node, with
 // the Block I/O of a logical partition and Disk I/O.  A file system (over a
@@ -48,6 +48,9 @@ class Disk {
     uint32_t IdeChannel = 0;
     uint32_t IdeDevice = 0;
     bool WhichIdeFails = false;  // EFI_UNSUPPORTED, as a disk of another bus answers
+    // Disk Info's IDENTIFY data (empty: EFI_UNSUPPORTED); a caller's buffer
+    // smaller than it gets EFI_BUFFER_TOO_SMALL with the size.
+    std::vector<uint8_t> Identify;
   };
 
   Disk(Firmware &Platform, Options Settings);

@@ -156,3 +156,36 @@ EFI_STATUS GetChipsetControllerAddress(CHIPSET_CONTROLLER_ADDRESS *Address) {
   Address->Function = 2;
   return EFI_SUCCESS;
 }
+
+EFI_STATUS GetBoardStorageControllers(BOARD_STORAGE_CONTROLLERS *Controllers) {
+  CHIPSET_CONTROLLER_ADDRESS B;
+  if (EFI_ERROR(GetChipsetControllerAddress(&B))) {
+    return EFI_UNSUPPORTED;
+  }
+  Controllers->B = B;
+  Controllers->A.Bus = MmioRead8(PciExpressAddress(0, 8, 1, 0x19));
+  Controllers->A.Device = 0;
+  Controllers->A.Function = 2;
+  Controllers->C.Bus = MmioRead8(PciExpressAddress(0, 1, 1, 0x19));
+  Controllers->C.Device = 0;
+  Controllers->C.Function = 1;
+  return EFI_SUCCESS;
+}
+
+static BOOLEAN IsAt(const CHIPSET_CONTROLLER_ADDRESS *Address, UINTN Bus, UINTN Device, UINTN Function) {
+  return Address->Bus == Bus && Address->Device == Device && Address->Function == Function;
+}
+
+UINT8 WhichBoardStorageController(const BOARD_STORAGE_CONTROLLERS *Controllers, UINTN Bus, UINTN Device,
+                                  UINTN Function) {
+  if (IsAt(&Controllers->A, Bus, Device, Function)) {
+    return BOARD_STORAGE_A;
+  }
+  if (IsAt(&Controllers->B, Bus, Device, Function)) {
+    return BOARD_STORAGE_B;
+  }
+  if (IsAt(&Controllers->C, Bus, Device, Function)) {
+    return BOARD_STORAGE_C;
+  }
+  return BOARD_STORAGE_OTHER;
+}

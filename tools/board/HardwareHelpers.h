@@ -48,6 +48,24 @@ UINT8 ChipsetDie(VOID);
 // no root bus.
 EFI_STATUS GetChipsetControllerAddress(CHIPSET_CONTROLLER_ADDRESS *Address);
 
+// The board's three storage controllers: A behind the bridge at 0:8.1
+// (device 0, function 2), B the chipset's SATA controller, C behind the
+// bridge at 0:1.1 (device 0, function 1).
+struct BOARD_STORAGE_CONTROLLERS {
+  CHIPSET_CONTROLLER_ADDRESS A;
+  CHIPSET_CONTROLLER_ADDRESS B;
+  CHIPSET_CONTROLLER_ADDRESS C;
+};
+#define BOARD_STORAGE_OTHER 0
+#define BOARD_STORAGE_A 1
+#define BOARD_STORAGE_B 2
+#define BOARD_STORAGE_C 3
+// Their locations; EFI_UNSUPPORTED (nothing written) when B cannot be found.
+EFI_STATUS GetBoardStorageControllers(BOARD_STORAGE_CONTROLLERS *Controllers);
+// Which of them sits at Bus/Device/Function (BOARD_STORAGE_OTHER: none).
+UINT8 WhichBoardStorageController(const BOARD_STORAGE_CONTROLLERS *Controllers, UINTN Bus, UINTN Device,
+                                  UINTN Function);
+
 // Address of a PCI configuration register in the memory-mapped window, and
 // the number of buses the board's window spans.
 UINTN PciExpressAddress(UINTN Bus, UINTN Device, UINTN Function, UINTN Register);

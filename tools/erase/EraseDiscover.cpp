@@ -2,6 +2,7 @@
 #include "hw/HardwareAccess.h"
 #include "protocol/DevicePath.h"
 #include "protocol/PciIo.h"
+#include "tools/board/AtaIdentify.h"
 #include "tools/board/HardwareHelpers.h"
 #include "tools/erase/EraseDrives.h"
 
@@ -232,7 +233,6 @@ static EFI_STATUS DiscoverController(ERASABLE_DRIVE_LIST *List, EFI_HANDLE Contr
 
 // ---- SATA ----------------------------------------------------------------------------------------
 
-static UINT16 IdentifyWord(const UINT8 *Identify, UINTN Word) { return Read16(Identify, 2 * Word); }
 
 // One command with a 512-byte data block through the disk's PIO function.
 EFI_STATUS SataPioCommand(DISK_DEVICE_RECORD *Disk, UINT8 Command, VOID *Block, UINT8 Direction) {
@@ -291,28 +291,24 @@ EFI_STATUS SataDriveInfo(ERASABLE_DRIVE *Drive) {
     return EFI_OUT_OF_RESOURCES;
   }
   EFI_STATUS Status = SataPioCommand(Drive->Disk, ATA_IDENTIFY_DEVICE, Identify, ATA_DATA_IN);
-  if (EFI_ERROR(Status) || IdentifyWord(Identify, 217) != 1) {
+  if (EFI_ERROR(Status) || AtaIdentifyWord(Identify, 217) != 1) {
     DxeFreePool(Identify);
     return EFI_ERROR(Status) ? Status : EFI_UNSUPPORTED;
   }
   SataPortLabel(Drive, Drive->Disk->CommandInterface->PciIo);
 
-  UINT8 Model[ERASE_MODEL_CHARACTERS];
-  for (UINTN Word = 0; Word < ERASE_MODEL_CHARACTERS / 2; Word++) {
-    UINT16 Value = IdentifyWord(Identify, 27 + Word);
-    Model[2 * Word] = (UINT8)(Value >> 8);
-    Model[2 * Word + 1] = (UINT8)Value;
-  }
+  UINT8 Model[ATA_MODEL_BYTES];
+  AtaIdentifyModel(Identify, Model);
   SetModel(Drive, Model, sizeof(Model));
 
-  UINT16 Security = IdentifyWord(Identify, 128);
+  UINT16 Security = AtaIdentifyWord(Identify, 128);
   Drive->EnhancedEraseSupported = (Security >> 5) & 1;
   Drive->CountExpired = (Security >> 4) & 1;
   Drive->Frozen = (Security >> 3) & 1;
   Drive->Locked = (Security >> 2) & 1;
   Drive->Enabled = (Security >> 1) & 1;
   Drive->Supported = Security & 1;
-  Drive->EraseTime = IdentifyWord(Identify, 89);
+  Drive->EraseTime = AtaIdentifyWord(Identify, 89);
   if (!Drive->Supported) {
     Drive->Status = mStatusNotSupported;
   } else if (Drive->Frozen) {
@@ -323,19 +319,10 @@ EFI_STATUS SataDriveInfo(ERASABLE_DRIVE *Drive) {
     Drive->Status = mStatusReady;
   }
 
-  if ((IdentifyWord(Identify, 0) & 0x8000) == 0) {
+  if (!AtaIdentifyIsAtapi(Identify)) {
     UINT64 Sectors;
-    if ((IdentifyWord(Identify, 83) & 0x0400) != 0) {
-      Sectors = (UINT64)IdentifyWord(Identify, 100) | (UINT64)IdentifyWord(Identify, 101) << 16 |
-                (UINT64)IdentifyWord(Identify, 102) << 32 | (UINT64)IdentifyWord(Identify, 103) << 48;
-    } else {
-      Sectors = (UINT64)IdentifyWord(Identify, 60) | (UINT64)IdentifyWord(Identify, 61) << 16;
-    }
-    UINT16 SectorInfo = IdentifyWord(Identify, 106);
-    UINT64 SectorBytes = 512;
-    if ((SectorInfo & 0xC000) == 0x4000 && (SectorInfo & 0x1000) != 0) {
-      SectorBytes = 2 * ((UINT64)IdentifyWord(Identify, 117) | (UINT64)IdentifyWord(Identify, 118) << 16);
-    }
+    UINT64 SectorBytes;
+    AtaIdentifyGeometry(Identify, &Sectors, &SectorBytes);
     SetCapacity(Drive, Sectors, SectorBytes);
   }
   DxeFreePool(Identify);
