@@ -13,6 +13,7 @@
 #include "frontend/node/GuiNode.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/controls/InteractiveControl.h"
+#include "gui/controls/ValueRecord.h"
 #include "gui/controls/ValueText.h"
 #include "gui/widget/Widget.h"
 
@@ -29,54 +30,11 @@ UINT8 LanguageChanged;
 static BOOLEAN IsReadOnly(const CONTROL_INFO *Control) { return (Control->Flags & CONTROL_FLAG_READ_ONLY) != 0; }
 
 // ---- Value records ---------------------------------------------------------------------------
-// The layouts the controls read: one per numeric width (natural alignment,
-// the base byte at 7, 9, 14 or 28, then the step at the value's own width),
-// the text limits, and an option list whose items and texts share one block.
+// The layouts the controls read (gui/controls/ValueRecord.h): one per
+// numeric width, the text limits, and an option list whose items and texts
+// share one block.
 
 namespace {
-
-struct NUMERIC_RECORD8 {
-  UINT32 Kind;
-  UINT8 Minimum, Maximum, Step, Base;
-};
-struct NUMERIC_RECORD16 {
-  UINT32 Kind;
-  UINT16 Minimum, Maximum;
-  UINT8 Step, Base;
-  UINT16 FullStep;
-};
-struct NUMERIC_RECORD32 {
-  UINT32 Kind;
-  UINT32 Minimum, Maximum;
-  UINT16 Step;
-  UINT8 Base;
-  UINT32 FullStep;
-};
-struct NUMERIC_RECORD64 {
-  UINT32 Kind;
-  UINT64 Minimum, Maximum;
-  UINT32 Step;
-  UINT8 Base;
-  UINT64 FullStep;
-};
-static_assert(offsetof(NUMERIC_RECORD8, Base) == 7, "numeric record layout");
-static_assert(offsetof(NUMERIC_RECORD16, Base) == 9, "numeric record layout");
-static_assert(offsetof(NUMERIC_RECORD32, Base) == 14, "numeric record layout");
-static_assert(offsetof(NUMERIC_RECORD64, Base) == 28, "numeric record layout");
-
-struct TEXT_LIMITS_RECORD {
-  UINT32 Kind;
-  UINT16 Minimum;
-  UINT16 Maximum;
-};
-
-struct OPTION_ITEM {
-  UINT32 Kind;
-  UINT8 Flag;
-  UINT32 Format;
-  CHAR16 *Text;
-};
-static_assert(sizeof(OPTION_ITEM) == 24, "option item layout");
 
 template <typename RECORD, typename VALUE>
 VOID *NumericRecord(UINT32 Kind, UINT64 Minimum, UINT64 Maximum, UINT64 Step, UINT8 Base) {
@@ -101,7 +59,7 @@ VOID *NumericRecordWithStep(UINT32 Kind, UINT64 Minimum, UINT64 Maximum, UINT64 
 }
 
 VOID *TextLimitsRecord(UINT16 Minimum, UINT16 Maximum) {
-  TEXT_LIMITS_RECORD *Record = (TEXT_LIMITS_RECORD *)DxeAllocateZeroPool(sizeof(TEXT_LIMITS_RECORD));
+  STRING_VALUE_RECORD *Record = (STRING_VALUE_RECORD *)DxeAllocateZeroPool(sizeof(STRING_VALUE_RECORD));
   if (Record != NULL) {
     *Record = {VALUE_KIND_STRING, Minimum, Maximum};
   }
@@ -114,12 +72,12 @@ VOID *OptionListRecord(UINTN Count, CHAR16 *const *Texts) {
   if (Count > 0xFFFF) {
     Count = 0xFFFF;
   }
-  UINTN Bytes = Count * sizeof(OPTION_ITEM);
+  UINTN Bytes = Count * sizeof(VALUE_OPTION_ITEM);
   for (UINTN Index = 0; Index < Count; Index++) {
     Bytes += Texts[Index] != NULL ? (StrLen(Texts[Index]) + 1) * sizeof(CHAR16) : 0;
   }
   VALUE_OPTION_LIST *List = (VALUE_OPTION_LIST *)DxeAllocateZeroPool(sizeof(VALUE_OPTION_LIST));
-  OPTION_ITEM *Items = Count != 0 ? (OPTION_ITEM *)DxeAllocateZeroPool(Bytes) : NULL;
+  VALUE_OPTION_ITEM *Items = Count != 0 ? (VALUE_OPTION_ITEM *)DxeAllocateZeroPool(Bytes) : NULL;
   if (List == NULL || (Count != 0 && Items == NULL)) {
     DxeFreePool(List);
     DxeFreePool(Items);
@@ -171,10 +129,10 @@ static VOID *NumericQuestionRecord(const CONTROL_INFO *Control) {
   UINT8 Base = NumericBase(Control);
   UINT32 First = IsSignedNumeric(Control) ? VALUE_KIND_SIGNED_8 : VALUE_KIND_UNSIGNED_8;
   switch (ControlValueWidth(Control)) {
-    case 1: return NumericRecord<NUMERIC_RECORD8, UINT8>(First, Minimum, Maximum, Step, Base);
-    case 2: return NumericRecordWithStep<NUMERIC_RECORD16, UINT16>(First + 1, Minimum, Maximum, Step, Base);
-    case 4: return NumericRecordWithStep<NUMERIC_RECORD32, UINT32>(First + 2, Minimum, Maximum, Step, Base);
-    case 8: return NumericRecordWithStep<NUMERIC_RECORD64, UINT64>(First + 3, Minimum, Maximum, Step, Base);
+    case 1: return NumericRecord<NUMERIC_VALUE_RECORD8, UINT8>(First, Minimum, Maximum, Step, Base);
+    case 2: return NumericRecordWithStep<NUMERIC_VALUE_RECORD16, UINT16>(First + 1, Minimum, Maximum, Step, Base);
+    case 4: return NumericRecordWithStep<NUMERIC_VALUE_RECORD32, UINT32>(First + 2, Minimum, Maximum, Step, Base);
+    case 8: return NumericRecordWithStep<NUMERIC_VALUE_RECORD64, UINT64>(First + 3, Minimum, Maximum, Step, Base);
     default: return NULL;
   }
 }
@@ -227,7 +185,7 @@ static VOID *FieldRecord(UINT32 Kind) {
       }
       break;
   }
-  return NumericRecordWithStep<NUMERIC_RECORD16, UINT16>(VALUE_KIND_SIGNED_8 + 1, Minimum, Maximum, 1,
+  return NumericRecordWithStep<NUMERIC_VALUE_RECORD16, UINT16>(VALUE_KIND_SIGNED_8 + 1, Minimum, Maximum, 1,
                                                          NUMERIC_BASE_SIGNED);
 }
 

@@ -20,8 +20,6 @@
 #define KIND_PAGE_PATH 0x10018
 #define KIND_SELECTION_LIST 0x1001E
 #define KIND_EDIT_TEXT 0x1001F
-#define KIND_DATE_FIRST 0x10020
-#define KIND_DATE_LAST 0x10025
 #define KIND_LIST_BOX 0x10029
 #define KIND_CHOICE_LIST 0x1002A
 #define KIND_PANEL_ORDER 0x10031
@@ -235,6 +233,7 @@ static VOID FetchEngineValue(GUI_NODE_ITEM *Item, CONTROL_INFO *Control, VOID **
       break;
     }
     case CONTROL_TYPE_CHECKBOX:
+    case CONTROL_TYPE_CHECKBOX_WIDGET:
     case CONTROL_TYPE_NUMERIC:
     case CONTROL_TYPE_STRING: {
       UINT32 Width = ControlValueWidth(Control);

@@ -49,8 +49,6 @@ UINT8 PageRefreshEnabled = 1;
 #define KIND_HARDWARE_MONITOR 0x10019
 #define KIND_DASHBOARD_PANEL 0x1001A
 #define KIND_ZIVIRUVAZE_ROOT 0x1001C
-#define KIND_DATE_FIRST 0x10020
-#define KIND_DATE_LAST 0x10025
 #define KIND_FOCUS_BUTTON 0x10027
 #define KIND_TOOLTIP_BUTTON 0x10028
 #define KIND_ADDRESS_FIRST 0x1003B
@@ -331,7 +329,8 @@ static VOID ActivateEngineItem(GUI_NODE_ITEM *Item, VOID *Value) {
     case CONTROL_TYPE_ONE_OF:
       Done = ChangeOneOf(Question, Item, Value);
       break;
-    case CONTROL_TYPE_CHECKBOX: {
+    case CONTROL_TYPE_CHECKBOX:
+    case CONTROL_TYPE_CHECKBOX_WIDGET: {
       UINT32 Width = ControlValueWidth(Question);
       UINT8 Bytes[sizeof(UINT64)] = {};
       if (Value == NULL || Width == 0 || Width > sizeof(Bytes)) {
@@ -364,6 +363,7 @@ static VOID ActivateEngineItem(GUI_NODE_ITEM *Item, VOID *Value) {
     case CONTROL_TYPE_STRING:
     case CONTROL_TYPE_ONE_OF:
     case CONTROL_TYPE_CHECKBOX:
+    case CONTROL_TYPE_CHECKBOX_WIDGET:
     case CONTROL_TYPE_NUMERIC:
     case CONTROL_TYPE_ORDERED_LIST:
       if ((Question->Flags & CONTROL_FLAG_RESET_REQUIRED) != 0) {

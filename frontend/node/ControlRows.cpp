@@ -6,6 +6,7 @@
 #include "frontend/bind/Binding.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/FormPages.h"
+#include "gui/controls/ValueRecord.h"
 #include "gui/controls/ValueText.h"
 #include "uefi/HiiIfr.h"
 
@@ -34,7 +35,8 @@ VOID MapControlToWidget(GUI_NODE *Node, const CONTROL_INFO *Control) {
     case CONTROL_TYPE_DATE: Map = {DISPLAY_FORMAT_DATE, VALUE_KIND_STRING, NODE_TYPE_DATE, NODE_ID_DATE, FALSE, FALSE}; break;
     case CONTROL_TYPE_TIME: Map = {DISPLAY_FORMAT_TIME, VALUE_KIND_STRING, NODE_TYPE_TIME, NODE_ID_TIME, FALSE, FALSE}; break;
     case CONTROL_TYPE_ONE_OF: Map = {DISPLAY_FORMAT_TEXT, VALUE_KIND_OPTION_LIST, NODE_TYPE_COMBO_BOX, NODE_ID_ONE_OF, TRUE, TRUE}; break;
-    case CONTROL_TYPE_CHECKBOX: Map = {DISPLAY_FORMAT_BOOLEAN, 0, NODE_TYPE_TOGGLE, NODE_ID_CHECKBOX, TRUE, TRUE}; break;
+    case CONTROL_TYPE_CHECKBOX:
+    case CONTROL_TYPE_CHECKBOX_WIDGET: Map = {DISPLAY_FORMAT_BOOLEAN, 0, NODE_TYPE_TOGGLE, NODE_ID_CHECKBOX, TRUE, TRUE}; break;
     case CONTROL_TYPE_NUMERIC: {
       const UINT8 *Opcode = Control->QuestionOpcode;
       BOOLEAN Signed = Opcode != NULL && Opcode[0] == EFI_IFR_NUMERIC_OP && IfrLength(Opcode) > NUMERIC_FLAGS_OFFSET &&
@@ -95,7 +97,8 @@ static UINT32 LabelId(const CONTROL_INFO *Control) {
   if (Control->QuestionOpcode != NULL && Control->QuestionOpcode[0] == EFI_IFR_SUBTITLE_OP) return NODE_ID_SUBTITLE;
   switch (Control->ControlType) {
     case CONTROL_TYPE_TEXT: return NODE_ID_TEXT;
-    case CONTROL_TYPE_CHECKBOX: return NODE_ID_CHECKBOX_LABEL;
+    case CONTROL_TYPE_CHECKBOX:
+    case CONTROL_TYPE_CHECKBOX_WIDGET: return NODE_ID_CHECKBOX_LABEL;
     case CONTROL_TYPE_ONE_OF: return NODE_ID_ONE_OF_LABEL;
     default: return NODE_ID_LABEL;
   }

@@ -18,6 +18,8 @@
 //   integer conversion ("%d", "%x", ...); no other conversion of another
 //   driver's text is ever interpreted.  The prompt tokens are made once per
 //   (package, template prompt, number) and reused by later expansions.
+// - A checkbox that carries the control-extension GUID (type 31) is a
+//   checkbox here too: a toggle, written and flagged as type 10.
 #pragma once
 
 #include "EngineRecords.h"

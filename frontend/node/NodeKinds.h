@@ -58,6 +58,10 @@
 #define ITEM_KIND_FORM_BODY 0x10014
 #define ITEM_KIND_BACK_BUTTON 0x10018
 #define ITEM_KIND_PROMPT 0x40001
+// The fields of the date and time dialogs: year, month, day, hour, minute,
+// second.
+#define KIND_DATE_FIRST 0x10020
+#define KIND_DATE_LAST 0x10025
 // The frame row of a dialog or page.
 #define ITEM_KIND_FRAME 0x10100
 
@@ -80,9 +84,7 @@
 
 // ---- Value kinds -----------------------------------------------------------------------------
 // The toolkit's (gui/controls/ValueText.h: 201 text limits, 202 option
-// list) and the numeric ranges by width: signed 204-207, unsigned 208-211.
-#define VALUE_KIND_SIGNED_8 204
-#define VALUE_KIND_UNSIGNED_8 208
-#define VALUE_KIND_OPTION_ITEM 203
+// list; gui/controls/ValueRecord.h: the numeric ranges by width, signed
+// 204-207, unsigned 208-211).
 // The date, time and address fields of the dialogs: a 2-byte range.
 #define VALUE_KIND_FIELD 111

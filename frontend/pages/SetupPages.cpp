@@ -214,7 +214,7 @@ static BOOLEAN TickNode(GUI_NODE *Node, BOOLEAN *All) {
     *All = TRUE;
   }
   UINT16 Type = Control->ControlType;
-  if ((Type == CONTROL_TYPE_ONE_OF || Type == CONTROL_TYPE_CHECKBOX || Type == CONTROL_TYPE_STRING) &&
+  if ((Type == CONTROL_TYPE_ONE_OF || Type == CONTROL_TYPE_CHECKBOX || Type == CONTROL_TYPE_CHECKBOX_WIDGET || Type == CONTROL_TYPE_STRING) &&
       Item->RefreshReload != 0) {
     if (FormOfControl(Control) == FORM_HOLD_QUERY && HasPointerDevice() && PointerHeld()) {
       return FALSE;

@@ -8,14 +8,16 @@
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/hooks/Hooks.h"
-#include "engine/helpers/EngineHelpers.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/VariableCache.h"
+#include "frontend/hosted/HostedWindow.h"
+#include "frontend/node/GuiNode.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/app/Application.h"
-#include "frontend/hosted/HostedWindow.h"
 #include "gui/app/PointerDevice.h"
 #include "gui/compose/GraphicsOutput.h"
+#include "gui/controls/FrontEndHooks.h"
+#include "gui/controls/InteractiveControl.h"
 #include "gui/font/FontHost.h"
 #include "gui/props/PropertyTable.h"
 #include "hw/HardwareAccess.h"
@@ -178,6 +180,12 @@ static VOID ResetForSession(VOID) {
   }
 }
 
+// A control's page again (the main page) with the focus on the control,
+// whose event context is its node's item.
+static VOID ShowMainPageFocused(CWidget *Widget, UINT64 Context) {
+  ShowGuiPage(CurrentMainPage, IsValidEventContext(Context) ? (GUI_NODE_ITEM *)(UINTN)Context : NULL);
+}
+
 EFI_STATUS StartGraphicalSetup(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   EFI_GRAPHICS_OUTPUT_PROTOCOL *Gop = LocateGraphicsOutput();
   if (Gop == NULL) {
@@ -201,6 +209,7 @@ EFI_STATUS StartGraphicalSetup(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
   Output->ScreenHeight = ScreenHeight;
   StartPointerDevice(App);
   InstallHostedWindowServices(App->PointerDevice);
+  GuiFrontEndHooks.ShowPageFocused = ShowMainPageFocused;
 
   GUI_PLATFORM_PROTOCOL *Platform = NULL;
   if (EFI_ERROR(gBS->LocateProtocol(&gGuiPlatformProtocolGuid, NULL, (VOID **)&Platform))) {
@@ -222,6 +231,7 @@ EFI_STATUS StartGraphicalSetup(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
     Gop->SetMode(Gop, EntryMode);
   }
   TearDownGraphicalSetup();
+  ResetGuiFrontEndHooks();
   PurgeFontCache();
   if (FrontEndInitialised) {
     CleanupSetupSession(EFI_SUCCESS);

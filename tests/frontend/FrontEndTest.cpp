@@ -1,6 +1,4 @@
 #include "frontend/FrontEndTest.h"
-#include <sanitizer/common_interface_defs.h>
-#include "host/bs/Pool.h"
 
 #include "browser/expr/Expression.h"
 #include "engine/core/EngineState.h"
@@ -32,16 +30,6 @@ void FrontEndTest::SetUp() {
   Keys().Install();
   Pointer().Install();
   MarkResident();
-  if (getenv("I20_TRACE")) {  // DEBUG-ONLY
-    Fw().pool().FailWhen([](EFI_MEMORY_TYPE, size_t Size, uint64_t Serial) {
-      static std::string Want = getenv("I20_TRACE");
-      if (("," + Want + ",").find("," + std::to_string(Serial) + ",") != std::string::npos) {
-        fprintf(stderr, "=== serial %llu size %zu\n", (unsigned long long)Serial, Size);
-        __sanitizer_print_stack_trace();
-      }
-      return false;
-    });
-  }
 }
 
 void FrontEndTest::TearDown() {

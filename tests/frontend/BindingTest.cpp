@@ -1,0 +1,206 @@
+// The model of an engine question without a session: the widget a control
+// type maps to, the numeric value records by width and signedness, the
+// refresh cadence, the numbering of another driver's prompt and the date
+// and time fields' correction.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EngineRecords.h"
+#include "frontend/FrontEndTest.h"
+#include "frontend/bind/Binding.h"
+#include "frontend/events/WidgetEvents.h"
+#include "frontend/node/ControlRows.h"
+#include "frontend/node/GuiNode.h"
+#include "frontend/pages/SetupPages.h"
+#include "gui/controls/ValueRecord.h"
+#include "gui/controls/ValueText.h"
+#include "uefi/HiiIfr.h"
+
+namespace frontend_tests {
+namespace {
+
+class BindingTest : public FrontEndTest {};
+
+// A NUMERIC opcode of the given flags (size bits 0-1, display bits 4-5)
+// with its minimum, maximum and step at the width the flags give.
+std::vector<uint8_t> NumericOpcode(uint8_t Flags, uint64_t Minimum, uint64_t Maximum, uint64_t Step) {
+  size_t Width = (size_t)1 << (Flags & 0x03);
+  std::vector<uint8_t> Op(14 + 3 * Width, 0);
+  Op[0] = EFI_IFR_NUMERIC_OP;
+  Op[1] = (uint8_t)Op.size();
+  Op[13] = Flags;
+  uint64_t Values[] = {Minimum, Maximum, Step};
+  for (size_t Which = 0; Which < 3; Which++) {
+    std::memcpy(Op.data() + 14 + Which * Width, &Values[Which], Width);
+  }
+  return Op;
+}
+
+TEST_F(BindingTest, EachControlTypeMapsToItsWidget) {
+  struct Case {
+    UINT16 Type;
+    UINT32 Format, Kind, NodeType, Id;
+    UINT8 Active, Dirty;
+  };
+  const Case Cases[] = {
+      {CONTROL_TYPE_REF, DISPLAY_FORMAT_STRING, VALUE_KIND_STRING, NODE_TYPE_TEXT, NODE_ID_SUBMENU, 1, 0},
+      {CONTROL_TYPE_ACTION, DISPLAY_FORMAT_STRING, VALUE_KIND_STRING, NODE_TYPE_TEXT, NODE_ID_SUBMENU, 1, 0},
+      {CONTROL_TYPE_LABEL, DISPLAY_FORMAT_STRING, VALUE_KIND_STRING, NODE_TYPE_TEXT, NODE_ID_LABEL, 0, 0},
+      {CONTROL_TYPE_TEXT, DISPLAY_FORMAT_STRING, 0, NODE_TYPE_TEXT, NODE_ID_TEXT_VALUE, 0, 0},
+      {CONTROL_TYPE_DATE, DISPLAY_FORMAT_DATE, VALUE_KIND_STRING, NODE_TYPE_DATE, NODE_ID_DATE, 0, 0},
+      {CONTROL_TYPE_TIME, DISPLAY_FORMAT_TIME, VALUE_KIND_STRING, NODE_TYPE_TIME, NODE_ID_TIME, 0, 0},
+      {CONTROL_TYPE_ONE_OF, DISPLAY_FORMAT_TEXT, VALUE_KIND_OPTION_LIST, NODE_TYPE_COMBO_BOX, NODE_ID_ONE_OF, 1, 4},
+      {CONTROL_TYPE_CHECKBOX, DISPLAY_FORMAT_BOOLEAN, 0, NODE_TYPE_TOGGLE, NODE_ID_CHECKBOX, 1, 4},
+      {CONTROL_TYPE_CHECKBOX_WIDGET, DISPLAY_FORMAT_BOOLEAN, 0, NODE_TYPE_TOGGLE, NODE_ID_CHECKBOX, 1, 4},
+      {CONTROL_TYPE_PASSWORD, DISPLAY_FORMAT_PASSWORD, VALUE_KIND_STRING, NODE_TYPE_EDIT, NODE_ID_PASSWORD, 1, 0},
+      {CONTROL_TYPE_STRING, DISPLAY_FORMAT_STRING, VALUE_KIND_STRING, NODE_TYPE_EDIT, NODE_ID_EDIT, 1, 0},
+      // Any other type sets nothing.
+      {CONTROL_TYPE_ORDERED_LIST, 7, 7, 7, 7, 0, 0},
+      {CONTROL_TYPE_RESET_BUTTON, 7, 7, 7, 7, 0, 0},
+  };
+  for (const Case &C : Cases) {
+    CONTROL_INFO Control = {};
+    Control.ControlType = C.Type;
+    GUI_NODE Node = {};
+    Node.Item = GUI_NODE_NO_ITEM;
+    Node.Style = Node.ValueKind = Node.NodeType = Node.Id = 7;
+    MapControlToWidget(&Node, &Control);
+    EXPECT_EQ(Node.Style, C.Format) << "type " << C.Type;
+    EXPECT_EQ(Node.ValueKind, C.Kind) << "type " << C.Type;
+    EXPECT_EQ(Node.NodeType, C.NodeType) << "type " << C.Type;
+    EXPECT_EQ(Node.Id, C.Id) << "type " << C.Type;
+    EXPECT_EQ(Node.Active, C.Active) << "type " << C.Type;
+    EXPECT_EQ(Node.DirtyLevel, C.Dirty) << "type " << C.Type;
+  }
+}
+
+// Numbers: format, value kind and record by width and signedness (signed
+// decimal the signed kinds, unsigned decimal and hexadecimal the unsigned
+// ones), the record's base byte the display flags, read back through the
+// toolkit's reader.
+TEST_F(BindingTest, NumbersGetTheRecordOfTheirWidthAndSignedness) {
+  struct Display {
+    uint8_t Flags;
+    bool Signed;
+  };
+  const Display Displays[] = {{0x00, true}, {0x10, false}, {0x20, false}};
+  const uint32_t BaseOffset[] = {7, 9, 14, 28};
+  for (uint8_t Size = 0; Size < 4; Size++) {
+    for (const Display &D : Displays) {
+      uint64_t Maximum = Size == 0 ? 0x7F : Size == 1 ? 0x7FFF : Size == 2 ? 0x7FFFFFFF : 0x7FFFFFFFFFFFFFFFULL;
+      std::vector<uint8_t> Op = NumericOpcode((uint8_t)(Size | D.Flags), 3, Maximum, Size == 0 ? 2 : 300);
+      CONTROL_INFO Control = {};
+      Control.ControlType = CONTROL_TYPE_NUMERIC;
+      Control.QuestionOpcode = Op.data();
+      GUI_NODE Node = {};
+      Node.Item = GuiNodeNewItem(ITEM_SOURCE_ENGINE, ITEM_KIND_VALUE, &Control);
+      ASSERT_NE(Node.Item, nullptr);
+      MapControlToWidget(&Node, &Control);
+      SCOPED_TRACE(testing::Message() << "width " << (1 << Size) << " display 0x" << std::hex << (int)D.Flags);
+      EXPECT_EQ(Node.NodeType, (UINT32)NODE_TYPE_EDIT);
+      EXPECT_EQ(Node.Style, (UINT32)((D.Signed ? DISPLAY_FORMAT_I8 : DISPLAY_FORMAT_U8) + Size));
+      EXPECT_EQ(Node.ValueKind, (UINT32)((D.Signed ? VALUE_KIND_SIGNED_8 : VALUE_KIND_UNSIGNED_8) + Size));
+      VOID *Record = BuildValueRecord(&Node);
+      ASSERT_NE(Record, nullptr);
+      EXPECT_EQ(*(UINT32 *)Record, Node.ValueKind);
+      EXPECT_EQ(((UINT8 *)Record)[BaseOffset[Size]], D.Flags) << "the base byte";
+      NUMERIC_LIMITS Limits = {};
+      ASSERT_TRUE(ReadNumericLimits(Record, Node.Style, &Limits));
+      EXPECT_EQ(Limits.Minimum, 3u);
+      EXPECT_EQ(Limits.Maximum, Maximum);
+      EXPECT_EQ(Limits.Step, Size == 0 ? 2u : 300u) << "a step wider than the step field is kept";
+      gBS->FreePool(Record);
+      gBS->FreePool(Node.Item);
+    }
+  }
+}
+
+// The countdown a refresh question reloads with: interval x 5 is the count;
+// dates and times count / 5, actions the count, others count / 10, never 0
+// (a 1-second interval is refreshed every second).
+TEST_F(BindingTest, ARefreshQuestionReloadsItsCountdownNeverWithZero) {
+  struct Case {
+    UINT16 Type;
+    UINT8 Count, Reload, Expected;
+  };
+  const Case Cases[] = {
+      {CONTROL_TYPE_NUMERIC, 10, 0, 1},  {CONTROL_TYPE_DATE, 10, 0, 2},   {CONTROL_TYPE_TIME, 10, 0, 2},
+      {CONTROL_TYPE_NUMERIC, 5, 0, 1},   {CONTROL_TYPE_DATE, 5, 0, 1},    {CONTROL_TYPE_ONE_OF, 5, 0, 1},
+      {CONTROL_TYPE_ACTION, 5, 0, 5},    {CONTROL_TYPE_NUMERIC, 255, 0, 25}, {CONTROL_TYPE_ONE_OF, 50, 3, 3},
+      {CONTROL_TYPE_NUMERIC, 0, 0, 0},
+  };
+  for (const Case &C : Cases) {
+    CONTROL_INFO Control = {};
+    Control.ControlType = C.Type;
+    Control.Flags = (UINT32)C.Count << CONTROL_FLAG_REFRESH_SHIFT;
+    EXPECT_EQ(RefreshReloadOf(&Control, C.Reload), C.Expected) << "type " << C.Type << " count " << (int)C.Count;
+  }
+}
+
+// Another driver's prompt numbers a list copy: its first integer conversion
+// takes the number, no other conversion is interpreted, the buffer's end
+// holds.
+TEST_F(BindingTest, APromptIsNumberedByPlainSubstitution) {
+  struct Case {
+    const char16_t *Prompt;
+    UINTN Number, Size;
+    const char16_t *Expected;
+  };
+  const Case Cases[] = {
+      {u"Boot Option #%d", 3, 64, u"Boot Option #3"},
+      {u"%s%s", 2, 64, u"%s%s"},
+      {u"%s %d %d", 12, 64, u"%s 12 %d"},
+      {u"Slot %02x", 10, 64, u"Slot 0a"},
+      {u"100%% #%d", 7, 64, u"100% #7"},
+      {u"Boot Option #%d", 3, 5, u"Boot"},
+      {u"%", 1, 64, u"%"},
+  };
+  for (const Case &C : Cases) {
+    CHAR16 Buffer[64];
+    std::memset(Buffer, 0xEE, sizeof(Buffer));
+    NumberPromptText((const CHAR16 *)C.Prompt, C.Number, Buffer, C.Size);
+    EXPECT_EQ(std::u16string((const char16_t *)Buffer), std::u16string(C.Expected));
+  }
+}
+
+// The fields of the date and time dialogs: the year within 1998 to 2097,
+// the day kept within its month (also when the year changes), hour, minute
+// and second beyond their range back to 0.
+TEST_F(BindingTest, DateAndTimeFieldsAreCorrected) {
+  struct Case {
+    EFI_TIME Start;
+    UINT32 Field;  // 0 year ... 5 second
+    UINT16 Value;
+    UINT16 Year;
+    UINT8 Month, Day, Hour;
+  };
+  const Case Cases[] = {
+      {{2023, 1, 31, 10}, 1, 2, 2023, 2, 28, 10},   // January 31 to February
+      {{2000, 2, 1, 10}, 2, 30, 2000, 2, 29, 10},   // a leap year divisible by 400
+      {{2096, 2, 29, 10}, 0, 2100, 2097, 2, 28, 10}, // clamped to 2097, not leap
+      {{2024, 2, 29, 10}, 0, 2023, 2023, 2, 28, 10}, // the year changes under the 29th
+      {{2023, 5, 5, 10}, 0, 1997, 1998, 5, 5, 10},
+      {{2023, 5, 5, 10}, 1, 13, 2023, 12, 5, 10},
+      {{2023, 5, 5, 10}, 1, 0, 2023, 1, 5, 10},
+      {{2023, 5, 5, 10}, 2, 0, 2023, 5, 1, 10},
+      {{2023, 5, 5, 10}, 3, 25, 2023, 5, 5, 0},
+  };
+  for (const Case &C : Cases) {
+    EFI_TIME Time = C.Start;
+    CorrectDateTimeField(&Time, KIND_DATE_FIRST + C.Field, C.Value);
+    EXPECT_EQ(Time.Year, C.Year) << "field " << C.Field << " value " << C.Value;
+    EXPECT_EQ(Time.Month, C.Month) << "field " << C.Field << " value " << C.Value;
+    EXPECT_EQ(Time.Day, C.Day) << "field " << C.Field << " value " << C.Value;
+    EXPECT_EQ(Time.Hour, C.Hour) << "field " << C.Field << " value " << C.Value;
+  }
+  EFI_TIME Time = {2023, 5, 5, 10, 20, 30};
+  CorrectDateTimeField(&Time, KIND_DATE_FIRST + 4, 60);
+  CorrectDateTimeField(&Time, KIND_DATE_FIRST + 5, 61);
+  EXPECT_EQ(Time.Minute, 0);
+  EXPECT_EQ(Time.Second, 0);
+  EXPECT_EQ(DaysInMonth(2100, 2), 28);
+}
+
+}  // namespace
+}  // namespace frontend_tests
