@@ -213,6 +213,10 @@ VOID CListBox::SetValueRecord(VOID *Record) {
   ListContent->SetFitBoth(FALSE);
   ListContent->SetFitWidth(FALSE);
   ListContent->SetFitHeight(FALSE);
+  // Nor are the rows stacked again after each one changed: once, at the end.
+  if (Layout != NULL) {
+    Layout->HoldArrangement();
+  }
   // The list content's width, or before it has rows the view's.
   INT32 ContentWidth = ListContent->GetWidth() > 0 || ContentWidget == NULL ? ListContent->GetWidth()
                                                                             : ContentWidget->GetWidth() - 4;
@@ -253,6 +257,9 @@ VOID CListBox::SetValueRecord(VOID *Record) {
     CWidget *Next = NextRowWidget(Child->GetNextSibling());
     ListContent->RemoveChild(Child);
     Child = Next;
+  }
+  if (Layout != NULL) {
+    Layout->ReleaseArrangement(ListContent);
   }
   ListContent->SetFitBoth(FitBoth);
   ListContent->SetFitWidth(FitWidth);

@@ -5,12 +5,18 @@
 #include "gui/widget/Widget.h"
 
 VOID CGuardedLayout::Arrange(CWidget *Host) {
-  if (Arranging_ != 0 || Host == NULL) {
+  if (Arranging_ != 0 || Held_ != 0 || Host == NULL) {
     return;
   }
   Arranging_ = 1;
   Place(Host);
   Arranging_ = 0;
+}
+
+VOID CGuardedLayout::ReleaseArrangement(CWidget *Host) {
+  if (Held_ != 0 && --Held_ == 0) {
+    Arrange(Host);
+  }
 }
 
 CItemLayout::CItemLayout() : Items(NULL), ItemCount(0), ItemCapacity(LAYOUT_ITEMS_INITIAL) {
@@ -24,7 +30,7 @@ BOOLEAN CItemLayout::AppendItem(CWidget *Item) {
     return FALSE;
   }
   if (Items == NULL || ItemCount >= ItemCapacity) {
-    UINT64 Capacity = Items == NULL ? ItemCapacity : ItemCapacity + LAYOUT_ITEMS_STEP;
+    UINT64 Capacity = Items == NULL ? ItemCapacity : ItemCapacity * 2;
     CWidget **Grown = (CWidget **)RtlZeroAlloc((UINTN)(Capacity + 1) * sizeof(CWidget *));
     if (Grown == NULL) {
       return FALSE;
@@ -41,7 +47,10 @@ BOOLEAN CItemLayout::AppendItem(CWidget *Item) {
 }
 
 VOID CItemLayout::RemoveItem(const CWidget *Item) {
-  INT32 Index = IndexOf(Item);
+  INT32 Index = (INT32)ItemCount - 1;
+  while (Index >= 0 && Items[Index] != Item) {
+    Index--;
+  }
   if (Index < 0) {
     return;
   }

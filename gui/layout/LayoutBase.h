@@ -7,7 +7,12 @@
 //   child anyway.  This keeps the stack flat however long the list.
 // - The item array (stack, flow and tree layouts) holds the host's children
 //   in the order they were added: 200 entries at first (room for 201),
-//   200 more each time it is full, at most 65535.  NULL items are refused.
+//   twice as many each time it is full, at most 65535.  NULL items are
+//   refused.  An item is looked for from the back when it goes, where the
+//   rows a list drops are.
+// - A layout can be held while its host's children change many times over
+//   (a list box making its rows): arrangements then wait, and the last
+//   release arranges once, so building n children costs n, not n x n.
 // - ApplyItemOrder relinks the host's children in the array's order; a
 //   child the array does not list (or lists twice) keeps its place after
 //   the listed ones, and an entry that is no child of the host is skipped,
@@ -24,20 +29,24 @@ class CWidget;
 VOID RelinkChildren(CWidget *Host, CWidget *const *Order, UINTN Count);
 
 #define LAYOUT_ITEMS_INITIAL 200
-#define LAYOUT_ITEMS_STEP 200
 
 class CGuardedLayout : public CLayout {
  public:
   VOID Arrange(CWidget *Host) final;
+  // Arrangements wait until as many ReleaseArrangement calls; the last one
+  // arranges Host.
+  VOID HoldArrangement() { Held_++; }
+  VOID ReleaseArrangement(CWidget *Host);
 
  protected:
-  CGuardedLayout() : Arranging_(0) {}
+  CGuardedLayout() : Arranging_(0), Held_(0) {}
   // One arrangement of Host's children (none by default: no pure virtual
   // slots, which the firmware build has no runtime handler for).
   virtual VOID Place(CWidget *Host) {}
 
  private:
   UINT8 Arranging_;
+  UINT32 Held_;
 };
 
 class CItemLayout : public CGuardedLayout {

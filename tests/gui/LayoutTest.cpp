@@ -73,7 +73,7 @@ TEST_F(LayoutTest, AStackPlacesTheVisibleChildrenInTurn) {
   EXPECT_EQ(C->GetX(), 22);
 }
 
-TEST_F(LayoutTest, TheItemArrayGrowsByStepsAndRefusesNull) {
+TEST_F(LayoutTest, TheItemArrayDoublesWhenFullAndRefusesNull) {
   CStackLayout *Stack = CStackLayout::Create(STACK_VERTICAL, 0, 0);
   Host->SetLayout(Stack);
   Stack->Release();
@@ -81,9 +81,36 @@ TEST_F(LayoutTest, TheItemArrayGrowsByStepsAndRefusesNull) {
   EXPECT_EQ(Stack->ItemCount, 0);
   for (int Index = 0; Index < 450; Index++) Add(10, 1);
   EXPECT_EQ(Stack->ItemCount, 450);
-  EXPECT_EQ(Stack->ItemCapacity, 600u);
+  EXPECT_EQ(Stack->ItemCapacity, 800u);
   EXPECT_EQ(Host->GetLastChild()->GetY(), 449);
   EXPECT_EQ(Stack->IndexOf(Host->GetLastChild()), 449);
+}
+
+TEST_F(LayoutTest, AHeldLayoutArrangesOnceWhenTheLastHoldGoes) {
+  CStackLayout *Stack = CStackLayout::Create(STACK_VERTICAL, 0, 0);
+  Host->SetLayout(Stack);
+  Stack->Release();
+  CWidget *A = Add(10, 10);
+  Stack->HoldArrangement();
+  Stack->HoldArrangement();
+  CWidget *B = Add(10, 20);
+  CWidget *C = Add(10, 30);
+  A->SetHeight(5);
+  EXPECT_EQ(B->GetY(), 0) << "held: nothing is placed";
+  EXPECT_EQ(C->GetY(), 0);
+  Stack->ReleaseArrangement(Host);
+  EXPECT_EQ(C->GetY(), 0) << "one hold is left";
+  Stack->ReleaseArrangement(Host);
+  EXPECT_EQ(B->GetY(), 5);
+  EXPECT_EQ(C->GetY(), 25);
+  Stack->ReleaseArrangement(Host);
+  A->SetHeight(10);
+  EXPECT_EQ(C->GetY(), 30) << "an extra release leaves the layout working";
+  // Rows dropped from the back leave the array in its order.
+  Host->RemoveChild(C);
+  Host->RemoveChild(B);
+  EXPECT_EQ(Stack->ItemCount, 1);
+  EXPECT_EQ(Stack->IndexOf(A), 0);
 }
 
 TEST_F(LayoutTest, ApplyItemOrderRelinksWithoutLosingAChild) {

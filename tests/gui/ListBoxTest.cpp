@@ -85,6 +85,15 @@ class ListBoxTest : public ControlTest {
     }
     return Count;
   }
+  // The rows stand one below the other, the first at the top.
+  static void ExpectStacked(CListBox *List) {
+    INT32 Y = 0;
+    for (UINT32 Row = 0; Row < List->RowCount; Row++) {
+      CWidget *Widget = List->Rows[Row]->GetWidget();
+      ASSERT_EQ(Widget->GetY(), Y) << "row " << Row;
+      Y += Widget->GetHeight();
+    }
+  }
   static std::u16string RowText(CListBox *List, UINT32 Row) {
     return List->Rows[Row]->Text != nullptr ? std::u16string(List->Rows[Row]->Text) : u"";
   }
@@ -109,11 +118,14 @@ TEST_F(ListBoxTest, EveryOptionOfAListGetsARow) {
 TEST_F(ListBoxTest, ANewListReusesMakesAndRemovesRows) {
   CListBox *List = MakeList(Numbered(5));
   CWidget *First = List->Rows[0]->GetWidget();
+  ExpectStacked(List);
   List->SetValueRecord(Numbered(2));
   EXPECT_EQ(RowChildren(List), 2u) << "the surplus rows are gone";
   EXPECT_EQ(List->Rows[0]->GetWidget(), First) << "the rows are reused";
+  ExpectStacked(List);
   List->SetValueRecord(Numbered(7));
   EXPECT_EQ(RowChildren(List), 7u) << "the missing rows are made";
+  ExpectStacked(List);
   List->Rows[6]->Activate();
   EXPECT_EQ(Events(), "9:6") << "a new row reports through its own delegate";
   // A child the list did not make is left alone.
