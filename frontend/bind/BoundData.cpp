@@ -14,6 +14,7 @@
 #include "frontend/events/WidgetEvents.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/SetupPages.h"
+#include "update/online/OnlineUpdate.h"
 
 // Layout item kinds with data of their own.
 #define KIND_PAGE_TITLE 0x10004
@@ -388,14 +389,19 @@ static VOID FetchLayoutData(GUI_NODE_ITEM *Item, VOID **Data, UINT32 *Size) {
       break;
     case KIND_SELECTION:
     case 0x41001:
-    case 0x10039:
-    case 0x1003A:
-      // Minimal body until the selection dialogs, the favourites and the
-      // online update land: their records are theirs to read.
+      // Minimal body until the selection dialogs and the favourites land:
+      // their records are theirs to read.
       break;
+    case 0x10039:
+    case 0x1003A: {
+      const CHAR16 *Text = Kind == 0x10039 ? gOnlineUpdate.Account : gOnlineUpdate.Password;
+      LiteralText(Text != NULL ? Text : u"", Data, Size);
+      break;
+    }
     default:
       if (Kind >= 0x1003B && Kind <= 0x1004A) {
-        break;  // the online update's address bytes (as above)
+        NumberData(gOnlineUpdate.Octets[Kind - 0x1003B], sizeof(UINT16), Data, Size);
+        break;
       }
       OwnString(Kind & 0xFFFF, Data, Size);
       break;

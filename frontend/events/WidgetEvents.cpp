@@ -29,6 +29,7 @@
 #include "gui/widget/Widget.h"
 #include "protocol/GraphicsOutput.h"
 #include "uefi/HiiIfr.h"
+#include "update/online/OnlineUpdate.h"
 
 EFI_TIME DateTimeRecord;
 UINT8 ValueChangeActive;
@@ -426,8 +427,11 @@ static VOID ActivateLayoutItem(GUI_NODE_ITEM *Item, VOID *Value) {
     return;
   }
   if (Kind >= KIND_ADDRESS_FIRST && Kind <= KIND_ADDRESS_LAST) {
-    // Minimal body until the online update lands: its address fields are
-    // not kept yet.
+    UINT16 Octet = 0;
+    if (Value != NULL) {
+      CopyMem(&Octet, Value, sizeof(Octet));
+    }
+    OnlineUpdate_StoreOctet(Kind, Octet);
     return;
   }
   switch (Kind) {
@@ -472,10 +476,12 @@ static VOID ActivateLayoutItem(GUI_NODE_ITEM *Item, VOID *Value) {
       break;
     case 0x10039:
     case 0x1003A:
+      OnlineUpdate_StoreText(Kind, (const CHAR16 *)Value);
+      break;
     case 0x10053:
     case 0x10031:
-      // Minimal body until the online update, the dashboard and the front
-      // page land: their buffers are theirs.
+      // Minimal body until the dashboard and the front page land: their
+      // buffers are theirs.
       CallbackA(Item, NULL);
       break;
     case KIND_FOCUS_BUTTON:

@@ -34,6 +34,7 @@
 #include "protocol/BoardVariableAccess.h"
 #include "protocol/FirmwareVolume2.h"
 #include "uefi/PiHob.h"
+#include "update/online/OnlineUpdate.h"
 #include "engine/glue/EngineGlue.h"
 #include "engine/core/Entry.h"
 
@@ -453,6 +454,7 @@ VOID EnterFrontEnd(VOID) {
 // The session's trees: widgets first (with the root control's tree), then
 // the nodes, and the page layer's state.
 static VOID FreeSessionTrees(VOID) {
+  OnlineUpdateFreeDialog();
   CRootControl::Destroy();
   FreeAdvancedModeScreen();
   if (GuiNodeHasItem(&BlankPage)) {

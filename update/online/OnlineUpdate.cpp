@@ -388,6 +388,7 @@ VOID OnlineUpdateIndexPath(CHAR8 *Path, UINTN Size) {
 }
 
 VOID OnlineUpdateRelease(VOID) {
+  OnlineUpdateFreeDialog();
   WipeCredentials();
   DxeFreePool(gOnlineUpdate.Account);
   DxeFreePool(gOnlineUpdate.Password);
@@ -412,8 +413,9 @@ EFI_STATUS OnlineUpdate_Enter(VOID) {
   if (gOnlineUpdate.Password == NULL) {
     gOnlineUpdate.Password = (CHAR16 *)DxeAllocateZeroPool(ONLINE_CREDENTIAL_CHARS * sizeof(CHAR16));
   }
-  OnlineUpdate_ShowDialog();
+  OnlineUpdate_BuildDialog();
   gOnlineUpdate.PendingChoice = 0;
+  OnlineUpdate_ShowDialog();
   OnlineUpdate_ShowPanel(ONLINE_PANEL_TYPE, ONLINE_NODE_DHCP);
   OnlineUpdate_HidePanel(ONLINE_PANEL_PPPOE);
   OnlineUpdate_HidePanel(ONLINE_PANEL_FIXED);

@@ -146,6 +146,14 @@ VOID OnlineUpdate_StoreText(UINT32 ItemKind, const CHAR16 *Text);
 VOID OnlineUpdate_StoreOctet(UINT32 ItemKind, UINT16 Value);
 
 // ---- The dialog (OnlineUpdateDialog.cpp) ----------------------------------------------
+// Builds the dialog's tree from its layout table (the one of an earlier
+// entry freed first); its widgets are made when it is shown in a GUI.
+VOID OnlineUpdate_BuildDialog(VOID);
+// The dialog's node of that id (NULL before the dialog is built).
+struct GUI_NODE;
+GUI_NODE *OnlineUpdateDialogNode(UINT32 Node);
+// Frees the dialog's tree and forgets the page it was opened over.
+VOID OnlineUpdateFreeDialog(VOID);
 // Builds the Internet dialog (again) and shows it over the tool's page.
 VOID OnlineUpdate_ShowDialog(VOID);
 // Shows the tool's page again: the dialog goes away.
