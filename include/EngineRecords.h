@@ -121,9 +121,13 @@ struct CONTROL_INFO {
   UINT16 Pad1;
   UINT32 Flags;
   UINT16 HelpToken;
-  UINT16 Reserved0;
+  // The value of a vendor GUID opcode of extended kind 4 in the control's
+  // scope (0 when none); with the ordinal and the form id it names the
+  // control across boots (favourites, remembered rows).
+  UINT16 ExtensionKey;
   UINT16 NestedOpcodeTally;
-  UINT16 Reserved1;
+  // The control's running number within its form package, from 1.
+  UINT16 Ordinal;
   UINT8 *QuestionOpcode;
   UINT8 *ConditionOpener;
   UINT16 DefaultWidth;
@@ -144,7 +148,9 @@ static_assert(offsetof(CONTROL_INFO, PageId) == 22, "control record layout");
 static_assert(offsetof(CONTROL_INFO, DestinationPage) == 24, "control record layout");
 static_assert(offsetof(CONTROL_INFO, Flags) == 28, "control record layout");
 static_assert(offsetof(CONTROL_INFO, HelpToken) == 32, "control record layout");
+static_assert(offsetof(CONTROL_INFO, ExtensionKey) == 34, "control record layout");
 static_assert(offsetof(CONTROL_INFO, NestedOpcodeTally) == 36, "control record layout");
+static_assert(offsetof(CONTROL_INFO, Ordinal) == 38, "control record layout");
 static_assert(offsetof(CONTROL_INFO, QuestionOpcode) == 40, "control record layout");
 static_assert(offsetof(CONTROL_INFO, ConditionOpener) == 48, "control record layout");
 static_assert(offsetof(CONTROL_INFO, DefaultWidth) == 56, "control record layout");

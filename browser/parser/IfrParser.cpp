@@ -25,6 +25,8 @@ UINT16 ExtraFormsetParentPage;
 
 // The end of the package being parsed: no scan reads past it.
 static const UINT8 *mPackageEnd;
+// The running number of the records of the package being parsed.
+static UINT16 mControlOrdinal;
 
 #define MAX_DEFAULT_COUNT 255
 #define REFRESH_TICKS_PER_INTERVAL 5
@@ -515,12 +517,23 @@ static EFI_STATUS MakeControlRecord(EFI_HII_HANDLE HiiHandle, UINT8 *Opcode, UIN
       Head.TargetQuestionId = IfrRead16(Opcode + 15);
     }
   }
+  if (mControlOrdinal < 0xFFFF) {
+    mControlOrdinal++;
+  }
+  Head.Ordinal = mControlOrdinal;
   if (Scoped) {
     const UINT8 *Device = FindInScope(Opcode, [](const UINT8 *Candidate) {
       return Candidate[0] == EFI_IFR_VARSTORE_DEVICE_OP && IfrLength(Candidate) >= 4;
     });
     if (Device != NULL) {
       Head.DevicePathToken = IfrRead16(Device + 2);
+    }
+    const UINT8 *Key = FindInScope(Opcode, [](const UINT8 *Candidate) {
+      return Candidate[0] == EFI_IFR_GUID_OP && IfrLength(Candidate) >= 21 &&
+             Candidate[18] == EFI_IFR_EXTEND_OP_CONTROL_KEY;
+    });
+    if (Key != NULL) {
+      Head.ExtensionKey = IfrRead16(Key + 19);
     }
   }
 
@@ -903,6 +916,7 @@ EFI_STATUS ParseFormPackage(FORMSET_INFO *Formset) {
   }
   EFI_HII_HANDLE HiiHandle = Formset->HiiHandle;
   mPackageEnd = Package + PackageLength;
+  mControlOrdinal = 0;
   if (!PackageIsWellFormed(Package + sizeof(EFI_HII_PACKAGE_HEADER))) {
     return EFI_VOLUME_CORRUPTED;  // nothing is made from a package that breaks off
   }

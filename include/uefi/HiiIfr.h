@@ -153,6 +153,8 @@
 // GUID extension opcodes: ExtendOp at byte 18.
 #define EFI_IFR_EXTEND_OP_CLASS 0x03
 #define EFI_IFR_EXTEND_OP_SUBCLASS 0x04
+// Inside a question's scope: the control's extension key (u16 at byte 19).
+#define EFI_IFR_EXTEND_OP_CONTROL_KEY 0x04
 
 // ---- Fixed offsets inside opcodes ---------------------------------------------------------------
 #define IFR_QUESTION_PROMPT 2
