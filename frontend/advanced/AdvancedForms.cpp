@@ -5,6 +5,10 @@
 #include "browser/controls/BootFlowPage.h"
 #include "browser/records/Tables.h"
 #include "engine/rtl/Rtl.h"
+#include "frontend/advanced/ChangeLog.h"
+#include "frontend/advanced/Favorites.h"
+#include "frontend/advanced/FormHistory.h"
+#include "frontend/pages/SetupPages.h"
 
 const EFI_GUID *PageFormsetGuid(const PAGE_INFO *Page) {
   const PAGE_ID_INFO *Info = Page != NULL ? TablePageIdInfo(Page->PageIdIndex) : NULL;
@@ -16,20 +20,17 @@ BOOLEAN IsLivePage(const PAGE_INFO *Page) {
 }
 
 PAGE_INFO *FindPageByFormsetAndId(UINT16 FormId, const EFI_GUID *Guid) {
-  for (UINTN PageId = 0; PageId < TablePageCount(); PageId++) {
-    PAGE_INFO *Page = TablePage(PageId);
-    if (!IsLivePage(Page) || Page->FormId != FormId) {
-      continue;
-    }
-    const EFI_GUID *Formset = PageFormsetGuid(Page);
-    if (Formset == NULL || CompareGuid(Formset, Guid)) {
-      return Page;
-    }
-  }
-  return NULL;
+  PAGE_KEY Key = {FormId, *Guid};
+  PAGE_INFO *Page;
+  FindPageByFormAndGuid(&Key, &Page);
+  return Page;
 }
 
-PAGE_INFO *FindMainPageOfForm(UINT16 FormId) { return FindPageByFormsetAndId(FormId, &gAdvancedMainFormsetGuid); }
+PAGE_INFO *FindMainPageOfForm(UINT16 FormId) {
+  PAGE_INFO *Page;
+  FindPageById(FormId, &Page);
+  return Page;
+}
 
 BOOLEAN IsHiddenBootFlowPage(const PAGE_INFO *Page) {
   const EFI_GUID *Formset = PageFormsetGuid(Page);
@@ -49,4 +50,12 @@ CONTROL_INFO *FindControlByIdentity(const PAGE_INFO *Page, UINT16 Ordinal, UINT1
     }
   }
   return NULL;
+}
+
+VOID FreeAdvancedModeData(VOID) {
+  FreeFavorites();
+  FavoritesChanged = 1;
+  RecoverDefaults = 0;
+  FreeChangeLog();
+  FormHistoryClear();
 }

@@ -5,6 +5,7 @@
 
 #include "EngineRecords.h"
 #include "Uefi.h"
+#include "guid/BoardVariables.h"
 
 #define FORM_MENU 10001
 #define FORM_FAVORITES 10002
@@ -16,14 +17,6 @@
 // The condition-test value of a list template (one row per entry).
 #define LIST_TEMPLATE_TEST_VALUE 0xFFFF
 
-// The variables of the board's own flags: MyFav, CheckFavDelAll,
-// BiosEventLog.
-inline constexpr EFI_GUID gBoardFlagsVariableGuid = {
-    0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
-// The main setup formset: a page named by form id alone is one of its pages
-// (or a page without formset identity).
-inline constexpr EFI_GUID gAdvancedMainFormsetGuid = {
-    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
 // The boot formset whose first page is shown only when a start page was
 // chosen.
 inline constexpr EFI_GUID gBootFlowFormsetGuid = {
@@ -34,10 +27,10 @@ const EFI_GUID *PageFormsetGuid(const PAGE_INFO *Page);
 // TRUE for a page of a live formset (its HII handle neither none nor the
 // kept slot of a retired one).
 BOOLEAN IsLivePage(const PAGE_INFO *Page);
-// The first live page of the form id whose formset GUID is Guid or that has
+// The first used page of the form id whose formset GUID is Guid or that has
 // no page-id-info record; NULL when none.
 PAGE_INFO *FindPageByFormsetAndId(UINT16 FormId, const EFI_GUID *Guid);
-// The same in the main setup formset.
+// The same in the main setup formset (gMainSetupFormsetGuid).
 PAGE_INFO *FindMainPageOfForm(UINT16 FormId);
 // TRUE for page 1 of the boot formset while no start page was chosen: it is
 // not shown.
@@ -46,3 +39,6 @@ BOOLEAN IsHiddenBootFlowPage(const PAGE_INFO *Page);
 BOOLEAN IsListTemplateControl(const CONTROL_INFO *Control);
 // The control of Page with that ordinal and extension key; NULL when none.
 CONTROL_INFO *FindControlByIdentity(const PAGE_INFO *Page, UINT16 Ordinal, UINT16 ExtensionKey);
+// The session's end: the favourites, the change log and the page history
+// are forgotten (a new session reads MyFav again).
+VOID FreeAdvancedModeData(VOID);

@@ -25,7 +25,6 @@ VOID BuildBootMenuList(VOID) {}
 VOID SecureEraseOpen(VOID) {}
 VOID WizardWindowBuild(VOID) {}
 VOID BuildDashboard(VOID) {}
-VOID BuildDefaultFavorites(VOID) {}
 VOID BuildZiViruvazePage(VOID) {}
 VOID EnterDashboard(VOID) {}
 VOID OpenWizardRaidTab(VOID) {}

@@ -13,6 +13,8 @@
 #include "frontend/dialogs/Dialogs.h"
 #include "frontend/hosted/HostedWindow.h"
 #include "gui/controls/FrontEndHooks.h"
+#include "frontend/advanced/AdvancedForms.h"
+#include "frontend/advanced/Favorites.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/ControlRows.h"
 #include "frontend/node/GuiNode.h"
@@ -372,10 +374,7 @@ static BOOLEAN PrepareFrontEnd(VOID) {
   WizardWindowBuild();
   BuildDashboard();
   BuildAdvancedModeScreen();
-  UINT8 DeleteAll = 0;
-  UINTN Size = sizeof(DeleteAll);
-  if (EFI_ERROR(gRT->GetVariable(u"CheckFavDelAll", &gBoardFlagsVariableGuid, NULL, &Size, &DeleteAll)) ||
-      DeleteAll == 0) {
+  if (FavoriteDefaultsWanted()) {
     BuildDefaultFavorites();
   }
   BuildZiViruvazePage();
@@ -457,6 +456,7 @@ static VOID FreeSessionTrees(VOID) {
   OnlineUpdateFreeDialog();
   CRootControl::Destroy();
   FreeAdvancedModeScreen();
+  FreeAdvancedModeData();
   if (GuiNodeHasItem(&BlankPage)) {
     GuiNodeFreeItemCaches(BlankPage.Item);
     DxeFreePool(BlankPage.Item);

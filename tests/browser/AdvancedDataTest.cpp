@@ -18,8 +18,11 @@
 #include "frontend/advanced/Favorites.h"
 #include "frontend/advanced/FormHistory.h"
 #include "frontend/advanced/TreeMap.h"
+#include "frontend/pages/SetupPages.h"
 #include "engine/core/EngineState.h"
 #include "host/board/SampleBoard.h"
+#include "host/console/KeyInput.h"
+#include "host/console/TextConsole.h"
 #include "host/core/Firmware.h"
 #include "host/hii/HiiDatabase.h"
 #include "host/rt/RealTimeClock.h"
@@ -66,7 +69,7 @@ void Options(IfrBuilder &B, std::initializer_list<std::pair<EFI_STRING_ID, uint8
 // there to 10014.
 IfrBuilder AdvancedFormset() {
   IfrBuilder B;
-  B.FormSet(gAdvancedMainFormsetGuid, tTitle, tTitle);
+  B.FormSet(gMainSetupFormsetGuid, tTitle, tTitle);
   B.Varstore(kTestVarstoreGuid, 1, kStoreSize, "Adv");
   B.Form(FORM_MENU, tMain);
   B.OneOf(Q(tMode, kMode, oMode), EFI_IFR_TYPE_NUM_SIZE_8);
@@ -340,6 +343,10 @@ TEST_F(AdvancedDataTest, AFailedSaveWritesNeitherLogNorFavourites) {
   Set(oMode, {1});
   Lines();
   Driver().RouteStatus = EFI_DEVICE_ERROR;  // the driver refuses the settings
+  // The engine reports the failure in a box; Enter closes it.
+  Fw().console().InstallOutput();
+  Fw().console().Input().Install();
+  Fw().console().Input().Press(host::KeyStroke::Enter(), 1000);
   EXPECT_TRUE(EFI_ERROR(SaveSettingsWithLog()));
   EXPECT_FALSE(Exists(u"BiosEventLog"));
   EXPECT_FALSE(Exists(u"MyFav"));
