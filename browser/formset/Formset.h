@@ -21,6 +21,7 @@
 
 #include "EngineRecords.h"
 #include "protocol/HiiDatabase.h"
+#include "protocol/RaidDriverForm.h"
 
 // ---- The table -------------------------------------------------------------------------------
 // FormsetCount entries; entry i belongs to FormsetHandles[i], the last one is
@@ -73,9 +74,6 @@ VOID GetFormsetClass(FORMSET_INFO *Formset);
 // Every HII handle of the database in a new array (the caller frees it);
 // NULL with *Count 0 when there is none.
 EFI_HII_HANDLE *ListPackageListHandles(UINTN *Count);
-// The package list of the RAID driver's forms.
-inline constexpr EFI_GUID gRaidDriverPackageListGuid = {
-    0xD37BCD57, 0xABA1, 0x44E6, {0xA9, 0x2C, 0x89, 0x8B, 0x15, 0x8F, 0x2F, 0x59}};
 
 // The table entry of the formset of a page: the first whose FORM_SET GUID,
 // class and subclass are the given ones and whose scope holds that form;

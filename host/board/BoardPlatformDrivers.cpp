@@ -6,12 +6,15 @@
 
 #include "host/bs/ProtocolDatabase.h"
 #include "host/core/Firmware.h"
+#include "guid/BoardVariables.h"
+#include "protocol/BoardVariableAccess.h"
 #include "uefi/ImageAuthentication.h"
 
 namespace host {
 
 LegacyTableCopyDriver *LegacyTableCopyDriver::Current;
 EfiBootHookDriver *EfiBootHookDriver::Current;
+TuningEstimateDriver *TuningEstimateDriver::Current;
 
 PublishedDriver::PublishedDriver(Firmware &Platform, const EFI_GUID &Guid, void *Interface)
     : Platform_(Platform), Guid_(Guid), Interface_(Interface) {
@@ -137,5 +140,53 @@ TpmPlatformInfoDriver::TpmPlatformInfoDriver(Firmware &Platform)
 
 SignatureHashDriver::SignatureHashDriver(Firmware &Platform)
     : Interface_{{nullptr, nullptr, HashBuffers}, this}, Published_(Platform, gSignatureHashProtocolGuid, &Interface_) {}
+
+}  // namespace host
+
+namespace host {
+
+struct TuningEstimateAccess {
+  static UINT8 EFIAPI Estimate(UINT8 Kind) {
+    TuningEstimateDriver *Driver = TuningEstimateDriver::Current;
+    if (Driver == nullptr) {
+      return 0;
+    }
+    TuningEstimateDriver::Call Seen = Driver->Seen(Kind);
+    Driver->Calls.push_back(Seen);
+    return Seen.Scenario == 0xFF ? 0 : TuningEstimateDriver::Gain(Kind, Seen.Scenario, Seen.Cooler);
+  }
+  static VOID EFIAPI Apply(VOID) {
+    if (TuningEstimateDriver::Current != nullptr) {
+      TuningEstimateDriver::Current->Calls.push_back(TuningEstimateDriver::Current->Seen(-1));
+    }
+  }
+};
+
+TuningEstimateDriver::TuningEstimateDriver(Firmware &Platform)
+    : Protocol_{TuningEstimateAccess::Estimate, TuningEstimateAccess::Apply},
+      Published_(Platform, gTuningEstimateProtocolGuid, &Protocol_) {
+  Current = this;
+}
+
+TuningEstimateDriver::~TuningEstimateDriver() { Current = nullptr; }
+
+uint8_t TuningEstimateDriver::Gain(int Kind, uint8_t Scenario, uint8_t Cooler) {
+  return Kind == TUNING_ESTIMATE_PROCESSOR ? (uint8_t)(5 + 4 * Scenario + 3 * Cooler) : (uint8_t)(2 + 2 * Scenario);
+}
+
+TuningEstimateDriver::Call TuningEstimateDriver::Seen(int Kind) const {
+  Call Seen{Kind, 0xFF, 0xFF};
+  BOARD_VARIABLE_ACCESS_PROTOCOL *Access = nullptr;
+  UINT8 *Setup = nullptr;
+  UINT64 Size = 0;
+  if (Firmware::Current().BootServices()->LocateProtocol(&gBoardVariableAccessProtocolGuid, nullptr,
+                                                          (VOID **)&Access) == EFI_SUCCESS &&
+      Access->GetCachedVariable(u"Setup", &gSetupVariableGuid, &Setup, &Size) == EFI_SUCCESS && Setup != nullptr &&
+      Size > SETUP_TUNING_COOLER_BYTE) {
+    Seen.Scenario = Setup[SETUP_TUNING_SCENARIO_BYTE];
+    Seen.Cooler = Setup[SETUP_TUNING_COOLER_BYTE];
+  }
+  return Seen;
+}
 
 }  // namespace host

@@ -10,6 +10,7 @@
 
 #include "Uefi.h"
 #include "protocol/BoardPlatform.h"
+#include "protocol/TuningEstimate.h"
 
 namespace host {
 
@@ -141,6 +142,34 @@ class SignatureHashDriver {
 
  private:
   Interface Interface_{};
+  PublishedDriver Published_;
+};
+
+// TuningEstimateProtocol: the gains it estimates follow the cached "Setup"
+// bytes 649 (scenario) and 650 (cooler), read through
+// BoardVariableAccessProtocol as the board's tuning driver reads them; every
+// call is recorded with the two bytes it saw (0xFF when it could not read
+// them).
+class TuningEstimateDriver {
+ public:
+  explicit TuningEstimateDriver(Firmware &Platform);
+  ~TuningEstimateDriver();
+  struct Call {
+    int Kind;  // TUNING_ESTIMATE_PROCESSOR, TUNING_ESTIMATE_MEMORY, or -1 for the apply
+    uint8_t Scenario;
+    uint8_t Cooler;
+  };
+  std::vector<Call> Calls;
+  // The processor gain is 5 + 4 x scenario + 3 x cooler percent, the memory
+  // gain 2 + 2 x scenario.
+  static uint8_t Gain(int Kind, uint8_t Scenario, uint8_t Cooler);
+
+  static TuningEstimateDriver *Current;
+
+ private:
+  friend struct TuningEstimateAccess;
+  Call Seen(int Kind) const;
+  TUNING_ESTIMATE_PROTOCOL Protocol_{};
   PublishedDriver Published_;
 };
 

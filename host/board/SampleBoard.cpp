@@ -72,6 +72,9 @@ SampleBoard::SampleBoard(Firmware &Platform, EFI_IMAGE_ENTRY_POINT DriverEntry, 
   if (Options.BoardInfo) {
     BoardInfo_ = std::make_shared<BoardInfoDrivers>(Platform);
   }
+  if (Options.Tuning) {
+    Tuning_ = std::make_shared<TuningEstimateDriver>(Platform);
+  }
   DriverImage_ = Platform.images().LoadDriver(DriverEntry, MainVolume_, kDriverFileGuid,
                                               Options.PackageList ? DriverPackageList() : std::vector<uint8_t>{});
 }

@@ -22,6 +22,7 @@ class MainFanController;
 class ExtFanController;
 class FanOptimiser;
 class BoardInfoDrivers;
+class TuningEstimateDriver;
 
 struct SampleBoardOptions {
   bool SetupDataBlob = true;  // the blob section in the driver's file
@@ -34,6 +35,7 @@ struct SampleBoardOptions {
   bool SecureBoot = true;     // the key databases with their defaults, the signature hash driver
   bool Fans = true;           // the fan controllers, the fan optimiser and the fan settings in NVRAM
   bool BoardInfo = true;      // the CPU, sensor, memory and profile information drivers
+  bool Tuning = true;         // the tuning driver the tuning wizard asks
 };
 
 class SampleBoard {
@@ -58,6 +60,8 @@ class SampleBoard {
   ExtFanController *ExtFans() { return ExtFans_.get(); }
   // The board's information drivers (NULL without Options.BoardInfo).
   BoardInfoDrivers *BoardInfo() { return BoardInfo_.get(); }
+  // The tuning driver (NULL without Options.Tuning).
+  TuningEstimateDriver *Tuning() { return Tuning_.get(); }
   // Runs the driver's entry as the platform's dispatcher would.
   EFI_STATUS StartDriver();
 
@@ -77,6 +81,7 @@ class SampleBoard {
   std::shared_ptr<ExtFanController> ExtFans_;
   std::shared_ptr<FanOptimiser> FanOptimiser_;
   std::shared_ptr<BoardInfoDrivers> BoardInfo_;
+  std::shared_ptr<TuningEstimateDriver> Tuning_;
 };
 
 }  // namespace host

@@ -19,9 +19,6 @@ const EFI_GUID SampleForms::kEfiStoreGuid = {
     0x8D2F7C60, 0x15AB, 0x4E93, {0xB0, 0x4C, 0x6A, 0x1E, 0x2D, 0x93, 0x58, 0x07}};
 const EFI_GUID SampleForms::kNameValueStoreGuid = {
     0x61E4B09D, 0x3A72, 0x48C5, {0x9F, 0x13, 0x0B, 0x7D, 0x24, 0xE6, 0x8A, 0x51}};
-const EFI_GUID SampleForms::kRaidPackageListGuid = {
-    0xD37BCD57, 0xABA1, 0x44E6, {0xA9, 0x2C, 0x89, 0x8B, 0x15, 0x8F, 0x2F, 0x59}};
-
 namespace {
 
 const EFI_GUID kMainPathGuid = {0x2A64D1F0, 0x9C3E, 0x4B57, {0x8E, 0x21, 0x4D, 0x90, 0x6B, 0x1A, 0xC3, 0x7F}};
@@ -39,7 +36,7 @@ enum : EFI_STRING_ID {
   sDate, sTime, sToAdvanced, sToSecurity, sToDevice, sToDeviceByPath, sStoredRef, sMode, sModeOff, sModeOn,
   sModeAuto, sTurbo, sFanLevel, sTooHigh, sCannotSave, sPassword, sOwner, sBootOrder, sFirst, sSecond,
   sThird, sApply, sConfig, sReset, sSpeed, sSpeedName, sModeName, sCounter, sWatched, sEfiValue,
-  sDevice, sDeviceOption, sDevicePath, sLink, sHealth, sCredential, sForeign, sRaid, sFront, sBoot,
+  sDevice, sDeviceOption, sDevicePath, sLink, sHealth, sCredential, sForeign, sFront, sBoot,
   sLast
 };
 
@@ -285,14 +282,18 @@ SampleForms::SampleForms(Firmware &Platform) {
        gEfiHiiUserCredentialFormsetGuid, gEfiHiiPlatformSetupFormsetGuid, 1, sCredential, u"User Credential"},
       {"foreign class", {0x3F4D5E60, 0x7182, 0x4394, {0xA5, 0xB6, 0xC7, 0xD8, 0xE9, 0xF0, 0x01, 0x12}},
        kForeignClassGuid, kForeignClassGuid, 1, sForeign, u"Foreign"},
-      {"raid", kRaidPackageListGuid, {0x405E6F71, 0x8293, 0x44A5, {0xB6, 0xC7, 0xD8, 0xE9, 0xF0, 0x01, 0x12, 0x23}},
-       gEfiHiiPlatformSetupFormsetGuid, 1, sRaid, u"RAID Configuration"},
+      {"raid", {}, {}, {}, 0, 0, nullptr},  // the RAID driver's, in this place of the menu
       {"front page", {0x516F7082, 0x93A4, 0x45B6, {0xC7, 0xD8, 0xE9, 0xF0, 0x01, 0x12, 0x23, 0x34}},
        kFrontPageFormsetGuid, gEfiHiiPlatformSetupFormsetGuid, 0, sFront, u"Front Page"},
       {"boot", {0x62708193, 0xA4B5, 0x46C7, {0xD8, 0xE9, 0xF0, 0x01, 0x12, 0x23, 0x34, 0x45}}, kBootFormsetGuid,
        gEfiHiiPlatformSetupFormsetGuid, 1, sBoot, u"Boot Manager"},
   };
   for (const Special &S : Specials) {
+    if (S.Text == nullptr) {
+      Raid_ = std::make_unique<RaidDriver>(Platform, RaidDriver::SampleDisks());
+      Formsets_.push_back({S.Name, Raid_->HiiHandle(), Raid_->FormPackage(), Raid_->Offsets()});
+      continue;
+    }
     IfrBuilder B;
     SmallFormset(B, S.Formset, S.Class, S.Form, S.Title);
     Publish(*Device_, S.Name, S.ListGuid, B, {Strings({{S.Title, S.Text}})});

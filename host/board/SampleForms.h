@@ -3,8 +3,8 @@
 // settings' EFI stores "KFan" and "KFanConfig", one question
 // of every kind with defaults, every kind of condition, links within the
 // formset and to other formsets; a second driver's formset on a handle of
-// its own with a device path and a scriptable ConfigAccess; and the
-// formsets the engine treats specially or refuses.
+// its own with a device path and a scriptable ConfigAccess; the RAID
+// driver's formset; and the formsets the engine treats specially or refuses.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Uefi.h"
+#include "host/board/RaidDriver.h"
 #include "host/hii/ConfigAccessDriver.h"
 
 namespace host {
@@ -35,7 +36,6 @@ class SampleForms {
   static const EFI_GUID kSetupStoreGuid;      // the "Setup" buffer varstore
   static const EFI_GUID kEfiStoreGuid;        // "SampleEfi"
   static const EFI_GUID kNameValueStoreGuid;  // names "Speed" and "Mode"
-  static const EFI_GUID kRaidPackageListGuid; // D37BCD57-ABA1-44E6-A92C-898B158F2F59
 
   explicit SampleForms(Firmware &Platform);
 
@@ -43,12 +43,15 @@ class SampleForms {
   const SampleFormset *Find(const std::string &Name) const;
   ConfigAccessDriver &MainDriver() { return *Main_; }
   ConfigAccessDriver &DeviceDriver() { return *Device_; }
+  // The RAID driver, whose formset is "raid".
+  RaidDriver &Raid() { return *Raid_; }
 
  private:
   void Publish(ConfigAccessDriver &Driver, const std::string &Name, const EFI_GUID &ListGuid,
                const class IfrBuilder &Builder, const std::vector<std::vector<uint8_t>> &Strings);
   std::unique_ptr<ConfigAccessDriver> Main_;
   std::unique_ptr<ConfigAccessDriver> Device_;
+  std::unique_ptr<RaidDriver> Raid_;
   std::vector<SampleFormset> Formsets_;
 };
 

@@ -377,7 +377,7 @@ TEST_F(FormsetTableTest, ARemovalOutsideTheTableIsDroppedAndTheCountNeverGoesBel
   EXPECT_EQ(DynamicPageCount, 0u) << "the main formset comes from the blob";
   std::vector<EFI_HII_HANDLE> Before = PageHandles();
 
-  ASSERT_EQ(Forms.DeviceDriver().Unpublish(HandleOf(Forms, "raid")), EFI_SUCCESS);
+  ASSERT_EQ(Forms.Raid().Access().Unpublish(HandleOf(Forms, "raid")), EFI_SUCCESS);
   ApplyPackageNotifications();
   EXPECT_EQ(PageHandles(), Before);
 
