@@ -253,10 +253,13 @@ VOID CListBox::SetValueRecord(VOID *Record) {
     if (RowWidget->GetX() != LIST_BOX_ROW_INDENT) RowWidget->SetX(LIST_BOX_ROW_INDENT);
   }
   // Rows of a longer list before: gone, so nothing shows or reports them.
-  while (Child != NULL) {
-    CWidget *Next = NextRowWidget(Child->GetNextSibling());
-    ListContent->RemoveChild(Child);
-    Child = Next;
+  // The last goes first, so each leaves the end of the layout's items.
+  for (CWidget *Node = Child != NULL ? ListContent->GetLastChild() : NULL; Node != NULL;) {
+    CWidget *Prev = Node == Child ? NULL : Node->GetPrevSibling();
+    if (NextRowWidget(Node) == Node) {
+      ListContent->RemoveChild(Node);
+    }
+    Node = Prev;
   }
   if (Layout != NULL) {
     Layout->ReleaseArrangement(ListContent);
