@@ -57,7 +57,7 @@ EFI_STATUS SelectBootMenuEntry(VOID) {
     const CHAR16 *Name = gBootNowList != NULL ? gBootNowList[Index].Name : NULL;
     Items[Index].Token = TOKEN_UNNAMED;
     if (Name != NULL) {
-      EFI_STRING_ID Token = AddStringAllLanguages(OWN_HII_HANDLE, Name);
+      EFI_STRING_ID Token = AddOwnStringAllLanguages(OWN_HII_HANDLE, Name);
       Items[Index].Token = Token != INVALID_STRING_TOKEN ? Token : TOKEN_UNNAMED;
     }
   }

@@ -259,5 +259,35 @@ TEST_F(QuestionChangeTest, ARefreshQuestionFollowsItsDriver) {
   EXPECT_EQ(Seen, (std::vector<uint8_t>{0x5A, 0, 0, 0}));
 }
 
+// A stored value that is none of the options: the display takes the
+// standard default (option "On", value 1) and stores it, as the session's
+// next save would write it.
+TEST_F(QuestionChangeTest, AValueOfNoOptionShowsAndStoresTheDefault) {
+  std::vector<uint8_t> Stored;
+  UINT64 Shown = 0xFF;
+  UINT32 ShownSize = 0;
+  UINT32 DefaultIndex = 0xFFFF;
+  ASSERT_EQ(RunSessionOnce([&] {
+              GUI_NODE *Page = EnterAdvanced();
+              ASSERT_NE(Page, nullptr);
+              GUI_NODE *Mode = ValueNode(Page, QUESTION_MODE);
+              ASSERT_NE(Mode, nullptr);
+              CONTROL_INFO *Control = Question(Mode);
+              UINT8 Stray = 7;
+              ASSERT_EQ(SetVariableValue(Control->VariableIndex, ControlVarOffset(Control), 1, &Stray), EFI_SUCCESS);
+              VOID *Data = nullptr;
+              FetchBoundData(Mode->Item, &Data, &ShownSize);
+              ASSERT_NE(Data, nullptr);
+              std::memcpy(&Shown, Data, sizeof(Shown));
+              gBS->FreePool(Data);
+              Stored = Cached(Mode);
+              DefaultIndex = OptionIndex(Mode, 1);
+            }),
+            EFI_SUCCESS);
+  EXPECT_EQ(Stored, std::vector<uint8_t>{1});
+  EXPECT_EQ(ShownSize, 8u) << "the option index as 8 bytes";
+  EXPECT_EQ(Shown, DefaultIndex);
+}
+
 }  // namespace
 }  // namespace frontend_tests

@@ -1,5 +1,6 @@
 #include "support/GuiSession.h"
 
+#include "engine/hii/HiiStrings.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/app/Application.h"
 #include "gui/font/FontHost.h"
@@ -17,6 +18,7 @@ void ReleaseGuiSessionState() {
   FreeDeviceLists();
   GfxPurgeFontCaches();
   ReleaseEntryVariableCopy();
+  ReleaseHiiStringCaches();  // the own package's languages (boot-menu names)
 }
 
 }  // namespace testing_support
