@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "guid/BoardVariables.h"
 #include "host/board/SampleForms.h"
 
 namespace host {
@@ -146,7 +147,7 @@ namespace {
 
 // The main formset's "Setup" store: mode at 0, turbo at 1, fan level at 2.
 std::vector<uint8_t> SampleSetupStore(uint8_t Mode, uint16_t FanLevel) {
-  std::vector<uint8_t> Setup(64, 0);
+  std::vector<uint8_t> Setup(SETUP_VARIABLE_SIZE, 0);
   Setup[0] = Mode;
   Setup[1] = 1;
   Setup[2] = (uint8_t)FanLevel;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "guid/BoardVariables.h"
 #include "host/core/Firmware.h"
 #include "host/devpath/DevicePathToText.h"
 #include "host/ifr/IfrBuilder.h"
@@ -189,7 +190,7 @@ std::vector<uint8_t> MainFormPackage(IfrBuilder &B) {
   B.SubClassGuid(0);
   B.DefaultStore(sTitle, EFI_HII_DEFAULT_CLASS_STANDARD);
   B.DefaultStore(sTitle, EFI_HII_DEFAULT_CLASS_MANUFACTURING);
-  B.Varstore(SampleForms::kSetupStoreGuid, 1, 64, "Setup");
+  B.Varstore(SampleForms::kSetupStoreGuid, 1, SETUP_VARIABLE_SIZE, "Setup");
   B.VarstoreEfi(2, SampleForms::kEfiStoreGuid, 7, 4, "SampleEfi");
   B.VarstoreNameValue(3, SampleForms::kNameValueStoreGuid);
   // The fan settings K-Fan reads and writes through the engine's cache.
@@ -248,7 +249,7 @@ SampleForms::SampleForms(Firmware &Platform) {
   IfrBuilder Main;
   MainFormPackage(Main);
   Publish(*Main_, "main", kMainListGuid, Main, {Strings(MainStrings(DeviceText))});
-  Main_->Buffer(kSetupStoreGuid, u"Setup").assign(64, 0);
+  Main_->Buffer(kSetupStoreGuid, u"Setup").assign(SETUP_VARIABLE_SIZE, 0);
   Main_->Names()[u"Speed"] = {0x64, 0x00};
   Main_->Names()[u"Mode"] = {0x01};
 

@@ -54,7 +54,10 @@ struct ListStrings {
   std::vector<Entry> Packages;
 
   StringPackage *Find(const char *Language) {
-    for (Entry &E : Packages) {
+    return const_cast<StringPackage *>(static_cast<const ListStrings *>(this)->Find(Language));
+  }
+  const StringPackage *Find(const char *Language) const {
+    for (const Entry &E : Packages) {
       if (SameLanguage(E.Package.Language, Language)) {
         return &E.Package;
       }
@@ -82,13 +85,9 @@ struct ListStrings {
   }
 };
 
-bool Load(HiiDatabase &Hii, EFI_HII_HANDLE Handle, ListStrings *Out) {
-  const std::vector<uint8_t> *Bytes = Hii.PackageList(Handle);
-  if (Bytes == nullptr) {
-    return false;
-  }
+void Decode(EFI_HII_HANDLE Handle, const std::vector<uint8_t> &Bytes, ListStrings *Out) {
   Out->Handle = Handle;
-  Out->Bytes = *Bytes;
+  Out->Bytes = Bytes;
   size_t Offset = kListHeaderSize;
   while (Offset + sizeof(EFI_HII_PACKAGE_HEADER) <= Out->Bytes.size()) {
     const uint8_t *Package = Out->Bytes.data() + Offset;
@@ -105,6 +104,48 @@ bool Load(HiiDatabase &Hii, EFI_HII_HANDLE Handle, ListStrings *Out) {
     }
     Offset += Length;
   }
+}
+
+// The lists decoded last: decoding is the costly part of every call, and
+// pages ask for one string after the other of the same few lists.  An entry
+// serves only the same database, handle and bytes.
+struct CachedList {
+  const HiiDatabase *Hii;
+  ListStrings List;
+};
+constexpr size_t kCachedLists = 8;
+std::vector<CachedList> &DecodedLists() {
+  static std::vector<CachedList> Lists;
+  return Lists;
+}
+
+// The decoded list (valid until the next call), or NULL for an unknown
+// handle.
+const ListStrings *Decoded(HiiDatabase &Hii, EFI_HII_HANDLE Handle) {
+  const std::vector<uint8_t> *Bytes = Hii.PackageList(Handle);
+  if (Bytes == nullptr) {
+    return nullptr;
+  }
+  std::vector<CachedList> &Lists = DecodedLists();
+  for (const CachedList &C : Lists) {
+    if (C.Hii == &Hii && C.List.Handle == Handle && C.List.Bytes == *Bytes) {
+      return &C.List;
+    }
+  }
+  if (Lists.size() >= kCachedLists) {
+    Lists.erase(Lists.begin());
+  }
+  Lists.push_back({&Hii, {}});
+  Decode(Handle, *Bytes, &Lists.back().List);
+  return &Lists.back().List;
+}
+
+bool Load(HiiDatabase &Hii, EFI_HII_HANDLE Handle, ListStrings *Out) {
+  const ListStrings *List = Decoded(Hii, Handle);
+  if (List == nullptr) {
+    return false;
+  }
+  *Out = *List;
   return true;
 }
 
@@ -226,21 +267,21 @@ EFI_STATUS EFIAPI HiiGetString(const EFI_HII_STRING_PROTOCOL *This, const CHAR8 
   if (Injected("GetString", &Status)) {
     return Status;
   }
-  ListStrings List;
-  if (!Load(*Hii, PackageList, &List)) {
+  const ListStrings *List = Decoded(*Hii, PackageList);
+  if (List == nullptr) {
     return EFI_NOT_FOUND;
   }
   if (StringFontInfo != nullptr) {
     *StringFontInfo = nullptr;
   }
-  StringPackage *Package = List.Find(Language);
+  const StringPackage *Package = List->Find(Language);
   if (Package != nullptr) {
     auto It = Package->Strings.find(StringId);
     if (It != Package->Strings.end()) {
       return CopyOut(It->second, String, StringSize);
     }
   }
-  return List.HasId(StringId) ? EFI_INVALID_LANGUAGE : EFI_NOT_FOUND;
+  return List->HasId(StringId) ? EFI_INVALID_LANGUAGE : EFI_NOT_FOUND;
 }
 
 // SetString: replaces (or fills in) the text of StringId in the package of
@@ -289,12 +330,12 @@ EFI_STATUS EFIAPI HiiGetLanguages(const EFI_HII_STRING_PROTOCOL *This, EFI_HII_H
   if (Injected("GetLanguages", &Status)) {
     return Status;
   }
-  ListStrings List;
-  if (!Load(*Hii, PackageList, &List)) {
+  const ListStrings *List = Decoded(*Hii, PackageList);
+  if (List == nullptr) {
     return EFI_NOT_FOUND;
   }
   std::string Text;
-  for (const auto &E : List.Packages) {
+  for (const auto &E : List->Packages) {
     if (!Text.empty()) {
       Text.push_back(';');
     }
@@ -318,11 +359,11 @@ EFI_STATUS EFIAPI HiiGetSecondaryLanguages(const EFI_HII_STRING_PROTOCOL *This, 
   if (Hii == nullptr || PrimaryLanguage == nullptr || SecondaryLanguagesSize == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  ListStrings List;
-  if (!Load(*Hii, PackageList, &List)) {
+  const ListStrings *List = Decoded(*Hii, PackageList);
+  if (List == nullptr) {
     return EFI_NOT_FOUND;
   }
-  return List.Find(PrimaryLanguage) == nullptr ? EFI_INVALID_LANGUAGE : EFI_NOT_FOUND;
+  return List->Find(PrimaryLanguage) == nullptr ? EFI_INVALID_LANGUAGE : EFI_NOT_FOUND;
 }
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include "engine/core/Entry.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/SetupData.h"
+#include "guid/BoardVariables.h"
 #include "host/board/SampleBoard.h"
 #include "host/board/SampleForms.h"
 #include "host/fv/FirmwareVolumes.h"
@@ -252,7 +253,8 @@ TEST_F(SampleBlobTest, DescribesTheBoardsFormsAsTheParserReadsThem) {
     VARIABLE_INFO *Variable = TableVariable(Index);
     EXPECT_EQ(Variable->HiiHandle, nullptr) << "the blob keeps no handles";
     if (std::u16string(Variable->Name) == u"Setup") {
-      SetupFound |= CompareGuid(&Variable->Guid, &host::SampleForms::kSetupStoreGuid) && Variable->Size == 64;
+      SetupFound |=
+          CompareGuid(&Variable->Guid, &host::SampleForms::kSetupStoreGuid) && Variable->Size == SETUP_VARIABLE_SIZE;
     }
   }
   EXPECT_TRUE(SetupFound);
