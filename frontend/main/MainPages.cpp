@@ -23,11 +23,9 @@ VOID BuildFrontPageLayout(VOID) {}
 VOID BuildBootPriorityBar(VOID) {}
 VOID BuildBootMenuList(VOID) {}
 VOID SecureEraseOpen(VOID) {}
-VOID WizardWindowBuild(VOID) {}
 VOID BuildDashboard(VOID) {}
 VOID BuildZiViruvazePage(VOID) {}
 VOID EnterDashboard(VOID) {}
-VOID OpenWizardRaidTab(VOID) {}
 VOID SecureEraseShowPage(VOID) {}
 VOID JxFlash_Enter(VOID) {}
 VOID RefreshHardwareMonitor(VOID) {}
@@ -37,7 +35,6 @@ VOID ToggleScreenMode(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
 VOID DashboardBootMenu(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
 VOID ScreenCaptureHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
 VOID KFanHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
-VOID TuningWizardHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
 
 // ---- The Advanced Mode screen -----------------------------------------------------------------
 

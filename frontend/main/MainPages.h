@@ -28,6 +28,8 @@ VOID BuildBootMenuList(VOID);
 // ---- Built at the first front-end entry of a session ----------------------------------------------
 VOID SecureEraseOpen(VOID);
 VOID WizardWindowBuild(VOID);
+// Frees what WizardWindowBuild made (the session's widgets are gone).
+VOID FreeWizardWindow(VOID);
 VOID BuildDashboard(VOID);
 VOID BuildAdvancedModeScreen(VOID);
 VOID BuildDefaultFavorites(VOID);

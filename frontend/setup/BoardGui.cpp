@@ -457,6 +457,7 @@ static VOID FreeSessionTrees(VOID) {
   CRootControl::Destroy();
   FreeAdvancedModeScreen();
   FreeAdvancedModeData();
+  FreeWizardWindow();
   if (GuiNodeHasItem(&BlankPage)) {
     GuiNodeFreeItemCaches(BlankPage.Item);
     DxeFreePool(BlankPage.Item);
