@@ -1,6 +1,9 @@
 // The widget event handler (see WidgetEvents.h).
 #include "frontend/events/WidgetEvents.h"
 
+#include "frontend/dashboard/DashboardModel.h"
+#include "frontend/frontpage/FrontPageModel.h"
+
 #include "browser/access/IfrAccess.h"
 #include "browser/callbacks/Callbacks.h"
 #include "browser/controls/ControlData.h"
@@ -15,6 +18,8 @@
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/VariableCache.h"
 #include "frontend/bind/Binding.h"
+#include "frontend/dashboard/DashboardModel.h"
+#include "frontend/frontpage/FrontPageModel.h"
 #include "frontend/dialogs/Dialogs.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/ControlRows.h"
@@ -479,9 +484,18 @@ static VOID ActivateLayoutItem(GUI_NODE_ITEM *Item, VOID *Value) {
       OnlineUpdate_StoreText(Kind, (const CHAR16 *)Value);
       break;
     case 0x10053:
+      // A drag of the dashboard's boot priority: the container's new order
+      // of option numbers.
+      if (Value != NULL) {
+        KeepDashboardBootOrder((const UINT16 *)Value, DashboardBootItemCount);
+      }
+      CallbackA(Item, NULL);
+      break;
     case 0x10031:
-      // Minimal body until the dashboard and the front page land: their
-      // buffers are theirs.
+      // A drag of the front page's panels: their new order of rows.
+      if (Value != NULL) {
+        KeepFrontPageOrder((const UINT16 *)Value, FRONT_PAGE_PANELS);
+      }
       CallbackA(Item, NULL);
       break;
     case KIND_FOCUS_BUTTON:
