@@ -7,6 +7,7 @@
 
 #include "Uefi.h"
 #include "browser/ui/UiObject.h"
+#include "frontend/dialogs/SessionActions.h"
 #include "gui/controls/ListBox.h"
 #include "gui/props/PropertyTable.h"
 #include "protocol/PostMessage.h"
@@ -20,21 +21,7 @@ extern GUI_NODE *PasswordDialog;
 extern CHAR16 *EditBuffer;
 extern UINT32 EditLength;
 
-// The actions a confirm box carries (its first button runs the action).
-#define CONFIRM_SAVE_AND_EXIT 1
-#define CONFIRM_DISCARD_AND_EXIT 2
-#define CONFIRM_SAVE 3
-#define CONFIRM_PREVIOUS_VALUES 4
-#define CONFIRM_OPTIMIZED_DEFAULTS 5
-#define CONFIRM_SAVE_USER_DEFAULTS 6
-#define CONFIRM_RESTORE_USER_DEFAULTS 7
-#define CONFIRM_SAVE_AND_RESET 9
-#define CONFIRM_RESET_WITHOUT_SAVING 10
-#define CONFIRM_WRITE_BOOT_ORDER 15
-#define CONFIRM_LEAVE_WITHOUT_SAVING 16
-#define CONFIRM_MESSAGE 20
-#define CONFIRM_MESSAGE_RESULT 22
-#define CONFIRM_SAVE_AND_EXIT_FRONT 24
+// The actions a confirm box carries: frontend/dialogs/SessionActions.h.
 
 // The builders of the session's dialog trees.
 VOID BuildConfirmBox(VOID);

@@ -64,6 +64,12 @@ struct LAYOUT_TABLE_ROW {
 };
 static_assert(sizeof(LAYOUT_TABLE_ROW) == 32, "layout row layout");
 
+// A row of a widget property table whose value is a 32-bit number (the
+// value's first four bytes, little-endian; the rest 0).
+#define WIDGET_PROPERTY(WidgetId, PropertyId, Value)                                                    \
+  {(WidgetId), (PropertyId),                                                                            \
+   {(UINT8)(Value), (UINT8)((UINT32)(Value) >> 8), (UINT8)((UINT32)(Value) >> 16), (UINT8)((UINT32)(Value) >> 24)}}
+
 // ---- Session state of the page layer -------------------------------------------------------
 // The last page ShowGuiPage showed and its item.
 extern GUI_NODE *ShownPage;

@@ -10,6 +10,7 @@
 #include "engine/hooks/Hooks.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/VariableCache.h"
+#include "frontend/dialogs/SessionActions.h"
 #include "frontend/hosted/HostedWindow.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/setup/SetupSession.h"
@@ -39,9 +40,7 @@ inline constexpr EFI_GUID gSetupEnterEventGuid = {
 #define LAYOUT_WIDTH 1024
 #define POINTER_CONFIGURE_NORMAL 3
 #define POINTER_CURSOR_NORMAL 2
-#define RESET_CONTROL_PORT 0xCF9
 #define RESET_CONTROL_FULL 0x08
-#define RESET_CONTROL_COLD_START 0x0E
 
 // Own string 11 in every language of the language table: the version line
 // formatted (the engine's formatter leaves a template that would read a
@@ -174,7 +173,7 @@ static VOID ClearScreen(EFI_GRAPHICS_OUTPUT_PROTOCOL *Gop) {
 static VOID ResetForSession(VOID) {
   CallHook(HOOK_BEFORE_RESET, EmptyHook);
   if ((IoRead8(RESET_CONTROL_PORT) & RESET_CONTROL_FULL) != 0) {
-    IoWrite8(RESET_CONTROL_PORT, RESET_CONTROL_COLD_START);
+    IoWrite8(RESET_CONTROL_PORT, RESET_CONTROL_HARD);
   } else {
     gRT->ResetSystem(EfiResetWarm, EFI_SUCCESS, 0, NULL);
   }

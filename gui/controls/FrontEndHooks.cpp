@@ -15,8 +15,8 @@ namespace {
 // answer is "not confirmed".
 UINT8 DefaultShowMessageBox(UINT16 TitleToken, UINT16 TextToken, UINT8 Type) { return 1; }
 
-// Minimal body until the page layer lands: the page is not rebuilt; the
-// widget only takes the keyboard focus again.
+// Without a front end (the setup's GUI start installs its own): the page
+// is not rebuilt; the widget only takes the keyboard focus again.
 VOID DefaultShowPageFocused(CWidget *Widget, UINT64 Context) {
   CGuiApplication *App = CGuiApplication::Existing();
   if (App != NULL && Widget != NULL) {
