@@ -27,7 +27,6 @@ VOID BuildDashboard(VOID) {}
 VOID BuildZiViruvazePage(VOID) {}
 VOID EnterDashboard(VOID) {}
 VOID SecureEraseShowPage(VOID) {}
-VOID JxFlash_Enter(VOID) {}
 VOID RefreshHardwareMonitor(VOID) {}
 VOID RefreshDashboard(GUI_NODE_ITEM *Item) {}
 VOID OpenZiViruvaze(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}

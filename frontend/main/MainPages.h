@@ -44,9 +44,9 @@ VOID FreeAdvancedModeScreen(VOID);
 VOID EnterDashboard(VOID);
 VOID OpenWizardRaidTab(VOID);
 VOID SecureEraseShowPage(VOID);
-// VA Duder 3, the firmware update; a second entry while it is open does
-// nothing.
-VOID JxFlash_Enter(VOID);
+// VA Duder 3, the firmware update (update/flash/JxFlash.h); the status of
+// clearing its entry request.
+EFI_STATUS JxFlash_Enter(VOID);
 
 // ---- Live panels and hot keys ------------------------------------------------------------------------
 VOID RefreshHardwareMonitor(VOID);

@@ -36,6 +36,7 @@
 #include "protocol/BoardVariableAccess.h"
 #include "protocol/FirmwareVolume2.h"
 #include "uefi/PiHob.h"
+#include "update/flash/JxFlashPage.h"
 #include "update/online/OnlineUpdate.h"
 #include "engine/glue/EngineGlue.h"
 #include "engine/core/Entry.h"
@@ -453,6 +454,7 @@ VOID EnterFrontEnd(VOID) {
 // the nodes, and the page layer's state.
 static VOID FreeSessionTrees(VOID) {
   OnlineUpdateFreeDialog();
+  JxFlashFreePage();
   CRootControl::Destroy();
   FreeAdvancedModeScreen();
   FreeAdvancedModeData();

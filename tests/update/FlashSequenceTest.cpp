@@ -7,75 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/EngineState.h"
-#include "engine/hii/HiiStrings.h"
-#include "engine/post/PostMessage.h"
 #include "host/bs/Clock.h"
 #include "host/console/TextConsole.h"
-#include "host/flash/FlashImageBuilder.h"
-#include "host/flash/ImageFlashDriver.h"
 #include "host/tables/HobList.h"
-#include "host/board/SampleBoard.h"
-#include "host/hii/HiiDatabase.h"
-#include "support/EngineTest.h"
+#include "protocol/ImageFlash.h"
+#include "update/FlashFixture.h"
 #include "update/flash/JxFlash.h"
 
+namespace update_tests {
 namespace {
 
-struct Box {
-  std::string Title;
-  std::string Text;
-  UINT8 Type;
-  bool InputLocked;  // console input while the box was up
-};
-
-class FlashSequenceTest : public testing_support::EngineTest {
+class FlashSequenceTest : public FlashTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    ForgetEngineHii();
-    std::vector<uint8_t> List = host::SampleBoard::DriverPackageList();
-    EFI_HII_DATABASE_PROTOCOL *Db = Fw().hii().Database();
-    ASSERT_EQ(Db->NewPackageList(Db, (const EFI_HII_PACKAGE_LIST_HEADER *)List.data(), nullptr, &EngineHiiHandle),
-              EFI_SUCCESS);
-    Current = this;
-    SavedBox_ = gPostMessageProtocol.MessageBox;
-    gPostMessageProtocol.MessageBox = RecordBox;
-    Driver = std::make_unique<host::ImageFlashDriver>(Fw());
+    FlashTest::SetUp();
     Driver->AfterProgress = [this](uint8_t) { LockedWhileWriting.push_back(Fw().console().Control().InputLocked()); };
-    Image = host::WithCapsuleHeader(host::BuildFirmwareVolumeImage({host::FlashDriverFile(Driver->Body())}));
+    Image = ImageOf(*Driver);
   }
-  void TearDown() override {
-    gPostMessageProtocol.MessageBox = SavedBox_;
-    Driver.reset();
-    ReleaseHiiStringCaches();
-    EngineHiiHandle = nullptr;
-    Current = nullptr;
-    EngineTest::TearDown();
-  }
-
-  static EFI_STATUS EFIAPI RecordBox(const CHAR16 *Title, const CHAR16 *Text, UINT8 Type, UINT8 *Result) {
-    Current->Boxes.push_back(
-        {host::ToAscii(Title), host::ToAscii(Text), Type, Current->Fw().console().Control().InputLocked()});
-    if (Current->HoldBoxOpen) {
-      Current->Bs()->Stall(60ull * 1000 * 1000);  // the user walks away
-    }
-    *Result = 0;
-    return EFI_SUCCESS;
-  }
-
-  static FlashSequenceTest *Current;
-  std::unique_ptr<host::ImageFlashDriver> Driver;
   std::vector<uint8_t> Image;
-  std::vector<Box> Boxes;
   std::vector<bool> LockedWhileWriting;
-  bool HoldBoxOpen = false;
-
- private:
-  POST_MESSAGE_BOX SavedBox_ = nullptr;
 };
-
-FlashSequenceTest *FlashSequenceTest::Current;
 
 TEST_F(FlashSequenceTest, ASuccessfulWriteEndsInAColdReset) {
   Driver->Install();
@@ -174,3 +125,4 @@ TEST_F(FlashSequenceTest, TheFlashUpdateBootWritesTheHandedOverImage) {
 }
 
 }  // namespace
+}  // namespace update_tests

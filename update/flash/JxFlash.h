@@ -45,6 +45,30 @@ extern CHAR16 JxFlashMessage[JX_FLASH_MESSAGE_CHARS];
 struct IMAGE_FLASH_PROTOCOL;
 IMAGE_FLASH_PROTOCOL *ValidateFlashImage(VOID *Image);
 
+// ---- The tool ---------------------------------------------------------------------------------------
+struct GUI_NODE_ITEM;
+// Builds and shows the tool: the volume list, the page with the running
+// firmware's lines and the file list of fs0:\, the update of a
+// flash-update boot, and (outside flash-update and recovery boots) the
+// method dialog over the page.  The status of clearing EnterJxUpdate.
+EFI_STATUS JxFlash_Enter(VOID);
+// The method dialog's buttons: a choice acts on its second press in a row,
+// or on Next.  0.
+UINTN JxFlash_ChooseStorage(VOID);
+UINTN JxFlash_ChooseInternet(VOID);
+UINTN JxFlash_MethodNext(VOID);
+// Asks "Do you want to leave VA Duder 3?"; on Yes the page the tool was
+// entered from comes back (the session ends when there was none), and a
+// recovery boot resets.  0.
+UINTN JxFlash_Leave(VOID);
+// The list handlers of the drive and the file list (Index: -1 fill, -2 the
+// list was left with Esc, else the chosen row).  The file list's choice
+// enters a directory, or reads the file, has the image's own driver check
+// it, asks and writes it: EFI_LOAD_ERROR when the file cannot be opened or
+// read.
+EFI_STATUS JxFlash_DriveSelected(GUI_NODE_ITEM *Item, INT32 *Index);
+EFI_STATUS JxFlash_FileSelected(GUI_NODE_ITEM *Item, INT32 *Index);
+
 // In a flash-update boot: the image of the capsule hand-off blocks checked
 // and written; "Update failed!" when there is none or it fails.  Nothing
 // in any other boot.

@@ -1,10 +1,75 @@
-// The update tool's page as the tool's own files reach it (not for other
-// modules): what the flash sequence shows on it.  Every operation does
-// nothing while the page is not built.
+// The update tool's own state and its page as the tool's files and the
+// Internet path reach them: the node ids, the trees, the current path and
+// what the lists and the flash sequence show.  Every page operation does
+// nothing while the page is not built or no GUI runs.
 #pragma once
 
 #include "Uefi.h"
 #include "uefi/Hii.h"
+
+// Node ids of the page (702464 to 702500) and of the method dialog.
+#define JX_NODE_PATH 702474
+#define JX_NODE_INTERNET_BUTTON 702478
+#define JX_NODE_DRIVE_LIST 702485
+#define JX_NODE_FILE_LIST 702486
+#define JX_NODE_FILE_INFO 702487
+#define JX_NODE_HELP 702493
+#define JX_NODE_STATUS 702497
+#define JX_NODE_PROGRESS 702498
+
+struct GUI_NODE;
+// The page's and the method dialog's roots (NULL until built); both are
+// built on every entry and freed with the session's trees.
+extern GUI_NODE *JxFlashPage;
+extern GUI_NODE *JxFlashMethodDialog;
+// 1 when the volume list held a volume on entry.
+extern UINT8 JxFlashVolumesPresent;
+// The Setup store's byte 672 on entry: 0 the page's first property table,
+// else the second.
+extern UINT8 JxFlashPropertyVariant;
+// The method dialog's pending choice: 0 none, 1 storage, 2 Internet.
+extern UINT64 JxFlashMethodChoice;
+
+// The current path: "fs", the volume index, ":\" and directory names each
+// followed by a backslash; 349 characters and the terminator.
+#define JX_FLASH_PATH_CHARS 350
+extern CHAR16 *JxFlashPath;
+
+// ---- Paths and rows (JxFlashFiles.cpp) ----------------------------------------------------------
+// Path becomes "fs<Index>:\".
+VOID JxFlashPathSetVolume(CHAR16 *Path, UINT64 Index);
+// "..": cut behind the backslash before the last one (fs0:\a\b\ becomes
+// fs0:\a\); a volume's root stays as it is.
+VOID JxFlashPathUp(CHAR16 *Path);
+// Appends Name and a backslash; FALSE, the path unchanged, when the result
+// would not fit in JX_FLASH_PATH_CHARS.
+BOOLEAN JxFlashPathEnter(CHAR16 *Path, const CHAR16 *Name);
+// A listing entry's row: the modification time as month/day/year
+// hour:minute, then "<DIR>" or the size right-aligned in ten columns, then
+// the name.  A pool string; NULL without memory.
+struct DIRECTORY_LISTING;
+CHAR16 *JxFlashRowText(const DIRECTORY_LISTING *Listing, UINT64 Index);
+// Lists the current path and gives the rows to the file list; nothing
+// when the path cannot be listed.
+VOID JxFlashFillFileList(VOID);
+// The path line (string 645): "File Path: " and the current path.
+VOID JxFlashShowPathLine(VOID);
+
+// ---- The page (JxFlashPage.cpp) -----------------------------------------------------------------
+// Shows the page with the keyboard focus on node FocusNodeId (0: no focus
+// request) and the progress bar hidden.
+VOID JxFlashShowPage(UINT32 FocusNodeId);
+// The drive list's or the file list's rows (taken over) and count.
+VOID JxFlashSetListRows(UINT32 ListNodeId, CHAR16 **Rows, UINT16 Count);
+// The node's widgets are made again.
+VOID JxFlashRebuildNode(UINT32 NodeId);
+// Whether the node's widgets are made (its page is on screen).
+BOOLEAN JxFlashNodeShown(UINT32 NodeId);
+// Token Target takes the text of the own token Source, and the node is
+// rebuilt.
+VOID JxFlashSetNodeText(EFI_STRING_ID Target, UINT32 NodeId, EFI_STRING_ID Source);
+// The session's end: both trees and the path freed.
+VOID JxFlashFreePage(VOID);
 
 // The status line shows the text of Source.
 VOID JxFlashShowStatus(EFI_STRING_ID Source);
