@@ -120,6 +120,7 @@ VOID JxFlashFillFileList(VOID) {
       Rows[Index] = JxFlashRowText(Listing, Index);
     }
     JxFlashSetListRows(JX_NODE_FILE_LIST, Rows, Count);
+    JxFlashRebuildNode(JX_NODE_FILE_LIST);
   }
   DirectoryListingFree(Listing);
   if (JxFlashNodeShown(JX_NODE_FILE_LIST)) {

@@ -170,8 +170,8 @@ const PLACE kMethodPlaces[] = {
     {JX_NODE_METHOD_ROOT, 262, 234, 500, 300, TRUE}, {702503, 0, 0, 500, 4},
     {702504, 0, 4, 500, 296, TRUE},                  {702505, 24, 16, 452, 32},
     {702506, 24, 56, 452, 24},                       {702507, 24, 88, 452, 2},
-    {702508, 24, 112, 452, 52},                      {JX_NODE_STORAGE_BUTTON, 0, 0, 200, 48},
-    {702510, 210, 12, 32, 24},                       {702511, 252, 0, 200, 48},
+    {702508, 12, 112, 476, 52},                      {JX_NODE_STORAGE_BUTTON, 0, 0, 244, 48},
+    {702510, 244, 12, 4, 24},                        {702511, 248, 0, 228, 48},
     {702512, 372, 240, 104, 40},
 };
 constexpr UINTN kPagePlaceCount = sizeof kPagePlaces / sizeof kPagePlaces[0];
@@ -547,7 +547,6 @@ VOID JxFlashSetListRows(UINT32 ListNodeId, CHAR16 **Rows, UINT16 Count) {
   }
   List->Texts = Rows;
   List->Count = Rows != NULL ? Count : 0;
-  JxFlashRebuildNode(ListNodeId);
 }
 
 VOID JxFlashRebuildNode(UINT32 NodeId) {

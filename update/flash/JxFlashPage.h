@@ -59,7 +59,8 @@ VOID JxFlashShowPathLine(VOID);
 // Shows the page with the keyboard focus on node FocusNodeId (0: no focus
 // request) and the progress bar hidden.
 VOID JxFlashShowPage(UINT32 FocusNodeId);
-// The drive list's or the file list's rows (taken over) and count.
+// The drive list's or the file list's rows (taken over) and count; the
+// list shows them when its node is rebuilt.
 VOID JxFlashSetListRows(UINT32 ListNodeId, CHAR16 **Rows, UINT16 Count);
 // The node's widgets are made again.
 VOID JxFlashRebuildNode(UINT32 NodeId);
