@@ -26,15 +26,18 @@
 #include "host/flash/FlashImageBuilder.h"
 #include "host/flash/ImageFlashDriver.h"
 #include "host/storage/Storage.h"
+#include "host/tables/HobList.h"
 #include "resources/strings/SetupStrings.h"
 #include "tools/files/FileHelpers.h"
 #include "update/flash/FirmwareImage.h"
 #include "update/flash/JxFlash.h"
 #include "update/flash/JxFlashPage.h"
+#include "update/online/OnlineUpdate.h"
 
 namespace frontend_tests {
 namespace {
 
+constexpr EFI_GUID kNetworkStackVarGuid = {0xD1405D16, 0x7AFC, 0x4695, {0xBB, 0x12, 0x41, 0x45, 0x9D, 0x36, 0x95, 0xA2}};
 constexpr UINT32 kStorageButton = 702509;
 constexpr UINT32 kExitButton = 702500;
 const char kUpdateDone[] = "Update successfully! System will be reset!";
@@ -57,6 +60,7 @@ class JxFlashPageTest : public FrontEndTest {
     Volume = std::make_unique<host::DirectoryVolume>(Fw(), Root.string(), u"USB");
   }
   void TearDown() override {
+    OnlineUpdateRelease();
     FirmwareSearchRelease();
     VolumeListFree();
     New.reset();
@@ -251,6 +255,65 @@ TEST_F(JxFlashPageTest, LeavingAsksAndShowsThePageTheToolWasEnteredFrom) {
     // The next entry builds the page afresh, with the dialog again.
     JxFlash_Enter();
     EXPECT_EQ(ShownPage, JxFlashMethodDialog);
+  });
+}
+
+// A flash-update boot opens the tool without the method dialog; with no
+// image in the hand-off blocks it says so, and leaving, with no page
+// behind the tool, ends the session.
+TEST_F(JxFlashPageTest, AFlashUpdateBootWithoutAnImageSaysSoAndLeavingEndsTheSession) {
+  Fw().hobs().SetBootMode(BOOT_ON_FLASH_UPDATE);
+  // The session's message box hands on to the one it found.
+  POST_MESSAGE_BOX Saved = gPostMessageProtocol.MessageBox;
+  gPostMessageProtocol.MessageBox = RecordBox;
+  int Turns = 0;
+  RunSession([&](int Turn) {
+    Turns = Turn;
+    if (Turn == 1) {
+      EXPECT_EQ(ShownPage, JxFlashPage);
+      EXPECT_EQ(JxFlashMethodDialog, nullptr);
+      EXPECT_EQ(Boxes, std::vector<std::string>{" | Update failed!"});
+      Activate(kExitButton);
+    }
+    return Turn > 3;
+  });
+  gPostMessageProtocol.MessageBox = Saved;
+  EXPECT_EQ(Turns, 1) << "the session ends on leaving";
+  EXPECT_EQ(Boxes.back(), "JxFlash | Do you want to leave VA Duder 3?");
+}
+
+// The Internet choice asks to enable the network stack and stays chosen
+// on No; with the stack on, Next opens the Internet dialog over the tool's
+// page, and so does the Internet status button (not the pointer passing
+// over it); the dialog's Cancel comes back to the tool's page.
+TEST_F(JxFlashPageTest, TheInternetPathOpensOverTheToolsPage) {
+  RunSessionOnce([&] {
+    gPostMessageProtocol.MessageBox = RecordBox;
+    JxFlash_Enter();
+    Activate(702511);
+    Answers = {1};
+    Activate(702511);
+    EXPECT_EQ(Boxes, std::vector<std::string>{"VA Duder 3 Update | Updating the BIOS via the Internet enables the "
+                                              "network-related items, then reboots the system automatically. "
+                                              "Continue?"});
+    EXPECT_EQ(JxFlashMethodChoice, 2u);
+    EXPECT_EQ(ShownPage, JxFlashMethodDialog);
+
+    UINT8 Stack[9] = {1};
+    ASSERT_EQ(gRT->SetVariable(u"NetworkStackVar", &kNetworkStackVarGuid, 7, sizeof Stack, Stack), EFI_SUCCESS);
+    Activate(702512);
+    EXPECT_EQ(JxFlashMethodChoice, 0u);
+    EXPECT_EQ(ShownPage, OnlineUpdateDialogNode(ONLINE_NODE_ROOT));
+    OnlineUpdate_Cancel();
+    EXPECT_EQ(ShownPage, JxFlashPage);
+
+    UINT32 Entered = 1;
+    Activate(JX_NODE_INTERNET_BUTTON, &Entered);
+    EXPECT_EQ(ShownPage, JxFlashPage);
+    Activate(JX_NODE_INTERNET_BUTTON);
+    EXPECT_EQ(ShownPage, OnlineUpdateDialogNode(ONLINE_NODE_ROOT));
+    OnlineUpdate_Cancel();
+    EXPECT_EQ(ShownPage, JxFlashPage);
   });
 }
 

@@ -430,7 +430,7 @@ EFI_STATUS JxFlash_Enter(VOID) {
   }
 
   BuildPage();
-  JxFlashSetNodeText(STR_JX_INTERNET_STATUS, JX_NODE_INTERNET_BUTTON, STR_JX_INTERNET_OFFLINE);
+  SetNodeTextFromString(STR_JX_INTERNET_STATUS, JxFlashPage, JX_NODE_INTERNET_BUTTON, STR_JX_INTERNET_OFFLINE);
   if (!mRunningInfoShown) {
     ShowRunningInfo();
   }
@@ -567,12 +567,21 @@ BOOLEAN JxFlashNodeShown(UINT32 NodeId) {
   return Widget != NULL && ShownPage == JxFlashPage;
 }
 
-VOID JxFlashSetNodeText(EFI_STRING_ID Target, UINT32 NodeId, EFI_STRING_ID Source) {
+VOID SetNodeTextFromString(EFI_STRING_ID Target, GUI_NODE *Page, UINT32 NodeId, EFI_STRING_ID Source) {
   CopyOwnString(Target, Source);
-  JxFlashRebuildNode(NodeId);
+  if (Page == JxFlashPage) {
+    JxFlashRebuildNode(NodeId);
+    return;
+  }
+  GUI_NODE *Node = Page != NULL ? GuiNodeFindById(Page, NodeId) : NULL;
+  if (Node != NULL) {
+    GuiNodeRaiseDirty(Node, GUI_DIRTY_REBUILD);
+  }
 }
 
-VOID JxFlashShowStatus(EFI_STRING_ID Source) { JxFlashSetNodeText(STR_JX_STATUS_LINE, JX_NODE_STATUS, Source); }
+VOID JxFlashShowStatus(EFI_STRING_ID Source) {
+  SetNodeTextFromString(STR_JX_STATUS_LINE, JxFlashPage, JX_NODE_STATUS, Source);
+}
 
 VOID JxFlashHideHelp(VOID) {
   GUI_NODE *Help = PageNode(JX_NODE_HELP);

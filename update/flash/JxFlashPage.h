@@ -66,9 +66,9 @@ VOID JxFlashSetListRows(UINT32 ListNodeId, CHAR16 **Rows, UINT16 Count);
 VOID JxFlashRebuildNode(UINT32 NodeId);
 // Whether the node's widgets are made (its page is on screen).
 BOOLEAN JxFlashNodeShown(UINT32 NodeId);
-// Token Target takes the text of the own token Source, and the node is
-// rebuilt.
-VOID JxFlashSetNodeText(EFI_STRING_ID Target, UINT32 NodeId, EFI_STRING_ID Source);
+// Token Target takes the text of the own token Source, and node NodeId of
+// Page is rebuilt (dirty level 8).
+VOID SetNodeTextFromString(EFI_STRING_ID Target, GUI_NODE *Page, UINT32 NodeId, EFI_STRING_ID Source);
 // The session's end: both trees and the path freed.
 VOID JxFlashFreePage(VOID);
 
