@@ -281,6 +281,23 @@ int main(int argc, char **argv) {
       });
     }
   }
+  // The tuning wizard's introduction: a gauge with its needle near the top
+  // of the scale.
+  Images[2323] = Picture(300, 300, [](CGfxCanvas *C) {
+    GFX_PAINT Ring = Stroke(kMid, 10);
+    C->DrawCircle(150, 150, 120, &Ring);
+    for (int Tick = 0; Tick <= 10; Tick++) {
+      double Angle = 3.14159265358979 * (0.75 + 1.5 * Tick / 10);
+      GFX_PAINT Mark = Stroke(Tick >= 8 ? kFocus : kLight, 4);
+      C->DrawLine(150 + 95 * (float)std::cos(Angle), 150 + 95 * (float)std::sin(Angle),
+                  150 + 110 * (float)std::cos(Angle), 150 + 110 * (float)std::sin(Angle), &Mark);
+    }
+    double Needle = 3.14159265358979 * (0.75 + 1.5 * 0.85);
+    GFX_PAINT Hand = Stroke(kFocus, 6);
+    C->DrawLine(150, 150, 150 + 85 * (float)std::cos(Needle), 150 + 85 * (float)std::sin(Needle), &Hand);
+    GFX_PAINT Hub = Fill(kFocus);
+    C->DrawCircle(150, 150, 12, &Hub);
+  });
   Images[2700] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, 0xFF3A4556, 0xFF2A3240, kMid); });
   Images[2701] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, 0xFF4A8FE0, kAccent, kFocus); });
   Images[2702] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, kAccentDark, 0xFF164A8A, kFocus); });

@@ -76,6 +76,14 @@ UINT32 State(UINT32 Id) {
   return Control != nullptr ? Control->GetState() : 99;
 }
 
+// The RAID tab opened by the setup entry, on to the storage page in SATA
+// mode.
+VOID OpenSataStorage() {
+  OpenWizardRaidTab();
+  Press(WIZARD_ID_RAID_SATA_MODE);
+  Press(WIZARD_ID_RAID_PORT_NEXT);
+}
+
 // The own strings that the text nodes of a subtree show, in tree order.
 std::vector<EFI_STRING_ID> ShownStrings(GUI_NODE *Root, EFI_STRING_ID First, EFI_STRING_ID End) {
   std::vector<EFI_STRING_ID> Ids;
@@ -372,22 +380,36 @@ TEST_F(WizardWindowTest, TheStoragePageListsTheDisksOfThePortMode) {
   EXPECT_EQ(Own(STR_RAID_DISK_ROW_0 + 2), "M.2 Slot 1 Sample NVMe 1000\n931GB, PCIe");
 }
 
-// The welcome text follows what there is: volumes and no listed disk (the
-// volume information shown), listed disks, nothing.
+// The welcome text follows what there is: listed disks (480), volumes and
+// no listed disk (482, the volume information shown), neither (481).
 TEST_F(WizardWindowTest, TheWelcomeTextFollowsTheDisksAndVolumes) {
+  struct Seen {
+    std::string Welcome;
+    UINT32 VolumeInfo;
+  };
+  auto StoragePage = [&](UINT32 Mode) {
+    Seen S{"", 99};
+    EXPECT_EQ(InSession([&] {
+                OpenWizardRaidTab();
+                Press(Mode);
+                Press(WIZARD_ID_RAID_PORT_NEXT);
+                S = {Own(STR_RAID_WELCOME_TEXT), State(WIZARD_ID_RAID_VOLUME_INFO)};
+              }),
+              EFI_SUCCESS);
+    return S;
+  };
+  Raid().SetDisks({{u"SATA Port 0", u"Disk A", 100, u"SATA"}, {u"SATA Port 1", u"Disk B", 100, u"SATA"}});
   Raid().AddVolume({u"", RAID_LEVEL_VALUE_1, 0x03, 0x80});
-  std::string Welcome;
-  UINT32 VolumeInfo = 99;
-  ASSERT_EQ(InSession([&] {
-              OpenWizardRaidTab();
-              Press(WIZARD_ID_RAID_SATA_MODE);
-              Press(WIZARD_ID_RAID_PORT_NEXT);
-              Welcome = Own(STR_RAID_WELCOME_TEXT);
-              VolumeInfo = State(WIZARD_ID_RAID_VOLUME_INFO);
-            }),
-            EFI_SUCCESS);
-  EXPECT_EQ(Welcome, Own(STR_RAID_WELCOME_DISKS)) << "the disks of a volume are still listed";
-  EXPECT_EQ(VolumeInfo, (UINT32)CONTROL_STATE_NORMAL);
+  Seen Listed = StoragePage(WIZARD_ID_RAID_SATA_MODE);
+  Seen VolumesOnly = StoragePage(WIZARD_ID_RAID_PCIE_MODE);
+  Raid().SetDisks({{u"SATA Port 0", u"Disk A", 100, u"SATA"}});
+  Seen Nothing = StoragePage(WIZARD_ID_RAID_PCIE_MODE);
+  EXPECT_EQ(Listed.Welcome, Own(STR_RAID_WELCOME_DISKS)) << "the disks of a volume are still listed";
+  EXPECT_EQ(Listed.VolumeInfo, (UINT32)CONTROL_STATE_NORMAL);
+  EXPECT_EQ(VolumesOnly.Welcome, Own(STR_RAID_WELCOME_VOLUMES));
+  EXPECT_EQ(VolumesOnly.VolumeInfo, (UINT32)CONTROL_STATE_NORMAL);
+  EXPECT_EQ(Nothing.Welcome, Own(STR_RAID_WELCOME_NO_DISKS));
+  EXPECT_EQ(Nothing.VolumeInfo, (UINT32)CONTROL_STATE_SUPPRESSED);
 }
 
 // A level-1 volume through both confirmations: the confirmation lists the
@@ -397,9 +419,7 @@ TEST_F(WizardWindowTest, AVolumeIsCreatedThroughBothConfirmations) {
   Script.Presses = {STR_YES, STR_YES, STR_YES};
   host::ScenarioResult Result = Fw().RunScenario([&] {
     InSession([&] {
-      OpenWizardRaidTab();
-      Press(WIZARD_ID_RAID_SATA_MODE);
-      Press(WIZARD_ID_RAID_PORT_NEXT);
+      OpenSataStorage();
       Press(WIZARD_ID_RAID_STORAGE_NEXT);
       Press(WIZARD_ID_RAID_EASY_BACKUP);
       Press(WIZARD_ID_RAID_FUNCTION_NEXT);
@@ -427,9 +447,7 @@ TEST_F(WizardWindowTest, NoVolumeMeansNoCongratulations) {
   size_t CallsAfterCancel = 0, CallsBefore = 0;
   bool StillOnType = false;
   ASSERT_EQ(InSession([&] {
-              OpenWizardRaidTab();
-              Press(WIZARD_ID_RAID_SATA_MODE);
-              Press(WIZARD_ID_RAID_PORT_NEXT);
+              OpenSataStorage();
               Press(WIZARD_ID_RAID_STORAGE_NEXT);
               Press(WIZARD_ID_RAID_SUPER_SPEED);
               Press(WIZARD_ID_RAID_FUNCTION_NEXT);
@@ -469,9 +487,7 @@ TEST_F(WizardWindowTest, TheThirdVolumeButtonShowsVolumeTwo) {
   Raid().AddVolume({u"Data", 1, 0x30, 0x40});
   Script.Presses = {STR_RAID_VOLUME_1 + 2, STR_OK};
   ASSERT_EQ(InSession([&] {
-              OpenWizardRaidTab();
-              Press(WIZARD_ID_RAID_SATA_MODE);
-              Press(WIZARD_ID_RAID_PORT_NEXT);
+              OpenSataStorage();
               Press(WIZARD_ID_RAID_VOLUME_INFO);
               EXPECT_EQ(ShownPage, WizardWindow) << "Ok goes back";
               EXPECT_TRUE(Visible(WIZARD_ID_RAID_STORAGE));

@@ -9,6 +9,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
+#include "frontend/pages/StringFormat.h"
 #include "guid/BoardVariables.h"
 #include "host/board/BoardPlatformDrivers.h"
 #include "host/board/SampleBoard.h"
@@ -123,6 +124,16 @@ TEST_F(TuningWizardTest, WithoutTheVariableAccessNothingIsAsked) {
   EXPECT_EQ(TuningWizardApply(), EFI_NOT_FOUND);
   EXPECT_TRUE(Driver->Calls.empty());
   EXPECT_EQ(ResetRequiredFlag, 0);
+}
+
+// The formatted texts the wizards put into their own strings are cut at
+// 1,023 characters.
+TEST_F(TuningWizardTest, AFormattedOwnStringIsCutAtItsBuffer) {
+  std::u16string Long(1500, u'x');
+  EXPECT_EQ(SetHiiStringFormatted(EngineHiiHandle, STR_TUNING_CPU_GAIN, u"%s!", Long.c_str()), EFI_SUCCESS);
+  EXPECT_EQ(Own(STR_TUNING_CPU_GAIN), std::string(FORMATTED_STRING_CHARS - 1, 'x'));
+  EXPECT_EQ(SetHiiStringFormatted(EngineHiiHandle, STR_TUNING_CPU_GAIN, u"%d%% up", 12), EFI_SUCCESS);
+  EXPECT_EQ(Own(STR_TUNING_CPU_GAIN), "12% up");
 }
 
 }  // namespace

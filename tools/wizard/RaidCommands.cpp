@@ -191,24 +191,32 @@ VOID RaidSelectDisks(UINT8 Mask) {
   }
 }
 
+// Per level choice: its create command, the level question's value and
+// the disks it takes (0: all).
+static const struct {
+  UINT8 Command;
+  UINT8 LevelValue;
+  UINT8 Disks;
+} kRaidLevels[] = {
+    {RAID_COMMAND_CREATE_LEVEL_0, 0, 0},
+    {RAID_COMMAND_CREATE_LEVEL_1, RAID_LEVEL_VALUE_1, 2},
+    {RAID_COMMAND_CREATE_LEVEL_5, RAID_LEVEL_VALUE_5, 3},
+    {RAID_COMMAND_CREATE_LEVEL_10, RAID_LEVEL_VALUE_10, 4},
+};
+
 UINT8 RaidLevelDiskCount(UINT8 LevelChoice) {
-  switch (LevelChoice) {
-    case RAID_CHOICE_LEVEL_1: return 2;
-    case RAID_CHOICE_LEVEL_5: return 3;
-    case RAID_CHOICE_LEVEL_10: return 4;
-    default: return 0;
-  }
+  return LevelChoice < ARRAY_SIZE(kRaidLevels) ? kRaidLevels[LevelChoice].Disks : 0;
 }
 
 // Level 0 selects its disks before the strip question; the other levels
 // send the level question first.
-static VOID CreateVolume(UINT8 Command) {
+static VOID CreateVolume(UINT8 Choice) {
   OpenQuestion(RAID_QUESTION_CREATE_OPEN);
   UINT8 *Store = RaidStore();
   if (Store == NULL) {
     return;
   }
-  if (Command == RAID_COMMAND_CREATE_LEVEL_0) {
+  if (kRaidLevels[Choice].Command == RAID_COMMAND_CREATE_LEVEL_0) {
     RaidSelectDisks(RaidPickDisks(Store[RAID_STORE_PICK_MASK], 0));
     Store = RaidStore();
     if (Store == NULL) {
@@ -217,17 +225,13 @@ static VOID CreateVolume(UINT8 Command) {
     Store[RAID_STORE_STRIP] = RAID_STRIP_LEVEL_0;
     ChangeQuestion(RAID_QUESTION_STRIP, RAID_STRIP_LEVEL_0);
   } else {
-    UINT8 Level = Command == RAID_COMMAND_CREATE_LEVEL_1   ? RAID_LEVEL_VALUE_1
-                  : Command == RAID_COMMAND_CREATE_LEVEL_5 ? RAID_LEVEL_VALUE_5
-                                                           : RAID_LEVEL_VALUE_10;
-    UINT8 Disks = Command == RAID_COMMAND_CREATE_LEVEL_1 ? 2 : Command == RAID_COMMAND_CREATE_LEVEL_5 ? 3 : 4;
-    Store[RAID_STORE_LEVEL] = Level;
-    ChangeQuestion(RAID_QUESTION_LEVEL, Level);
+    Store[RAID_STORE_LEVEL] = kRaidLevels[Choice].LevelValue;
+    ChangeQuestion(RAID_QUESTION_LEVEL, kRaidLevels[Choice].LevelValue);
     Store = RaidStore();
     if (Store == NULL) {
       return;
     }
-    RaidSelectDisks(RaidPickDisks(Store[RAID_STORE_PICK_MASK], Disks));
+    RaidSelectDisks(RaidPickDisks(Store[RAID_STORE_PICK_MASK], kRaidLevels[Choice].Disks));
   }
   OpenQuestion(RAID_QUESTION_CREATE);
 }
@@ -252,7 +256,11 @@ BOOLEAN RaidDriverCommand(UINT8 Command, UINT8 *Byte, UINT8 Index, CHAR16 **Text
     case RAID_COMMAND_CREATE_LEVEL_1:
     case RAID_COMMAND_CREATE_LEVEL_5:
     case RAID_COMMAND_CREATE_LEVEL_10:
-      CreateVolume(Command);
+      for (UINT8 Choice = 0; Choice < ARRAY_SIZE(kRaidLevels); Choice++) {
+        if (kRaidLevels[Choice].Command == Command) {
+          CreateVolume(Choice);
+        }
+      }
       break;
     case RAID_COMMAND_DISKS_PRESENT:
       Answer = RaidStore()[RAID_STORE_DISKS_PRESENT];
@@ -305,12 +313,11 @@ UINT8 RaidUsableDiskCount(VOID) {
 }
 
 BOOLEAN RaidCreateVolume(UINT8 *Volume) {
-  static const UINT8 Commands[] = {RAID_COMMAND_CREATE_LEVEL_0, RAID_COMMAND_CREATE_LEVEL_1,
-                                   RAID_COMMAND_CREATE_LEVEL_5, RAID_COMMAND_CREATE_LEVEL_10};
   UINT8 Before = 0;
   UINT8 After = 0;
-  if (RaidWizard.LevelChoice >= ARRAY_SIZE(Commands) || !RaidDriverCommand(RAID_COMMAND_VOLUMES, &Before, 0, NULL) ||
-      !RaidDriverCommand(Commands[RaidWizard.LevelChoice], NULL, 0, NULL) ||
+  if (RaidWizard.LevelChoice >= ARRAY_SIZE(kRaidLevels) ||
+      !RaidDriverCommand(RAID_COMMAND_VOLUMES, &Before, 0, NULL) ||
+      !RaidDriverCommand(kRaidLevels[RaidWizard.LevelChoice].Command, NULL, 0, NULL) ||
       !RaidDriverCommand(RAID_COMMAND_VOLUMES, &After, 0, NULL)) {
     return FALSE;
   }

@@ -140,10 +140,35 @@ static GUI_NODE *ListAdd(RAID_LIST *List, const LAYOUT_TABLE_ROW *Rows, UINTN Co
   return Block;
 }
 
+// Own string Target set to Text (none: empty), which is freed.
+static VOID SetOwnText(EFI_STRING_ID Target, CHAR16 *Text) {
+  SetHiiStringFormatted(EngineHiiHandle, Target, u"%s", Text != NULL ? Text : u"");
+  DxeFreePool(Text);
+}
+
+// A command's text (none when it makes none).
+static CHAR16 *CommandText(UINT8 Command, UINT8 Index) {
+  CHAR16 *Text = NULL;
+  RaidDriverCommand(Command, NULL, Index, &Text);
+  return Text;
+}
+
 // A disk row showing the disk's text in own string StringId.
 static VOID ListAddDisk(RAID_LIST *List, EFI_STRING_ID StringId, const CHAR16 *Text) {
   SetHiiStringFormatted(EngineHiiHandle, StringId, u"%s", Text);
   ListAdd(List, kDiskRowRows, ARRAY_SIZE(kDiskRowRows), StringId);
+}
+
+// A row for each disk of Mask that Command (a disk-text command) gives a
+// text for, in own string StringBase + disk, until Limit rows (0: all).
+static VOID ListAddDisks(RAID_LIST *List, UINT8 Mask, UINT8 Command, EFI_STRING_ID StringBase, UINTN Limit) {
+  for (UINT8 Disk = 0; Disk < RAID_DISK_COUNT && (Limit == 0 || List->RowCount < Limit); Disk++) {
+    CHAR16 *Text = NULL;
+    if (((Mask >> Disk) & 1) != 0 && RaidDriverCommand(Command, NULL, Disk, &Text) && Text != NULL) {
+      ListAddDisk(List, (EFI_STRING_ID)(StringBase + Disk), Text);
+    }
+    DxeFreePool(Text);
+  }
 }
 
 // The list's widgets made afresh where its parent has them.
@@ -344,21 +369,12 @@ static VOID RaidStorageDiskList(UINT8 Volumes) {
   ListNew(&mStorageDisks, Page, 40, 150, 720, 300);
   UINT8 Present = 0;
   RaidDriverCommand(RAID_COMMAND_DISKS_PRESENT, &Present, 0, NULL);
-  for (UINT8 Disk = 0; Disk < RAID_DISK_COUNT; Disk++) {
-    CHAR16 *Text = NULL;
-    if (((Present >> Disk) & 1) != 0 && RaidDriverCommand(RAID_COMMAND_DISK_TEXT, NULL, Disk, &Text) &&
-        Text != NULL) {
-      ListAddDisk(&mStorageDisks, (EFI_STRING_ID)(STR_RAID_DISK_ROW_0 + Disk), Text);
-    }
-    DxeFreePool(Text);
-  }
+  ListAddDisks(&mStorageDisks, Present, RAID_COMMAND_DISK_TEXT, STR_RAID_DISK_ROW_0, 0);
   ListShow(&mStorageDisks);
   EFI_STRING_ID Welcome = mStorageDisks.RowCount != 0 ? STR_RAID_WELCOME_DISKS
                           : (Volumes & RAID_VOLUME_MASK) != 0 ? STR_RAID_WELCOME_VOLUMES
                                                               : STR_RAID_WELCOME_NO_DISKS;
-  CHAR16 *Text = GetHiiString(EngineHiiHandle, Welcome, NULL);
-  SetHiiStringFormatted(EngineHiiHandle, STR_RAID_WELCOME_TEXT, u"%s", Text != NULL ? Text : u"");
-  DxeFreePool(Text);
+  SetOwnText(STR_RAID_WELCOME_TEXT, GetHiiString(EngineHiiHandle, Welcome, NULL));
   GuiNodeRaiseDirty(WizardNode(WIZARD_ID_RAID_WELCOME), GUI_DIRTY_TEXT);
   GuiNodeApplyDirty(Page);
 }
@@ -419,15 +435,7 @@ static VOID RaidConfirmCancel(GUI_NODE_ITEM *Item, VOID *Value) {
 static VOID RaidConfirmDiskList(RAID_LIST *List) {
   UINT8 Present = 0;
   RaidDriverCommand(RAID_COMMAND_DISKS_PRESENT, &Present, 0, NULL);
-  UINT8 Wanted = RaidLevelDiskCount(RaidWizard.LevelChoice);
-  for (UINT8 Disk = 0; Disk < RAID_DISK_COUNT && (Wanted == 0 || List->RowCount < Wanted); Disk++) {
-    CHAR16 *Text = NULL;
-    if (((Present >> Disk) & 1) != 0 && RaidDriverCommand(RAID_COMMAND_DISK_TEXT, NULL, Disk, &Text) &&
-        Text != NULL) {
-      ListAddDisk(List, (EFI_STRING_ID)(STR_RAID_DISK_ROW_0 + Disk), Text);
-    }
-    DxeFreePool(Text);
-  }
+  ListAddDisks(List, Present, RAID_COMMAND_DISK_TEXT, STR_RAID_DISK_ROW_0, RaidLevelDiskCount(RaidWizard.LevelChoice));
 }
 
 // One of the two questions before a creation: TRUE for Yes.
@@ -436,9 +444,7 @@ static BOOLEAN RaidConfirm(EFI_STRING_ID Question) {
   if (!DialogBuild(&mConfirmDialog, kConfirmRows, ARRAY_SIZE(kConfirmRows))) {
     return FALSE;
   }
-  CHAR16 *Text = GetHiiString(EngineHiiHandle, Question, NULL);
-  SetHiiStringFormatted(EngineHiiHandle, STR_RAID_CONFIRM_TEXT, u"%s", Text != NULL ? Text : u"");
-  DxeFreePool(Text);
+  SetOwnText(STR_RAID_CONFIRM_TEXT, GetHiiString(EngineHiiHandle, Question, NULL));
   if (ListNew(&mConfirmDialog.Disks, mConfirmDialog.Root, 140, 336, 744, 250)) {
     RaidConfirmDiskList(&mConfirmDialog.Disks);
   }
@@ -460,19 +466,9 @@ static VOID RaidResultDialogBuild(UINT8 Volume) {
   UINT8 Disks = 0;
   RaidDriverCommand(RAID_COMMAND_VOLUME_DISKS, &Disks, Volume, NULL);
   if (ListNew(&mResultDialog.Disks, mResultDialog.Root, 140, 336, 744, 250)) {
-    for (UINT8 Disk = 0; Disk < RAID_DISK_COUNT; Disk++) {
-      CHAR16 *Text = NULL;
-      if (((Disks >> Disk) & 1) != 0 && RaidDriverCommand(RAID_COMMAND_DISK_VIEW_TEXT, NULL, Disk, &Text) &&
-          Text != NULL) {
-        ListAddDisk(&mResultDialog.Disks, (EFI_STRING_ID)(STR_RAID_DISK_ROW_0 + Disk), Text);
-      }
-      DxeFreePool(Text);
-    }
+    ListAddDisks(&mResultDialog.Disks, Disks, RAID_COMMAND_DISK_VIEW_TEXT, STR_RAID_DISK_ROW_0, 0);
   }
-  CHAR16 *Text = NULL;
-  RaidDriverCommand(RAID_COMMAND_VOLUME_TEXT, NULL, Volume, &Text);
-  SetHiiStringFormatted(EngineHiiHandle, STR_RAID_VOLUME_TEXT, u"%s", Text != NULL ? Text : u"");
-  DxeFreePool(Text);
+  SetOwnText(STR_RAID_VOLUME_TEXT, CommandText(RAID_COMMAND_VOLUME_TEXT, Volume));
 }
 
 // The type pages' Next: two questions, the creation, and the result with a
@@ -547,18 +543,8 @@ static VOID RaidVolumeInfoShow(UINT8 Volume) {
   }
   UINT8 Disks = 0;
   RaidDriverCommand(RAID_COMMAND_VOLUME_DISKS, &Disks, Volume, NULL);
-  for (UINT8 Disk = 0; Disk < RAID_DISK_COUNT; Disk++) {
-    CHAR16 *Text = NULL;
-    if (((Disks >> Disk) & 1) != 0 && RaidDriverCommand(RAID_COMMAND_DISK_VIEW_TEXT, NULL, Disk, &Text) &&
-        Text != NULL) {
-      ListAddDisk(&mVolumeDialog.Disks, (EFI_STRING_ID)(STR_RAID_VOLUME_DISK_ROW_0 + Disk), Text);
-    }
-    DxeFreePool(Text);
-  }
-  CHAR16 *Text = NULL;
-  RaidDriverCommand(RAID_COMMAND_VOLUME_DETAILS, NULL, Volume, &Text);
-  SetHiiStringFormatted(EngineHiiHandle, STR_RAID_VOLUME_TEXT, u"%s", Text != NULL ? Text : u"");
-  DxeFreePool(Text);
+  ListAddDisks(&mVolumeDialog.Disks, Disks, RAID_COMMAND_DISK_VIEW_TEXT, STR_RAID_VOLUME_DISK_ROW_0, 0);
+  SetOwnText(STR_RAID_VOLUME_TEXT, CommandText(RAID_COMMAND_VOLUME_DETAILS, Volume));
   GUI_NODE *Description = DialogNode(&mVolumeDialog, DIALOG_VOLUME_TEXT);
   GuiNodeRaiseDirty(Description, GUI_DIRTY_TEXT);
 }
@@ -575,15 +561,11 @@ VOID RaidVolumeInfoOpen(GUI_NODE_ITEM *Item, VOID *Value) {
   UINT8 First = RAID_VOLUME_COUNT;
   if (ListNew(&mVolumeDialog.Volumes, mVolumeDialog.Root, 140, 230, 180, 66 + 40 * RAID_VOLUME_COUNT)) {
     for (UINT8 Volume = 0; Volume < RAID_VOLUME_COUNT; Volume++) {
-      CHAR16 *Name = NULL;
       if (((Volumes >> Volume) & 1) == 0) {
         continue;
       }
       First = First == RAID_VOLUME_COUNT ? Volume : First;
-      RaidDriverCommand(RAID_COMMAND_VOLUME_NAME, NULL, Volume, &Name);
-      SetHiiStringFormatted(EngineHiiHandle, (EFI_STRING_ID)(STR_RAID_VOLUME_1 + Volume), u"%s",
-                            Name != NULL ? Name : u"");
-      DxeFreePool(Name);
+      SetOwnText((EFI_STRING_ID)(STR_RAID_VOLUME_1 + Volume), CommandText(RAID_COMMAND_VOLUME_NAME, Volume));
       ListAdd(&mVolumeDialog.Volumes, kVolumeButtonRows, ARRAY_SIZE(kVolumeButtonRows),
               (EFI_STRING_ID)(STR_RAID_VOLUME_1 + Volume));
     }
