@@ -33,7 +33,11 @@ VOID OpenZiViruvaze(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
 VOID ToggleScreenMode(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
 VOID DashboardBootMenu(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
 VOID ScreenCaptureHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
-VOID KFanHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
+
+// Minimal bodies until the dashboard lands: it has no fan previews to
+// refresh.
+VOID SetDashboardFanCurves(VOID) {}
+VOID UpdateDashboardFanCurves(VOID) {}
 
 // ---- The Advanced Mode screen -----------------------------------------------------------------
 

@@ -51,9 +51,15 @@ EFI_STATUS JxFlash_Enter(VOID);
 // ---- Live panels and hot keys ------------------------------------------------------------------------
 VOID RefreshHardwareMonitor(VOID);
 VOID RefreshDashboard(GUI_NODE_ITEM *Item);
+// The dashboard's fan previews from the K-Fan records: into its property
+// table before its graph exists (Set), into the live graph (Update).
+VOID SetDashboardFanCurves(VOID);
+VOID UpdateDashboardFanCurves(VOID);
 VOID OpenZiViruvaze(VOID *Owner, UI_OBJECT *Object, VOID *Record);
 VOID ToggleScreenMode(VOID *Owner, UI_OBJECT *Object, VOID *Record);
 VOID DashboardBootMenu(VOID *Owner, UI_OBJECT *Object, VOID *Record);
 VOID ScreenCaptureHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record);
+// F6: the K-Fan page (tools/kfan/KFanPage.h), from the Advanced Mode screen
+// and the dashboard only.
 VOID KFanHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record);
 VOID TuningWizardHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record);

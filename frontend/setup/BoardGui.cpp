@@ -29,6 +29,7 @@
 #include "gui/controls/CursorImage.h"
 #include "gui/controls/TextLabel.h"
 #include "gui/controls/TooltipBox.h"
+#include "tools/kfan/KFanPage.h"
 #include "gui/font/FontHost.h"
 #include "gui/input/PointerDispatcher.h"
 #include "gui/widget/Control.h"
@@ -455,6 +456,7 @@ VOID EnterFrontEnd(VOID) {
 static VOID FreeSessionTrees(VOID) {
   OnlineUpdateFreeDialog();
   JxFlashFreePage();
+  KFanFreePage();
   CRootControl::Destroy();
   FreeAdvancedModeScreen();
   FreeAdvancedModeData();
