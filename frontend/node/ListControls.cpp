@@ -357,7 +357,9 @@ static VOID NameCopy(CONTROL_INFO *Copy, UINTN Index, const CHAR16 *Text) {
 VOID NameListEntry(GUI_NODE *Node, CONTROL_INFO *Copy, const UINT8 *Record, UINTN Index) {
   switch (RecordWord(Record, SPECIAL_RECORD_KIND)) {
     case LIST_KIND_BOOT:
-      NameCopy(Copy, Index, GetBootEntryName(Index, TRUE));
+      // Entry Index of the records in their array order: the order the
+      // expansion counts hidden options in (the boot order may differ).
+      NameCopy(Copy, Index, GetBootEntryName(Index, FALSE));
       break;
     case LIST_KIND_PACKAGES: {
       // {HII handle (8), u16 prompt, u16 help} after a u16 count, read from
