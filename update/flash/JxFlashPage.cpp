@@ -138,14 +138,8 @@ const LAYOUT_TABLE_ROW kMethodRows[] = {
 constexpr UINTN kMethodRowCount = sizeof kMethodRows / sizeof kMethodRows[0];
 static_assert(kMethodRowCount == 11, "the method dialog's layout table");
 
-// Places and sizes within the parent; the filled nodes take the
-// background colour, the others the text colour.
-struct PLACE {
-  UINT32 Node;
-  UINT16 X, Y, Width, Height;
-  BOOLEAN Filled;
-};
-const PLACE kPagePlaces[] = {
+// Places and sizes within the parent.
+const TOOL_PLACE kPagePlaces[] = {
     {JX_NODE_PAGE, 0, 0, 1024, 768, TRUE},      {702465, 0, 0, 1024, 4},
     {702466, 0, 764, 1024, 4},                  {702467, 0, 4, 4, 760},
     {702468, 40, 20, 640, 36},                  {702469, 944, 20, 40, 36},
@@ -166,7 +160,7 @@ const PLACE kPagePlaces[] = {
     {JX_NODE_PROGRESS, 40, 632, 944, 24},       {702499, 864, 700, 120, 44},
     {702500, 0, 0, 120, 44},
 };
-const PLACE kMethodPlaces[] = {
+const TOOL_PLACE kMethodPlaces[] = {
     {JX_NODE_METHOD_ROOT, 262, 234, 500, 300, TRUE}, {702503, 0, 0, 500, 4},
     {702504, 0, 4, 500, 296, TRUE},                  {702505, 24, 16, 452, 32},
     {702506, 24, 56, 452, 24},                       {702507, 24, 88, 452, 2},
@@ -185,30 +179,15 @@ struct COLOURS {
 const COLOURS kPageColours[2] = {{0xFF101820, 0xFFF2F2F2}, {0xFF1B1B1B, 0xFFF2B700}};
 const COLOURS kMethodColours = {0xFF1B2330, 0xFFF2F2F2};
 
-// Each run: four places, a colour, the end row; and the table's end.
-WIDGET_PROPERTY_ROW mPageProperties[kPagePlaceCount * 6 + 1];
-WIDGET_PROPERTY_ROW mMethodProperties[kMethodPlaceCount * 6 + 1];
+// The runs and the table's end.
+WIDGET_PROPERTY_ROW mPageProperties[kPagePlaceCount * TOOL_PLACE_ROWS + 1];
+WIDGET_PROPERTY_ROW mMethodProperties[kMethodPlaceCount * TOOL_PLACE_ROWS + 1];
 
-const WIDGET_PROPERTY_ROW *MakeProperties(WIDGET_PROPERTY_ROW *Table, const PLACE *Places, UINTN Count,
+const WIDGET_PROPERTY_ROW *MakeProperties(WIDGET_PROPERTY_ROW *Table, const TOOL_PLACE *Places, UINTN Count,
                                           const COLOURS &Colours) {
   UINTN At = 0;
   for (UINTN Index = 0; Index < Count; Index++) {
-    const PLACE &Place = Places[Index];
-    const UINT32 Values[5][2] = {{301, Place.X},
-                                 {302, Place.Y},
-                                 {303, Place.Width},
-                                 {304, Place.Height},
-                                 {Place.Filled ? 306u : 305u, Place.Filled ? Colours.Background : Colours.Text}};
-    for (const auto &Value : Values) {
-      WIDGET_PROPERTY_ROW *Row = &Table[At++];
-      ZeroMem(Row, sizeof *Row);
-      Row->WidgetId = Place.Node;
-      Row->PropertyId = Value[0];
-      CopyMem(Row->Value, &Value[1], sizeof(UINT32));
-    }
-    WIDGET_PROPERTY_ROW *End = &Table[At++];
-    ZeroMem(End, sizeof *End);
-    End->WidgetId = Place.Node;
+    AddToolPlaceRun(Table, &At, Places[Index], Colours.Background, Colours.Text);
   }
   ZeroMem(&Table[At], sizeof Table[At]);
   return Table;
@@ -284,40 +263,17 @@ BOOLEAN FinishTree(GUI_NODE *Block, UINTN Count) {
   return TRUE;
 }
 
-VOID FreeTree(GUI_NODE **Root, GUI_NODE **Block, UINTN Count) {
-  if (*Root == NULL) {
-    return;
-  }
-  if (ShownPage == *Root) {
-    ShownPage = NULL;
-    ShownPageItem = NULL;
-  }
-  GuiNodeDestroyWidgets(*Root);
-  for (UINTN Index = 0; Index < Count; Index++) {
-    GUI_NODE *Node = &(*Block)[Index];
-    if (Node->NodeType == NODE_TYPE_LIST_BOX && GuiNodeHasItem(Node) && Node->Item->Data != NULL) {
-      LAYOUT_LIST_DATA *List = (LAYOUT_LIST_DATA *)Node->Item->Data;
-      FreeRows(List->Texts, List->Count);
-      List->Texts = NULL;
-      List->Count = 0;
-    }
-  }
-  GuiNodeFreeBlock(*Block, Count);
-  *Root = NULL;
-  *Block = NULL;
-}
-
 GUI_NODE *BuildTree(const LAYOUT_TABLE_ROW *Rows, UINTN Count, const WIDGET_PROPERTY_ROW *Properties,
                     GUI_NODE **Block) {
   GUI_NODE *Root = GuiNodeBuildTree(Rows, Count, Properties, Block);
   if (Root != NULL && !FinishTree(*Block, Count)) {
-    FreeTree(&Root, Block, Count);
+    FreeToolTree(&Root, Block, Count);
   }
   return Root;
 }
 
 VOID BuildPage() {
-  FreeTree(&JxFlashPage, &mPageBlock, kPageRowCount);
+  FreeToolTree(&JxFlashPage, &mPageBlock, kPageRowCount);
   const COLOURS &Colours = kPageColours[JxFlashPropertyVariant == 0 ? 0 : 1];
   JxFlashPage = BuildTree(kPageRows, kPageRowCount,
                           MakeProperties(mPageProperties, kPagePlaces, kPagePlaceCount, Colours), &mPageBlock);
@@ -329,7 +285,7 @@ VOID BuildPage() {
 }
 
 VOID BuildMethodDialog() {
-  FreeTree(&JxFlashMethodDialog, &mMethodBlock, kMethodRowCount);
+  FreeToolTree(&JxFlashMethodDialog, &mMethodBlock, kMethodRowCount);
   JxFlashMethodDialog =
       BuildTree(kMethodRows, kMethodRowCount,
                 MakeProperties(mMethodProperties, kMethodPlaces, kMethodPlaceCount, kMethodColours), &mMethodBlock);
@@ -590,19 +546,7 @@ VOID JxFlashHideHelp(VOID) {
   }
 }
 
-VOID SetProgressBarVisible(BOOLEAN Visible) {
-  GUI_NODE *Node = PageNode(JX_NODE_PROGRESS);
-  CWidget *Widget = Node != NULL ? GuiNodeWidget(Node) : NULL;
-  if (Widget == NULL) {
-    return;
-  }
-  Widget->SetVisible(Visible);
-  if (Visible) {
-    Widget->BringToFront();
-  } else {
-    Widget->SendToBack();
-  }
-}
+VOID SetProgressBarVisible(BOOLEAN Visible) { ShowNodeWidget(PageNode(JX_NODE_PROGRESS), Visible); }
 
 VOID JxFlashShowProgress(UINT32 Value, UINT32 Maximum) {
   GUI_NODE *Node = PageNode(JX_NODE_PROGRESS);
@@ -630,11 +574,68 @@ VOID JxFlashRepaint(VOID) {
 }
 
 VOID JxFlashFreePage(VOID) {
-  FreeTree(&JxFlashMethodDialog, &mMethodBlock, kMethodRowCount);
-  FreeTree(&JxFlashPage, &mPageBlock, kPageRowCount);
+  FreeToolTree(&JxFlashMethodDialog, &mMethodBlock, kMethodRowCount);
+  FreeToolTree(&JxFlashPage, &mPageBlock, kPageRowCount);
   DxeFreePool(JxFlashPath);
   JxFlashPath = NULL;
   mSavedPage = NULL;
   mSavedFocus = NULL;
   JxFlashMethodChoice = METHOD_NONE;
+}
+
+// ---- The tool's tree builder ------------------------------------------------------------------
+
+VOID AddToolPlaceRun(WIDGET_PROPERTY_ROW *Table, UINTN *At, const TOOL_PLACE &Place, UINT32 Background,
+                     UINT32 Text) {
+  const UINT32 Values[5][2] = {{301, Place.X},
+                               {302, Place.Y},
+                               {303, Place.Width},
+                               {304, Place.Height},
+                               {Place.Filled ? 306u : 305u, Place.Filled ? Background : Text}};
+  for (const auto &Value : Values) {
+    WIDGET_PROPERTY_ROW *Row = &Table[(*At)++];
+    ZeroMem(Row, sizeof *Row);
+    Row->WidgetId = Place.Node;
+    Row->PropertyId = Value[0];
+    CopyMem(Row->Value, &Value[1], sizeof(UINT32));
+  }
+  WIDGET_PROPERTY_ROW *End = &Table[(*At)++];
+  ZeroMem(End, sizeof *End);
+  End->WidgetId = Place.Node;
+}
+
+VOID ShowNodeWidget(GUI_NODE *Node, BOOLEAN Visible) {
+  CWidget *Widget = Node != NULL ? GuiNodeWidget(Node) : NULL;
+  if (Widget == NULL) {
+    return;
+  }
+  Widget->SetVisible(Visible);
+  if (Visible) {
+    Widget->BringToFront();
+  } else {
+    Widget->SendToBack();
+  }
+}
+
+VOID FreeToolTree(GUI_NODE **Root, GUI_NODE **Block, UINTN Count) {
+  if (*Root == NULL) {
+    return;
+  }
+  if (ShownPage == *Root) {
+    ShownPage = NULL;
+    ShownPageItem = NULL;
+  }
+  GuiNodeDestroyWidgets(*Root);
+  for (UINTN Index = 0; Index < Count; Index++) {
+    GUI_NODE *Node = &(*Block)[Index];
+    if (Node->NodeType == NODE_TYPE_LIST_BOX && GuiNodeHasItem(Node) && Node->Item->Data != NULL) {
+      LAYOUT_LIST_DATA *List = (LAYOUT_LIST_DATA *)Node->Item->Data;
+      FreeRows(List->Texts, List->Count);
+      List->Texts = NULL;
+      List->Count = 0;
+    }
+  }
+  GuiNodeFreeBlock(*Block, Count);
+  *Root = NULL;
+  *Block = NULL;
 }

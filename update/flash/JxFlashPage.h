@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Uefi.h"
+#include "gui/props/PropertyTable.h"
 #include "uefi/Hii.h"
 
 // Node ids of the page (702464 to 702500) and of the method dialog.
@@ -82,3 +83,25 @@ VOID SetProgressBarVisible(BOOLEAN Visible);
 VOID JxFlashShowProgress(UINT32 Value, UINT32 Maximum);
 // One turn of the modal loop in single-pass mode: the screen repainted.
 VOID JxFlashRepaint(VOID);
+
+// ---- The tool's tree builder (the page, the method dialog, the Internet dialog) ----------------
+// A node's place within its parent; a filled node takes the background
+// colour, the others the text colour.
+struct TOOL_PLACE {
+  UINT32 Node;
+  UINT16 X, Y, Width, Height;
+  BOOLEAN Filled = FALSE;
+};
+// The rows one place takes in a property table: four places, a colour and
+// the run's end.
+#define TOOL_PLACE_ROWS 6
+// Writes Place's run at Table[*At] and moves *At past it.
+VOID AddToolPlaceRun(WIDGET_PROPERTY_ROW *Table, UINTN *At, const TOOL_PLACE &Place, UINT32 Background,
+                     UINT32 Text);
+// The node's widget shown and brought to the front, or hidden and sent to
+// the back; nothing without a widget.
+VOID ShowNodeWidget(GUI_NODE *Node, BOOLEAN Visible);
+// Frees a tree built from a layout table (*Root, its block of Count
+// nodes): the page layer forgets it, its widgets go, and the list boxes'
+// rows with the nodes.  Nothing when *Root is NULL; both are cleared.
+VOID FreeToolTree(GUI_NODE **Root, GUI_NODE **Block, UINTN Count);

@@ -11,6 +11,7 @@
 #include "frontend/node/GuiNode.h"
 #include "gui/app/Application.h"
 #include "gui/widget/Widget.h"
+#include "update/flash/JxFlashPage.h"
 #include "update/online/OnlineUpdate.h"
 
 namespace {
@@ -109,14 +110,9 @@ static_assert(kDialogRowCount == 74, "the Internet dialog's layout table");
 
 // Places and sizes (x, y, width, height within the parent) and, for the
 // window and its panels, the background colour.
-struct DIALOG_PLACE {
-  UINT32 Node;
-  UINT16 X, Y, Width, Height;
-  BOOLEAN Filled;
-};
 const UINT32 kWindowColour = 0xFF1B2330;
 const UINT32 kTextColour = 0xFFF2F2F2;
-const DIALOG_PLACE kPlaces[] = {
+const TOOL_PLACE kPlaces[] = {
     {ONLINE_NODE_ROOT, 262, 204, 500, 360, TRUE}, {702515, 0, 0, 500, 4}, {702516, 0, 356, 500, 4},
     {ONLINE_PANEL_TYPE, 0, 4, 500, 352, TRUE}, {702518, 24, 16, 452, 32}, {702519, 24, 56, 452, 24},
     {702520, 24, 88, 452, 2}, {702521, 24, 112, 452, 48}, {ONLINE_NODE_DHCP, 0, 0, 144, 44},
@@ -137,39 +133,29 @@ const DIALOG_PLACE kPlaces[] = {
 };
 constexpr UINTN kPlaceCount = sizeof kPlaces / sizeof kPlaces[0];
 constexpr UINTN kAddressPlaces = 4 * 8;
-// Each run: four places, perhaps a colour, the end row; and the table's end.
-WIDGET_PROPERTY_ROW mProperties[(kPlaceCount + kAddressPlaces) * 6 + 1];
+// The runs and the table's end.
+WIDGET_PROPERTY_ROW mProperties[(kPlaceCount + kAddressPlaces) * TOOL_PLACE_ROWS + 1];
 
 // A node's run: its place, then the window colour as background (the
 // window and its panels) or the text colour (the rest).
-VOID AddRun(UINTN *At, UINT32 Node, UINT32 X, UINT32 Y, UINT32 Width, UINT32 Height, BOOLEAN Filled) {
-  const UINT32 Values[5][2] = {
-      {301, X}, {302, Y}, {303, Width}, {304, Height}, {Filled ? 306u : 305u, Filled ? kWindowColour : kTextColour}};
-  for (const auto &Value : Values) {
-    WIDGET_PROPERTY_ROW *Row = &mProperties[(*At)++];
-    Row->WidgetId = Node;
-    Row->PropertyId = Value[0];
-    ZeroMem(Row->Value, sizeof Row->Value);
-    CopyMem(Row->Value, &Value[1], sizeof(UINT32));
-  }
-  WIDGET_PROPERTY_ROW *End = &mProperties[(*At)++];
-  ZeroMem(End, sizeof *End);
-  End->WidgetId = Node;
+VOID AddRun(UINTN *At, UINT32 Node, UINT16 X, UINT16 Y, UINT16 Width, UINT16 Height, BOOLEAN Filled) {
+  AddToolPlaceRun(mProperties, At, TOOL_PLACE{Node, X, Y, Width, Height, Filled}, kWindowColour, kTextColour);
 }
 
 const WIDGET_PROPERTY_ROW *DialogProperties() {
   UINTN At = 0;
-  for (const DIALOG_PLACE &Place : kPlaces) {
-    AddRun(&At, Place.Node, Place.X, Place.Y, Place.Width, Place.Height, Place.Filled);
+  for (const TOOL_PLACE &Place : kPlaces) {
+    AddToolPlaceRun(mProperties, &At, Place, kWindowColour, kTextColour);
   }
   // The address lines: a label and four boxes with dots between them.
   for (UINT32 Line = 0; Line < 4; Line++) {
-    UINT32 Label = 702541 + 8 * Line, Y = 112 + 44 * Line;
+    UINT32 Label = 702541 + 8 * Line;
+    UINT16 Y = (UINT16)(112 + 44 * Line);
     AddRun(&At, Label, 24, Y, 216, 32, FALSE);
     for (UINT32 Box = 0; Box < 4; Box++) {
-      AddRun(&At, Label + 1 + 2 * Box, 244 + 58 * Box, Y, 46, 32, FALSE);
+      AddRun(&At, Label + 1 + 2 * Box, (UINT16)(244 + 58 * Box), Y, 46, 32, FALSE);
       if (Box < 3) {
-        AddRun(&At, Label + 2 + 2 * Box, 290 + 58 * Box, Y, 12, 32, FALSE);
+        AddRun(&At, Label + 2 + 2 * Box, (UINT16)(290 + 58 * Box), Y, 12, 32, FALSE);
       }
     }
   }
@@ -209,19 +195,7 @@ GUI_NODE *DialogNode(UINT32 Node) {
   return Node == ONLINE_NODE_ROOT ? mRoot : GuiNodeFindById(mRoot, Node);
 }
 
-VOID FreeDialog() {
-  if (mRoot == NULL) {
-    return;
-  }
-  if (ShownPage == mRoot) {
-    ShownPage = NULL;
-    ShownPageItem = NULL;
-  }
-  GuiNodeDestroyWidgets(mRoot);
-  GuiNodeFreeBlock(mBlock, kDialogRowCount);
-  mRoot = NULL;
-  mBlock = NULL;
-}
+VOID FreeDialog() { FreeToolTree(&mRoot, &mBlock, kDialogRowCount); }
 
 }  // namespace
 
@@ -295,17 +269,7 @@ VOID OnlineUpdate_ShowNode(UINT32 Node, BOOLEAN Visible) {
   if (Entry != NULL) {
     Entry->Shown = Visible;
   }
-  GUI_NODE *Model = DialogNode(Node);
-  CWidget *Widget = Model != NULL ? GuiNodeWidget(Model) : NULL;
-  if (Widget == NULL) {
-    return;
-  }
-  Widget->SetVisible(Visible);
-  if (Visible) {
-    Widget->BringToFront();
-  } else {
-    Widget->SendToBack();
-  }
+  ShowNodeWidget(DialogNode(Node), Visible);
 }
 
 VOID OnlineUpdate_ShowPanel(UINT32 Panel, UINT32 FocusNode) {
