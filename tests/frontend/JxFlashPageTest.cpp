@@ -317,5 +317,39 @@ TEST_F(JxFlashPageTest, TheInternetPathOpensOverTheToolsPage) {
   });
 }
 
+// The keyboard alone: Enter twice on the storage choice, the volume chosen
+// in the drive list, and Esc in the file list asks and leaves.
+TEST_F(JxFlashPageTest, KeysAloneChooseADriveAndEscLeaves) {
+  GUI_NODE *Before = nullptr;
+  bool BackOnBefore = false;
+  std::string Path;
+  int Turns = 0;
+  RunSession([&](int Turn) {
+    Turns = Turn;
+    if (Turn == 1) {
+      gPostMessageProtocol.MessageBox = RecordBox;
+      Before = ShownPage;
+      JxFlash_Enter();
+      Keys().Press(host::KeyStroke::Enter(), kSecond / 2);
+      Keys().Press(host::KeyStroke::Enter(), kSecond);
+      for (UINT32 Down = 0; Down < VolumeIndex(); Down++) {
+        Keys().Press(host::KeyStroke::Scan(SCAN_DOWN), 3 * kSecond / 2 + Down * kSecond / 4);
+      }
+      Keys().Press(host::KeyStroke::Enter(), 3 * kSecond);
+      Keys().Press(host::KeyStroke::Esc(), 4 * kSecond);
+      return false;
+    }
+    if (JxFlashPath != nullptr) {
+      Path = host::ToAscii(JxFlashPath);
+    }
+    BackOnBefore = ShownPage == Before;
+    return (Keys().Pending() == 0 && !Boxes.empty()) || Turn > 100000;
+  });
+  EXPECT_LT(Turns, 100000);
+  EXPECT_EQ(Path, "fs" + std::to_string(VolumeIndex()) + ":\\");
+  EXPECT_EQ(Boxes, std::vector<std::string>{"JxFlash | Do you want to leave VA Duder 3?"});
+  EXPECT_TRUE(BackOnBefore) << "the page the tool was entered from";
+}
+
 }  // namespace
 }  // namespace frontend_tests
