@@ -150,8 +150,8 @@ RaidDriver::RaidDriver(Firmware &Platform, std::vector<Disk> Disks) : Platform_(
   RaidForms(B);
   FormPackage_ = B.FormPackage();
   Offsets_ = B.Offsets();
-  HiiHandle_ = Access_->Publish(
-      IfrBuilder::PackageList(gRaidDriverPackageListGuid, {FormPackage_, IfrBuilder::StringPackage("en-US", RaidStrings())}));
+  std::vector<uint8_t> Strings = IfrBuilder::StringPackage("en-US", RaidStrings());
+  HiiHandle_ = Access_->Publish(IfrBuilder::PackageList(gRaidDriverPackageListGuid, {FormPackage_, Strings}));
   Access_->TextHandle = HiiHandle_;
   Access_->OnCallback = [this](const ConfigCallbackRecord &Call, EFI_IFR_TYPE_VALUE *, ConfigCallbackAnswer &) {
     OnCallback(Call);

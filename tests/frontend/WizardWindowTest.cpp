@@ -119,7 +119,8 @@ class DialogScript : public CPeriodicClient {
     S.Question = Own(STR_RAID_CONFIRM_TEXT);
     S.Volume = Own(STR_RAID_VOLUME_TEXT);
     S.Rows = ShownStrings(ShownPage, STR_RAID_DISK_ROW_0, STR_RAID_DISK_ROW_0 + 6);
-    std::vector<EFI_STRING_ID> More = ShownStrings(ShownPage, STR_RAID_VOLUME_DISK_ROW_0, STR_RAID_VOLUME_DISK_ROW_0 + 6);
+    std::vector<EFI_STRING_ID> More =
+        ShownStrings(ShownPage, STR_RAID_VOLUME_DISK_ROW_0, STR_RAID_VOLUME_DISK_ROW_0 + 6);
     S.Rows.insert(S.Rows.end(), More.begin(), More.end());
     Dialogs.push_back(S);
     EFI_STRING_ID Wanted = Presses.front();

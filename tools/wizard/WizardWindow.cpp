@@ -441,11 +441,13 @@ static constexpr WIZARD_ROW kWizardRows[WIZARD_ROWS] = {
     {169, NODE_TYPE_BUTTON, STR_CANCEL, WizardReturnToMainPage, 660, 480, 120, 36, LOOK_BUTTON},
 };
 
-static_assert(kWizardRows[WIZARD_ID_DAILY - WIZARD_ID_ROOT].StringId == STR_TUNING_DAILY, "row of the name id");
-static_assert(kWizardRows[WIZARD_ID_PAGE_4_NEXT - WIZARD_ID_ROOT].StringId == STR_WIZARD_NEXT, "row of the name id");
-static_assert(kWizardRows[WIZARD_ID_RAID_WELCOME - WIZARD_ID_ROOT].StringId == STR_RAID_WELCOME_TEXT, "row of the name id");
-static_assert(kWizardRows[WIZARD_ID_RAID_LEVEL_5 - WIZARD_ID_ROOT].StringId == STR_RAID_SUPER_SPEED_5, "row of the name id");
-static_assert(kWizardRows[WIZARD_ID_RAID_SPEED_CANCEL - WIZARD_ID_ROOT].StringId == STR_CANCEL, "row of the name id");
+// The rows of the name ids the code uses are the rows that show their texts.
+#define WIZARD_ROW_SHOWS(Id, String) static_assert(kWizardRows[(Id) - WIZARD_ID_ROOT].StringId == (String), #Id)
+WIZARD_ROW_SHOWS(WIZARD_ID_DAILY, STR_TUNING_DAILY);
+WIZARD_ROW_SHOWS(WIZARD_ID_PAGE_4_NEXT, STR_WIZARD_NEXT);
+WIZARD_ROW_SHOWS(WIZARD_ID_RAID_WELCOME, STR_RAID_WELCOME_TEXT);
+WIZARD_ROW_SHOWS(WIZARD_ID_RAID_LEVEL_5, STR_RAID_SUPER_SPEED_5);
+WIZARD_ROW_SHOWS(WIZARD_ID_RAID_SPEED_CANCEL, STR_CANCEL);
 
 // The layout table and property table made from the rows (once).
 static LAYOUT_TABLE_ROW mLayout[WIZARD_ROWS];
