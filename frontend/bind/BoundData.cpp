@@ -9,6 +9,7 @@
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/VariableCache.h"
+#include "frontend/advanced/ZiViruvaze.h"
 #include "frontend/bind/Binding.h"
 #include "gui/controls/ValueText.h"
 #include "frontend/events/WidgetEvents.h"
@@ -388,10 +389,18 @@ static VOID FetchLayoutData(GUI_NODE_ITEM *Item, VOID **Data, UINT32 *Size) {
       }
       break;
     case KIND_SELECTION:
-    case 0x41001:
-      // Minimal body until the selection dialogs and the favourites land:
-      // their records are theirs to read.
+      // Minimal body until the selection dialogs land: their records are
+      // theirs to read.
       break;
+    case KIND_TREE_ITEM: {
+      // A tree item or favourite: its text token in its control's package.
+      const TREE_ITEM_RECORD *Tree = (const TREE_ITEM_RECORD *)Record;
+      if (Tree != NULL && Tree->Control != NULL) {
+        EFI_HII_HANDLE Handle = Tree->Control->HiiHandle;
+        TakeText(GetHiiString(Handle, Tree->TextToken, NULL), Data, Size);
+      }
+      break;
+    }
     case 0x10039:
     case 0x1003A: {
       const CHAR16 *Text = Kind == 0x10039 ? gOnlineUpdate.Account : gOnlineUpdate.Password;

@@ -42,6 +42,8 @@ VOID FreeAdvancedModeScreen(VOID);
 
 // ---- Opened at entry ------------------------------------------------------------------------------------
 VOID EnterDashboard(VOID);
+// Back from the dashboard to Advanced Mode.
+VOID LeaveDashboard(VOID);
 VOID OpenWizardRaidTab(VOID);
 VOID SecureEraseShowPage(VOID);
 // VA Duder 3, the firmware update (update/flash/JxFlash.h); the status of

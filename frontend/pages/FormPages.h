@@ -10,6 +10,8 @@
 
 struct SETUP_DATA_LIST;
 struct PAGE_INFO;
+struct CONTROL_INFO;
+class CWidget;
 
 // Filled when a formset is retired while the front end shows one of its
 // pages, so that the front end returns to that form when it comes back.
@@ -47,11 +49,65 @@ VOID ExcludeFormPageNode(UINT16 PageId, UINT16 FormId, EFI_HII_HANDLE HiiHandle)
 // A page whose controls no longer match its rows (a driver updated the form
 // at run time): the rows are built anew and the page rebuilt when shown.
 VOID RebuildFormPageRows(GUI_NODE *PageNode);
-// The history of submenus: a step from PageId to Destination, and the page
-// to go back to from PageId (0 when the history has none).
+// The history of submenus (frontend/advanced/FormHistory.h): a step from
+// PageId to Destination, and the page to go back to from PageId (0 when the
+// history has none of its tab).
 VOID PushPageHistory(UINT16 PageId, UINT16 Destination);
 UINT16 PopPageHistory(UINT16 PageId);
-// The group-focus callback of a control row: the row's help text.
+// The group-focus callback of a control row: the row's help text, and the
+// row remembered for the page's next rebuild.
 VOID ShowRowHelp(GUI_NODE_ITEM *Item, VOID *Leaving);
 // The property table of the form pages and their rows.
 WIDGET_PROPERTY_ROW *AdvancedPageProperties(VOID);
+
+// The page id of form 10001 (the menu page that gives the tabs), the form
+// shown last, the item of the tab activated last, and the flag set while a
+// tab is selected by the program.
+extern UINT16 MenuPageId;
+extern UINT16 LastFormIdShown;
+extern GUI_NODE_ITEM *LastTabItem;
+extern UINT8 TabSelecting;
+
+// The record of a tab button: the page key the binding titles it by, the
+// tab's handler (activation), the page the tab opens (its own at first,
+// then the last one visited under it) and its own page's ids.
+struct TAB_RECORD {
+  UINT64 FormId;
+  EFI_GUID FormsetGuid;
+  GUI_ITEM_CALLBACK Handler;
+  UINT16 OpenPageId;
+  UINT16 PageId;
+  UINT16 OwnFormId;
+  UINT16 ParentPageId;
+};
+
+// Appends to List the row of Control as a form page shows it (row, label,
+// picture options, value), on the page of form FormId; NULL when memory
+// runs out or the control shows nothing.
+GUI_NODE *BuildFormRow(GUI_NODE *List, CONTROL_INFO *Control, UINT16 FormId);
+// The tab handler: opens the page the tab remembers.
+VOID OpenTabPage(GUI_NODE_ITEM *Item, VOID *Value);
+// The back-row button: leaves the page backwards.
+VOID GoBackFromPage(GUI_NODE_ITEM *Item, VOID *Value);
+// Back from PageId (the Back key's Parent rule when FromKey).
+VOID LeavePageBackwards(UINT16 PageId, BOOLEAN FromKey);
+VOID SelectTabByForm(UINT16 FormId);
+VOID RememberTabPage(UINT16 PageId);
+VOID HideAllFormPages(VOID);
+VOID FinishPageTransitions(VOID);
+VOID RunPageTransition(VOID);
+// The focusable widget of the row remembered in the page's item; NULL when
+// none.
+CWidget *FindRememberedRow(GUI_NODE *PageNode);
+// Shows the PCIe advice in the help field when the slot page is shown;
+// TRUE when it applied.
+BOOLEAN ShowPcieHelpText(VOID);
+// Formats by the engine's print rules into at most 1023 characters and sets
+// string StringId of the package in every language; the status of the
+// update.  Format is always a literal of ours: outside texts go in through
+// "%s".
+EFI_STATUS EFIAPI SetHiiStringFormatted(EFI_HII_HANDLE Handle, EFI_STRING_ID StringId, const CHAR16 *Format, ...);
+// The tab buttons' records in tab order (the Advanced Mode screen's).
+TAB_RECORD *FindTabRecordByForm(UINT16 FormId);
+// Forgets the excluded pages (the session's end).
+VOID FreeFormPagesState(VOID);

@@ -14,7 +14,10 @@
 #include "frontend/hosted/HostedWindow.h"
 #include "gui/controls/FrontEndHooks.h"
 #include "frontend/advanced/AdvancedForms.h"
+#include "frontend/advanced/AdvancedScreen.h"
 #include "frontend/advanced/Favorites.h"
+#include "frontend/advanced/SaveReview.h"
+#include "frontend/advanced/ZiViruvaze.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/ControlRows.h"
 #include "frontend/node/GuiNode.h"
@@ -457,6 +460,10 @@ static VOID FreeSessionTrees(VOID) {
   OnlineUpdateFreeDialog();
   JxFlashFreePage();
   KFanFreePage();
+  // The trees rebuilt at every opening take their widgets with them first.
+  FreeAdvancedPopups();
+  FreeSaveReviewDialogs();
+  FreeZiViruvazePage();
   CRootControl::Destroy();
   FreeAdvancedModeScreen();
   FreeAdvancedModeData();

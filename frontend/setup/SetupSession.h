@@ -22,6 +22,9 @@ extern VARIABLE_CACHE_ENTRY *EntryVariableCopy;
 extern UINTN EntryVariableCopyCount;
 // Frees the copy (the driver's unload and tests).
 VOID ReleaseEntryVariableCopy(VOID);
+// The layout variant of the screens (byte 672 of the "Setup" store, read at
+// front-end entry): it picks one of two property tables.
+extern UINT8 SetupLayoutVariant;
 // The black page shown before the first page and the boot menu.
 extern GUI_NODE BlankPage;
 // The top-level page dialogs return to and the item focused there.
