@@ -19,6 +19,7 @@
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/FormPages.h"
 #include "frontend/pages/SetupPages.h"
+#include "frontend/pages/StringFormat.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/anim/TimerService.h"
 #include "gui/app/Application.h"

@@ -14,6 +14,7 @@
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/FormPages.h"
 #include "frontend/pages/SetupPages.h"
+#include "frontend/pages/StringFormat.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/anim/UpdateList.h"
 #include "gui/app/Application.h"

@@ -16,6 +16,7 @@
 #include "frontend/node/ControlRows.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/SetupPages.h"
+#include "frontend/pages/StringFormat.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/anim/UpdateList.h"
 #include "gui/app/Application.h"
@@ -867,20 +868,4 @@ VOID FreeFormPagesState(VOID) {
   LastTabItem = NULL;
   TabSelecting = 0;
   FormHistoryClear();
-}
-
-// ---- Run-time texts ---------------------------------------------------------------------------------
-
-EFI_STATUS EFIAPI SetHiiStringFormatted(EFI_HII_HANDLE Handle, EFI_STRING_ID StringId, const CHAR16 *Format, ...) {
-  CHAR16 *Text = (CHAR16 *)DxeAllocateZeroPool(HII_FORMAT_CHARS * sizeof(CHAR16));
-  if (Text == NULL) {
-    return EFI_OUT_OF_RESOURCES;
-  }
-  VA_LIST Args;
-  VA_START(Args, Format);
-  DxeVSPrint(Text, HII_FORMAT_CHARS, Format, Args);
-  VA_END(Args);
-  EFI_STATUS Status = HiiSetStringAllLanguages(Handle, StringId, Text);
-  DxeFreePool(Text);
-  return Status;
 }

@@ -102,11 +102,6 @@ CWidget *FindRememberedRow(GUI_NODE *PageNode);
 // Shows the PCIe advice in the help field when the slot page is shown;
 // TRUE when it applied.
 BOOLEAN ShowPcieHelpText(VOID);
-// Formats by the engine's print rules into at most 1023 characters and sets
-// string StringId of the package in every language; the status of the
-// update.  Format is always a literal of ours: outside texts go in through
-// "%s".
-EFI_STATUS EFIAPI SetHiiStringFormatted(EFI_HII_HANDLE Handle, EFI_STRING_ID StringId, const CHAR16 *Format, ...);
 // The tab buttons' records in tab order (the Advanced Mode screen's).
 TAB_RECORD *FindTabRecordByForm(UINT16 FormId);
 // Forgets the excluded pages (the session's end).

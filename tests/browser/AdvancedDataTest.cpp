@@ -18,7 +18,9 @@
 #include "frontend/advanced/Favorites.h"
 #include "frontend/advanced/FormHistory.h"
 #include "frontend/advanced/TreeMap.h"
+#include "frontend/pages/FormPages.h"
 #include "frontend/pages/SetupPages.h"
+#include "frontend/pages/StringFormat.h"
 #include "engine/core/EngineState.h"
 #include "host/board/SampleBoard.h"
 #include "host/console/KeyInput.h"
@@ -399,6 +401,23 @@ TEST_F(AdvancedDataTest, LongLinesAreCutToTheLineBuffer) {
   CHAR16 Text[8] = u"  ab";
   EXPECT_EQ(TrimLeadingBlanks(Text, 4), 2u);
   EXPECT_EQ(std::u16string(Text), u"ab");
+}
+
+TEST_F(AdvancedDataTest, FormattedStringsAreCutAndStoredInEveryLanguage) {
+  EFI_HII_HANDLE Handle = Question(kMode)->HiiHandle;
+  std::u16string Long(1500, u'y');
+  ASSERT_EQ(SetHiiStringFormatted(Handle, tMode, u"%s", (const CHAR16 *)Long.c_str()), EFI_SUCCESS);
+  for (const char16_t *Language : {u"en-US", u"fr-FR"}) {
+    CHAR16 *Text = GetHiiString(Handle, tMode, (const CHAR16 *)Language);
+    ASSERT_NE(Text, nullptr);
+    EXPECT_EQ(std::u16string(Text), Long.substr(0, 1023)) << "1023 characters and the terminator";
+    DxeFreePool(Text);
+  }
+  // A board text goes in through "%s": its own conversions stay text.
+  ASSERT_EQ(SetHiiStringFormatted(Handle, tMode, u"%s", u"100%d MHz"), EFI_SUCCESS);
+  CHAR16 *Text = GetHiiString(Handle, tMode, (const CHAR16 *)u"fr-FR");
+  EXPECT_EQ(std::u16string(Text), u"100%d MHz");
+  DxeFreePool(Text);
 }
 
 TEST_F(AdvancedDataTest, FavouritesAddRemoveAndRefuseBeyondTheirRoom) {

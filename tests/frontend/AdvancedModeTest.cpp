@@ -144,13 +144,21 @@ TEST_F(AdvancedModeTest, TheHardwareMonitorFetchesOneValuePerTickAndRepaintsEach
   EXPECT_EQ(Indexes[12], 1u) << "the thirteenth tick starts a new cycle";
 }
 
-// The sample board's Setup store holds 64 bytes, short of the ReSize BAR
-// bytes: the choice finds no store and changes nothing.
-TEST_F(AdvancedModeTest, TheResizeBarChoiceNeedsTheWholeSetupStore) {
-  EFI_STATUS Found = EFI_SUCCESS;
-  ASSERT_EQ(RunSessionOnce([&] { Found = ApplyResizeBarChoice(1, nullptr); }),
+// ON sets bytes 587, 630 and 586 of the cached Setup store; OFF sets 587
+// and 630 and leaves 586.
+TEST_F(AdvancedModeTest, TheResizeBarChoiceSetsTheCachedSetupBytes) {
+  std::vector<std::vector<UINT8>> Seen;
+  ASSERT_EQ(RunSessionOnce([&] {
+              UINT8 *Setup = nullptr;
+              ASSERT_EQ(ApplyResizeBarChoice((UINTN)-1, &Setup), EFI_SUCCESS);
+              Setup[SETUP_ABOVE_4G] = 0;
+              for (UINTN Choice : {1, 0}) {
+                ASSERT_EQ(ApplyResizeBarChoice(Choice, nullptr), EFI_SUCCESS);
+                Seen.push_back({Setup[SETUP_RESIZE_BAR], Setup[SETUP_RESIZE_BAR_MODE], Setup[SETUP_ABOVE_4G]});
+              }
+            }),
             EFI_SUCCESS);
-  EXPECT_EQ(Found, EFI_NOT_FOUND);
+  EXPECT_EQ(Seen, (std::vector<std::vector<UINT8>>{{1, 2, 1}, {0, 1, 1}}));
 }
 
 TEST_F(AdvancedModeTest, TooltipsNearTheEdge) {
