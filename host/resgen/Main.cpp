@@ -157,6 +157,28 @@ void Knob(CGfxCanvas *C, float Angle) {
   C->Restore();
 }
 
+// A 28 x 28 check box, ticked or not, its frame yellow when focused.
+void CheckBox(CGfxCanvas *C, BOOLEAN Ticked, BOOLEAN Focused) {
+  GFX_RECT Box = {3, 3, 25, 25};
+  GFX_PAINT Face = Fill(Ticked ? kAccent : kDark);
+  C->DrawRect(&Box, &Face);
+  GFX_PAINT Edge = Stroke(Focused ? kFocus : kMid, 2);
+  C->DrawRect(&Box, &Edge);
+  if (Ticked) {
+    GFX_PAINT Tick = Stroke(kWhite, 3);
+    C->DrawLine(8, 14, 12, 19, &Tick);
+    C->DrawLine(12, 19, 20, 9, &Tick);
+  }
+}
+
+// A 21 x 21 point of the fan-curve chart.
+void ChartPoint(CGfxCanvas *C, UINT32 Ring) {
+  GFX_PAINT Face = Fill(kAlert);
+  C->DrawCircle(10.5f, 10.5f, 7, &Face);
+  GFX_PAINT Edge = Stroke(Ring, 2);
+  C->DrawCircle(10.5f, 10.5f, 8.5f, &Edge);
+}
+
 void Background(CGfxCanvas *C, INT32 Width, INT32 Height) {
   GFX_POINT Start = {0, 0};
   GFX_POINT End = {0, (float)Height};
@@ -301,6 +323,15 @@ int main(int argc, char **argv) {
   Images[2700] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, 0xFF3A4556, 0xFF2A3240, kMid); });
   Images[2701] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, 0xFF4A8FE0, kAccent, kFocus); });
   Images[2702] = Picture(160, 40, [](CGfxCanvas *C) { Button(C, kAccentDark, 0xFF164A8A, kFocus); });
+  // The K-Fan page: chart points (normal, hover, focused) and check boxes
+  // (unticked, unticked focused, ticked, ticked focused).
+  Images[0x403] = Picture(21, 21, [](CGfxCanvas *C) { ChartPoint(C, kWhite); });
+  Images[0x404] = Picture(21, 21, [](CGfxCanvas *C) { ChartPoint(C, kAccent); });
+  Images[0x405] = Picture(21, 21, [](CGfxCanvas *C) { ChartPoint(C, kFocus); });
+  Images[2720] = Picture(28, 28, [](CGfxCanvas *C) { CheckBox(C, FALSE, FALSE); });
+  Images[2721] = Picture(28, 28, [](CGfxCanvas *C) { CheckBox(C, FALSE, TRUE); });
+  Images[2722] = Picture(28, 28, [](CGfxCanvas *C) { CheckBox(C, TRUE, FALSE); });
+  Images[2723] = Picture(28, 28, [](CGfxCanvas *C) { CheckBox(C, TRUE, TRUE); });
   Images[2710] = Picture(48, 48, [](CGfxCanvas *C) { Knob(C, -120); });
   Images[2711] = Picture(48, 48, [](CGfxCanvas *C) { Knob(C, 120); });
   Images[2800] = Picture(1024, 768, [](CGfxCanvas *C) { Background(C, 1024, 768); });

@@ -43,7 +43,7 @@ class KFanPageTest : public FrontEndTest {
   static CWidget *Focused() { return CPointerDispatcher::GetInstance()->FocusManager->FocusedWidget(); }
   static GUI_NODE *FanButton(UINT16 Token) {
     for (GUI_NODE *Button = Node(KFAN_NODE_FAN_LIST)->FirstChild; Button != nullptr; Button = Button->NextSibling) {
-      if (((KFAN_ITEM_DATA *)Button->Item->Data)->NameToken == Token) {
+      if (((KFAN_ITEM_DATA *)Button->Item->Data)->Item.StringId == Token) {
         return Button;
       }
     }
@@ -304,6 +304,47 @@ TEST_F(KFanPageTest, ChassisGroupDialog) {
               return false;
             }),
             EFI_SUCCESS);
+}
+
+TEST_F(KFanPageTest, APointDraggedWithThePointer) {
+  INT32 StartY = 0;
+  UINT8 DutyBefore = 0;
+  int Dropped = 0;
+  ASSERT_EQ(RunSession([&](int Turn) -> bool {
+              if (Turn == 1) {
+                KFanOpen(nullptr, nullptr);
+                Activate(KFAN_NODE_MANUAL);
+                return false;
+              }
+              GUI_NODE *Point = GuiNodeFindById(KFanShownChart, KFAN_NODE_FIRST_POINT + 2);
+              CWidget *Widget = GuiNodeWidget(Point);
+              if (Turn == 2) {
+                StartY = Widget->GetY();
+                DutyBefore = CachedKFan()[KFAN_MANUAL_D2];
+                INT32 X = Widget->GetScreenX() + 10, Y = Widget->GetScreenY() + 10;
+                Pointer().MoveTo(X, Y);
+                Pointer().Down(host::PointerButton::Left);
+                for (INT32 Step = 1; Step <= 4; Step++) {
+                  Pointer().MoveTo(X, Y - 10 * Step);
+                }
+                Pointer().Up(host::PointerButton::Left);
+                return false;
+              }
+              if (State(Node(KFAN_NODE_APPLY)) != CONTROL_STATE_NORMAL && Turn < 60) {
+                return false;
+              }
+              if (Dropped == 0) {
+                Dropped = Turn;
+                EXPECT_LT(Widget->GetY(), StartY) << "the point went up with the pointer";
+                EXPECT_EQ(State(Node(KFAN_NODE_UNDO)), (UINT32)CONTROL_STATE_NORMAL);
+                Activate(KFAN_NODE_APPLY);
+                EXPECT_GT(CachedKFan()[KFAN_MANUAL_D2], DutyBefore);
+                EXPECT_EQ(State(Node(KFAN_NODE_APPLY)), (UINT32)CONTROL_STATE_GRAYED);
+              }
+              return true;
+            }),
+            EFI_SUCCESS);
+  EXPECT_LT(Dropped, 60) << "the drop reached the page";
 }
 
 }  // namespace

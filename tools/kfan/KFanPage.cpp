@@ -17,6 +17,7 @@
 #include "gui/widget/Control.h"
 #include "gui/widget/Widget.h"
 #include "protocol/FanCurveTable.h"
+#include "protocol/GuiPlatform.h"
 #include "resources/strings/SetupStrings.h"
 #include "tools/kfan/KFan.h"
 
@@ -140,7 +141,9 @@ const UINT32 kTitleColour = 0xFFF2B700;
 const UINT32 kButtonColour = 0xFF2A3545;
 const UINT32 kFrameColour = 0xFF2E3A4A;
 const UINT32 kFrameFocusedColour = 0xFF3D6FA8;
-const UINT32 kPointColour = 0xFFFF3B30;
+const UINT32 kGrayedTextColour = 0xFF6A7280;
+const UINT32 kFocusColour = 0xFF2E7DD7;
+const UINT32 kHoverColour = 0xFF33445A;
 const UINT32 kChartColour = 0xFF0E1319;
 
 // A node's place (within its parent), its colour (306 for a filled node,
@@ -199,26 +202,29 @@ struct KFAN_DIALOG_PLACE {
   UINT16 Width, Height;
   UINT32 Colour;
   BOOLEAN Filled;
+  BOOLEAN Check;
 };
 const KFAN_DIALOG_PLACE kDialogPlaces[] = {
-    {0, FALSE, 312, 214, 400, 340, kPanelColour, TRUE},  {1, FALSE, 0, 0, 400, 4, kTitleColour, TRUE},
-    {2, FALSE, 0, 336, 400, 4, kTitleColour, TRUE},      {3, FALSE, 0, 4, 400, 60, kPanelColour, TRUE},
-    {4, FALSE, 24, 12, 352, 36, kTitleColour, FALSE},    {5, FALSE, 24, 54, 352, 2, kTextColour, FALSE},
-    {6, FALSE, 24, 76, 352, 36, kPanelColour, TRUE},     {7, FALSE, 0, 4, 28, 28, kButtonColour, TRUE},
-    {8, FALSE, 40, 0, 300, 36, kTextColour, FALSE},      {9, FALSE, 24, 120, 352, 36, kPanelColour, TRUE},
-    {10, FALSE, 0, 4, 28, 28, kButtonColour, TRUE},      {11, FALSE, 40, 0, 300, 36, kTextColour, FALSE},
-    {12, FALSE, 24, 164, 352, 36, kPanelColour, TRUE},   {13, FALSE, 0, 4, 28, 28, kButtonColour, TRUE},
-    {14, FALSE, 40, 0, 300, 36, kTextColour, FALSE},     {0, TRUE, 24, 216, 352, 36, kPanelColour, TRUE},
-    {1, TRUE, 0, 4, 28, 28, kButtonColour, TRUE},        {2, TRUE, 40, 0, 300, 36, kTextColour, FALSE},
-    {3, TRUE, 24, 276, 352, 48, kPanelColour, TRUE},     {4, TRUE, 64, 4, 120, 40, kTextColour, FALSE},
-    {5, TRUE, 200, 4, 120, 40, kTextColour, FALSE},
+    {0, FALSE, 312, 214, 400, 340, kPanelColour, TRUE, FALSE},  {1, FALSE, 0, 0, 400, 4, kTitleColour, TRUE, FALSE},
+    {2, FALSE, 0, 336, 400, 4, kTitleColour, TRUE, FALSE},      {3, FALSE, 0, 4, 400, 60, kPanelColour, TRUE, FALSE},
+    {4, FALSE, 24, 12, 352, 36, kTitleColour, FALSE, FALSE},    {5, FALSE, 24, 54, 352, 2, kTextColour, FALSE, FALSE},
+    {6, FALSE, 24, 76, 352, 36, kPanelColour, TRUE, FALSE},     {7, FALSE, 0, 4, 28, 28, kButtonColour, TRUE, TRUE},
+    {8, FALSE, 40, 0, 300, 36, kTextColour, FALSE, FALSE},      {9, FALSE, 24, 120, 352, 36, kPanelColour, TRUE, FALSE},
+    {10, FALSE, 0, 4, 28, 28, kButtonColour, TRUE, TRUE},      {11, FALSE, 40, 0, 300, 36, kTextColour, FALSE, FALSE},
+    {12, FALSE, 24, 164, 352, 36, kPanelColour, TRUE, FALSE},   {13, FALSE, 0, 4, 28, 28, kButtonColour, TRUE, TRUE},
+    {14, FALSE, 40, 0, 300, 36, kTextColour, FALSE, FALSE},     {0, TRUE, 24, 216, 352, 36, kPanelColour, TRUE, FALSE},
+    {1, TRUE, 0, 4, 28, 28, kButtonColour, TRUE, TRUE},        {2, TRUE, 40, 0, 300, 36, kTextColour, FALSE, FALSE},
+    {3, TRUE, 24, 276, 352, 48, kPanelColour, TRUE, FALSE},     {4, TRUE, 64, 4, 120, 40, kTextColour, FALSE, FALSE},
+    {5, TRUE, 200, 4, 120, 40, kTextColour, FALSE, FALSE},
 };
 
-// Each run: at most seven values and its end row.
-WIDGET_PROPERTY_ROW mPageProperties[(sizeof kPagePlaces / sizeof kPagePlaces[0]) * 8 + 1];
-WIDGET_PROPERTY_ROW mDialogProperties[kDialogRowCount * 8 + 1];
+// Each run: at most ten values of its place, eight of its images and its
+// end row.
+#define RUN_ROWS 19
+WIDGET_PROPERTY_ROW mPageProperties[(sizeof kPagePlaces / sizeof kPagePlaces[0]) * RUN_ROWS + 1];
+WIDGET_PROPERTY_ROW mDialogProperties[kDialogRowCount * RUN_ROWS + 1];
 // The chart and its five points, rewritten for each chart.
-WIDGET_PROPERTY_ROW mChartProperties[12 + 7 * FAN_CURVE_POINTS + 1];
+WIDGET_PROPERTY_ROW mChartProperties[12 + 13 * FAN_CURVE_POINTS + 1];
 
 VOID PutProperty(WIDGET_PROPERTY_ROW *Table, UINTN *At, UINT32 Node, UINT32 Property, const VOID *Value, UINTN Size) {
   WIDGET_PROPERTY_ROW *Row = &Table[(*At)++];
@@ -238,6 +244,8 @@ VOID PutEnd(WIDGET_PROPERTY_ROW *Table, UINTN *At, UINT32 Node) {
   End->WidgetId = Node;
 }
 
+// The place of a node and its colours: the fill of a filled node, else
+// the text colours by state with the focus and hover fills of the buttons.
 VOID PutPlace(WIDGET_PROPERTY_ROW *Table, UINTN *At, UINT32 Node, INT32 X, INT32 Y, UINT32 Width, UINT32 Height,
               UINT32 Colour, BOOLEAN Filled, UINT32 FontSize) {
   PutValue(Table, At, Node, 301, (UINT32)X);
@@ -246,19 +254,39 @@ VOID PutPlace(WIDGET_PROPERTY_ROW *Table, UINTN *At, UINT32 Node, INT32 X, INT32
   PutValue(Table, At, Node, 304, Height);
   PutValue(Table, At, Node, Filled ? 306 : 305, Colour);
   if (!Filled) {
-    PutValue(Table, At, Node, 306, kButtonColour & 0x00FFFFFF);
+    PutValue(Table, At, Node, 315, kGrayedTextColour);
+    PutValue(Table, At, Node, 336, kFocusColour);
+    PutValue(Table, At, Node, 337, kHoverColour);
+    PutValue(Table, At, Node, 338, kFocusColour);
   }
   if (FontSize != 0) {
     PutValue(Table, At, Node, 310, FontSize);
   }
-  PutEnd(Table, At, Node);
 }
+
+// The images of the UI image file by state: normal, focused, hover and
+// hover with focus (a check's layered look takes the last two).
+VOID PutImages(WIDGET_PROPERTY_ROW *Table, UINTN *At, UINT32 Node, const UINT16 *Ids) {
+  const UINT32 Files[4] = {367, 368, 370, 371};
+  const UINT32 Numbers[4] = {372, 373, 375, 376};
+  for (UINTN Index = 0; Index < 4; Index++) {
+    PutProperty(Table, At, Node, Files[Index], &gGuiImageFileGuid, sizeof gGuiImageFileGuid);
+    PutProperty(Table, At, Node, Numbers[Index], &Ids[Index], sizeof Ids[Index]);
+  }
+}
+
+const UINT16 kCheckImages[4] = {2720, 2721, 2722, 2723};
+const UINT16 kPointImages[4] = {0x403, 0x405, 0x404, 0x405};
 
 const WIDGET_PROPERTY_ROW *PageProperties() {
   UINTN At = 0;
   for (const KFAN_PLACE &Place : kPagePlaces) {
     PutPlace(mPageProperties, &At, Place.Node, Place.X, Place.Y, Place.Width, Place.Height, Place.Colour,
              Place.Filled, Place.FontSize);
+    if (Place.Node == KFAN_NODE_FAN_OFF) {
+      PutImages(mPageProperties, &At, Place.Node, kCheckImages);
+    }
+    PutEnd(mPageProperties, &At, Place.Node);
   }
   ZeroMem(&mPageProperties[At], sizeof mPageProperties[At]);
   return mPageProperties;
@@ -270,6 +298,10 @@ const WIDGET_PROPERTY_ROW *DialogProperties(UINT32 Root, UINT32 Tail) {
     UINT32 Node = (Place.FromTail ? Tail : Root) + Place.Offset;
     PutPlace(mDialogProperties, &At, Node, Place.X, Place.Y, Place.Width, Place.Height, Place.Colour, Place.Filled,
              Place.Filled ? 0 : 18);
+    if (Place.Check) {
+      PutImages(mDialogProperties, &At, Node, kCheckImages);
+    }
+    PutEnd(mDialogProperties, &At, Node);
   }
   ZeroMem(&mDialogProperties[At], sizeof mDialogProperties[At]);
   return mDialogProperties;
@@ -294,7 +326,7 @@ const WIDGET_PROPERTY_ROW *ChartProperties(const FAN_CURVE_RECORD *Scaled, const
     PutValue(mChartProperties, &At, Node, 302, (UINT32)Y[Index]);
     PutValue(mChartProperties, &At, Node, 303, POINT_SIZE);
     PutValue(mChartProperties, &At, Node, 304, POINT_SIZE);
-    PutValue(mChartProperties, &At, Node, 306, kPointColour);
+    PutImages(mChartProperties, &At, Node, kPointImages);
     PutEnd(mChartProperties, &At, Node);
   }
   ZeroMem(&mChartProperties[At], sizeof mChartProperties[At]);
@@ -388,8 +420,8 @@ GUI_NODE *AddNode(GUI_NODE *Parent, UINT32 Type, UINT32 Id, UINT32 Style, UINT32
 KFAN_ITEM_DATA *NewItemData(const KFAN_CHANNEL *Channel, GUI_ITEM_CALLBACK Handler, UINTN Size) {
   KFAN_ITEM_DATA *Data = (KFAN_ITEM_DATA *)DxeAllocateZeroPool(Size);
   if (Data != NULL) {
-    Data->NameToken = (UINT16)Channel->NameToken;
-    Data->Handler = Handler;
+    Data->Item.StringId = (UINT16)Channel->NameToken;
+    Data->Item.CallbackC = Handler;
     Data->FanId = Channel->FanId;
     Data->Group = Channel->Group;
   }
@@ -674,7 +706,7 @@ VOID ShowChart(GUI_NODE *Chart) {
 GUI_NODE *ChartByToken(UINT16 Token) {
   GUI_NODE *Host = KFanPageNode(KFAN_NODE_CHARTS);
   for (GUI_NODE *Chart = Host != NULL ? Host->FirstChild : NULL; Chart != NULL; Chart = Chart->NextSibling) {
-    if (GuiNodeHasItem(Chart) && ((KFAN_ITEM_DATA *)Chart->Item->Data)->NameToken == Token) {
+    if (GuiNodeHasItem(Chart) && ((KFAN_ITEM_DATA *)Chart->Item->Data)->Item.StringId == Token) {
       return Chart;
     }
   }
@@ -767,7 +799,6 @@ VOID BuildAndShowPage() {
     return;
   }
   ShowChart(First);
-  HideApplyAllWhereNone();
   for (GUI_NODE *Chart = First; Chart != NULL; Chart = Chart->NextSibling) {
     const FAN_CURVE_RECORD *Live = KFanLiveRecord(ChartFanId(Chart));
     CFanCurveChart *Control = ChartControl(Chart);
@@ -830,8 +861,6 @@ VOID SetChecked(GUI_NODE *Dialog, UINT32 Id, BOOLEAN Value) {
   CImageButton *Check = CheckOf(Dialog, Id);
   if (Check != NULL) {
     Check->Layered = Value ? 1 : 0;
-    // The checked look: the fill of a checked box.
-    Check->GetWidget()->SetBackgroundColor(Value ? kTitleColour : kButtonColour);
     Check->UpdateVisualState();
     Check->GetWidget()->Repaint();
   }
@@ -1088,7 +1117,7 @@ VOID KFanFanButton(GUI_NODE_ITEM *Item, VOID *Value) {
     DimRightSide(Gained != 0);
     return;
   }
-  UINT16 Token = ((KFAN_ITEM_DATA *)Item->Data)->NameToken;
+  UINT16 Token = ((KFAN_ITEM_DATA *)Item->Data)->Item.StringId;
   GUI_NODE *Chart = ChartByToken(Token);
   if (Chart == NULL) {
     return;

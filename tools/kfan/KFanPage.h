@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Uefi.h"
+#include "frontend/node/GuiNode.h"
 #include "gui/props/PropertyTable.h"
 
 // Node ids the page and its dialogs are found by.
@@ -47,20 +48,16 @@
 #define KFAN_NODE_EXTENSION_CANCEL 43103
 
 // The item record of a fan button and of a chart: the layout item record
-// (its name token first, the handler as third callback), then the fan id
-// and the channel's group.
+// (the channel's name token as its string, the handler as its third
+// callback), then the fan id and the channel's group.
 struct KFAN_ITEM_DATA {
-  UINT16 NameToken;
-  UINT32 ActionId;
-  GUI_ITEM_CALLBACK Callback;
-  GUI_ITEM_CALLBACK CallbackB;
-  GUI_ITEM_CALLBACK Handler;
+  LAYOUT_ITEM_DATA Item;
   UINT32 Reserved;
   UINT32 FanId;
   UINT64 Reserved2;
   UINT64 Group;
 };
-static_assert(offsetof(KFAN_ITEM_DATA, Handler) == 24, "K-Fan item record");
+static_assert(offsetof(KFAN_ITEM_DATA, Item.CallbackC) == 24, "K-Fan item record");
 static_assert(offsetof(KFAN_ITEM_DATA, FanId) == 36, "K-Fan item record");
 static_assert(offsetof(KFAN_ITEM_DATA, Group) == 48, "K-Fan item record");
 
