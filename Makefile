@@ -66,10 +66,10 @@ fuzz-build: bootstrap
 fuzz: fuzz-build
 	@scripts/fuzz.sh -t $(FUZZ_TIME) $(FUZZ_TARGETS)
 
-# About 10 s or 50,000 inputs per target, two at a time, from the seeds alone.
+# About 10 s or 50,000 inputs per target, four at a time, from the seeds alone.
 fuzz-smoke: fuzz-build
 	@rm -rf build/fuzz/smoke
-	@scripts/fuzz.sh -t 10 -r 50000 -j 2 -d build/fuzz/smoke
+	@scripts/fuzz.sh -t 10 -r 50000 -j 4 -d build/fuzz/smoke
 
 clean:
 	rm -rf build out
