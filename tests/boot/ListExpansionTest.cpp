@@ -187,5 +187,54 @@ TEST_F(ListExpansionTest, APromptWithForeignConversionsIsNumberedAsText) {
   EXPECT_EQ(Again[1].Token, First[1].Token);
 }
 
+// A page's list is rebuilt around its other rows: the copies follow the
+// option count between two entries, the count's own row stays first, and
+// the page is rebuilt only because copies were replaced.
+TEST_F(ListExpansionTest, RefreshedListsFollowTheCountAndKeepTheOtherRows) {
+  PutOption("Boot", 1, A, u"Windows");
+  PutOption("Boot", 2, A, u"Linux");
+  PutOption("Boot", 3, A, u"Shell");
+  ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
+  CONTROL_INFO *Template = ParseTemplatePage(u"Boot Option #%d");
+  ASSERT_NE(Template, nullptr);
+  PAGE_INFO *Page = TablePage(Template->PageId);
+  ASSERT_NE(Page, nullptr);
+  CONTROL_INFO *Count = TablePageControl(Page, 0);
+  ASSERT_NE(Count, Template);
+  GUI_NODE *PageNode = (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE));
+  GUI_NODE *List = (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE));
+  ASSERT_TRUE(PageNode != nullptr && List != nullptr);
+  PageNode->Item = GuiNodeNewItem(ITEM_SOURCE_ENGINE, ITEM_KIND_PAGE, Page);
+  List->Item = GuiNodeNewItem(ITEM_SOURCE_ENGINE, ITEM_KIND_ROW_LIST, Page);
+  GuiNodeAppendChild(PageNode, List);
+  GUI_NODE *CountRow = BuildControlRow(List, Count);
+  ASSERT_NE(CountRow, nullptr);
+  auto Rows = [&] {
+    std::vector<GUI_NODE *> Out;
+    for (GUI_NODE *Row = List->FirstChild; Row != nullptr; Row = Row->NextSibling) Out.push_back(Row);
+    return Out;
+  };
+
+  PageNode->DirtyLevel = 0;
+  RefreshListControls(PageNode, Page);
+  std::vector<GUI_NODE *> First = Rows();
+  ASSERT_EQ(First.size(), 4u);
+  EXPECT_EQ(First[0], CountRow);
+  EXPECT_EQ(PageNode->DirtyLevel, GUI_DIRTY_REBUILD);
+  EXPECT_EQ(ListsChangedFlag, 1);
+
+  // One option goes: the next entry of the page shows one copy less.
+  UINT16 Fewer = 2;
+  ASSERT_EQ(SetVariableValue(11, 0, sizeof(Fewer), &Fewer), EFI_SUCCESS);
+  RefreshListControls(PageNode, Page);
+  std::vector<GUI_NODE *> Second = Rows();
+  ASSERT_EQ(Second.size(), 3u);
+  EXPECT_EQ(Second[0], CountRow) << "the other rows keep their place";
+  for (size_t Index = 1; Index < Second.size(); Index++) {
+    EXPECT_TRUE(IsListCopyRow(Second[Index]));
+  }
+  FreePageNodeTree(PageNode);
+}
+
 }  // namespace
 }  // namespace boot_tests
