@@ -19,6 +19,7 @@
 #include "frontend/events/WidgetEvents.h"
 #include "frontend/node/GuiNode.h"
 #include "gui/controls/InteractiveControl.h"
+#include "guid/BoardVariables.h"
 #include "gui/controls/ListBox.h"
 #include "gui/input/FocusManager.h"
 #include "gui/input/PointerDispatcher.h"
@@ -128,6 +129,11 @@ class JxFlashPageTest : public FrontEndTest {
   static bool Visible(UINT32 Id) {
     CWidget *Widget = GuiNodeWidget(Node(Id));
     return Widget != nullptr && Widget->IsVisible();
+  }
+  // The page's background beside the lists, repainted.
+  UINT32 Background() {
+    JxFlashRepaint();
+    return Display().Pixel(20, 700) & 0xFFFFFF;
   }
   static CWidget *Focused() { return CPointerDispatcher::GetInstance()->FocusManager->FocusedWidget(); }
   void Screenshot(const std::string &Name) {
@@ -244,6 +250,7 @@ TEST_F(JxFlashPageTest, LeavingAsksAndShowsThePageTheToolWasEnteredFrom) {
     Activate(702512);  // Next carries the storage choice out
     EXPECT_EQ(ShownPage, JxFlashPage);
     EXPECT_EQ(JxFlashMethodChoice, 0u);
+    EXPECT_EQ(Background(), 0x101820u) << "the first property table";
     Answers = {1};
     Activate(kExitButton);
     EXPECT_EQ(ShownPage, JxFlashPage) << "No stays in the tool";
@@ -252,9 +259,15 @@ TEST_F(JxFlashPageTest, LeavingAsksAndShowsThePageTheToolWasEnteredFrom) {
     EXPECT_EQ(ShownPage, Before);
     EXPECT_EQ(ShownPageItem, BeforeFocus);
     EXPECT_FALSE(Visible(702464));
-    // The next entry builds the page afresh, with the dialog again.
+
+    // The next entry builds the page afresh, with the dialog again, and
+    // the Setup store's byte 672 picks the page's second property table.
+    std::vector<uint8_t> Setup(1024);  // a store longer than the 674 bytes the tool reads
+    Setup[672] = 1;
+    ASSERT_EQ(gRT->SetVariable(u"Setup", &gSetupVariableGuid, 7, Setup.size(), Setup.data()), EFI_SUCCESS);
     JxFlash_Enter();
     EXPECT_EQ(ShownPage, JxFlashMethodDialog);
+    EXPECT_EQ(Background(), 0x1B1B1Bu) << "the second property table";
   });
 }
 

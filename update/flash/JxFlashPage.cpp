@@ -51,7 +51,6 @@ namespace {
 #define STYLE_LIST 106
 #define STYLE_PROGRESS 113
 #define SCAN_ESC_CODE 0x17
-#define SETUP_STORE_SIZE 674
 #define SETUP_PROPERTY_VARIANT 672
 #define METHOD_NONE 0
 #define METHOD_STORAGE 1
@@ -373,7 +372,7 @@ EFI_STATUS JxFlash_Enter(VOID) {
   JxFlashPropertyVariant = 0;
   UINTN SetupSize = 0;
   UINT8 *Setup = (UINT8 *)GetVariableAlloc(u"Setup", &gSetupVariableGuid, NULL, &SetupSize);
-  if (Setup != NULL && SetupSize > SETUP_PROPERTY_VARIANT && SetupSize <= SETUP_STORE_SIZE) {
+  if (Setup != NULL && SetupSize > SETUP_PROPERTY_VARIANT) {
     JxFlashPropertyVariant = Setup[SETUP_PROPERTY_VARIANT];
   }
   DxeFreePool(Setup);
