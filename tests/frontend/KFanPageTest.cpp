@@ -283,6 +283,7 @@ TEST_F(KFanPageTest, ChassisGroupDialog) {
                 EXPECT_EQ(CachedKFan()[2 * 24 + KFAN_PROFILE_BYTE], KFAN_PROFILE_STANDARD);
                 EXPECT_EQ(ShownPage, KFanPageRoot);
                 EXPECT_EQ(ShownFan(), (UINT32)KFAN_FAN_CPU);
+                EXPECT_FALSE(GuiNodeWidget(KFanChassisDialog)->IsVisible());
 
                 // Cancel applies nothing.
                 Event(FanButton(STR_KFAN_CHA1_FAN), CONTROL_EVENT_ACTIVATED);

@@ -898,6 +898,12 @@ VOID LeaveDialog(BOOLEAN Apply) {
       }
     }
   }
+  // The dialogs stay built until the next Apply All (this runs inside one
+  // of their controls), out of sight.
+  GUI_NODE *Dialogs[] = {KFanChassisDialog, KFanExtensionDialog};
+  for (GUI_NODE *Dialog : Dialogs) {
+    Show(GuiNodeWidget(Dialog), FALSE);
+  }
   if (CurrentMainPage != NULL) {
     GuiNodeMarkDirty(CurrentMainPage);
     ShowGuiPage(CurrentMainPage, MainPageFocusItem);
