@@ -13,6 +13,7 @@
 #include "frontend/advanced/AdvancedForms.h"
 #include "frontend/advanced/ChangeLog.h"
 #include "frontend/advanced/SaveReview.h"
+#include "frontend/advanced/ScreenRows.h"
 #include "frontend/bind/Binding.h"
 #include "frontend/board/BoardInfo.h"
 #include "frontend/main/MainPages.h"
@@ -50,7 +51,6 @@
 #define NODE_ID_HW_NAME_LAST 30764
 #define NODE_ID_HW_VALUE_LAST 30766
 #define NODE_ID_HW_SEPARATOR 30767
-#define KIND_TAB 0x10004
 #define KIND_OPEN 0x10015
 #define KIND_OWN_TEXT 0x10013
 #define KIND_TAB_BAR 0x1000F
@@ -71,16 +71,6 @@ static VOID ShowHotKeysButton(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID ShowFaqWindow(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID OpenDateTimeButton(GUI_NODE_ITEM *Item, VOID *Value);
 
-// A row of the screen's table with the item kind and handler of its node.
-struct SCREEN_ROW {
-  UINT32 OwnId;
-  UINT32 ParentId;
-  UINT32 NodeType;
-  UINT32 NodeId;
-  UINT16 StringId;
-  UINT32 Kind;
-  GUI_ITEM_CALLBACK Handler;
-};
 
 static const SCREEN_ROW kScreenRows[] = {
     {28672, 0, NODE_TYPE_PAGE, NODE_ID_ROOT, 0, ITEM_KIND_FORM_BODY, NULL},
@@ -214,10 +204,30 @@ static const WIDGET_PROPERTY_ROW *ScreenProperties(VOID) {
 }
 static_assert(sizeof(mScreenProperties1) >= sizeof(mScreenProperties0), "variant 1 holds variant 0's rows");
 
+// The FAQ window: a sliding window with an image and a page holding an
+// image and the advice text, at (700, 609), 300 x 100.
+#define NODE_ID_FAQ 30775
+static const SCREEN_ROW kFaqRows[] = {
+    {28720, 0, NODE_TYPE_SLIDING_WINDOW, NODE_ID_FAQ, 0, ITEM_KIND_FRAME, NULL},
+    {28721, 28720, NODE_TYPE_IMAGE, 30776, 0, 0, NULL},
+    {28722, 28720, NODE_TYPE_PAGE, 30777, 0, 0, NULL},
+    {28723, 28722, NODE_TYPE_IMAGE, 30778, 0, KIND_OPEN, NULL},
+    {28724, 28722, NODE_TYPE_TEXT, 30779, STR_FAQ_TEXT, KIND_OWN_TEXT, NULL},
+};
+#define FAQ_ROW_COUNT (sizeof(kFaqRows) / sizeof(kFaqRows[0]))
+static WIDGET_PROPERTY_ROW mFaqProperties[] = {
+    RECT(NODE_ID_FAQ, 700, 609, 300, 100), P(NODE_ID_FAQ, 306, BAND_BG), END(NODE_ID_FAQ),
+    RECT(30776, 0, 0, 4, 100), P(30776, 306, ACCENT), END(30776),
+    RECT(30777, 12, 10, 276, 80), P(30777, 306, BAND_BG), END(30777),
+    RECT(30778, 0, 4, 24, 24), P(30778, 306, ACCENT), END(30778),
+    RECT(30779, 32, 0, 244, 80), P(30779, 305, TEXT_WHITE), P(30779, 306, BAND_BG), P(30779, 310, 14), END(30779),
+    {0, 0, {0}},
+};
+
 // ---- Building ------------------------------------------------------------------------------------
 
 static GUI_NODE *mScreenBlock;
-static GUI_NODE *mScreenNodes[SCREEN_ROW_COUNT];
+static GUI_NODE *mFaqBlock;
 static UINT16 mFirstTabPageId;
 static UINTN mRefreshIndex;
 static CWidget *mMonitorTimerWidget;
@@ -243,44 +253,6 @@ static GUI_NODE *NewLayoutNode(UINT32 Type, UINT32 Id, UINT32 Kind, UINT16 Strin
   return Node;
 }
 
-// The screen's nodes from its table, each under the first earlier row of
-// its parent id.
-static GUI_NODE *BuildAdvancedRoot(VOID) {
-  GUI_NODE *Block = (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE) * SCREEN_ROW_COUNT);
-  if (Block == NULL) {
-    return NULL;
-  }
-  for (UINTN Index = 0; Index < SCREEN_ROW_COUNT; Index++) {
-    const SCREEN_ROW *Row = &kScreenRows[Index];
-    LAYOUT_ITEM_DATA *Data = (LAYOUT_ITEM_DATA *)DxeAllocateZeroPool(sizeof(LAYOUT_ITEM_DATA));
-    GUI_NODE_ITEM *Item = Data != NULL ? GuiNodeNewItem(ITEM_SOURCE_LAYOUT, Row->Kind, Data) : NULL;
-    if (Item == NULL) {
-      DxeFreePool(Data);
-      GuiNodeFreeBlock(Block, Index);
-      return NULL;
-    }
-    Data->StringId = Row->StringId;
-    Data->CallbackC = Row->Handler;
-    GUI_NODE *Node = &Block[Index];
-    Node->Item = Item;
-    Node->NodeType = Row->NodeType;
-    Node->Id = Row->NodeId;
-    Node->OwnId = Row->OwnId;
-    Node->Style = DISPLAY_FORMAT_STRING;
-    Node->ValueKind = Row->StringId != 0 ? VALUE_KIND_STRING : 0;
-    Node->Active = Row->Handler != NULL || Index == 0 || Row->NodeType == NODE_TYPE_SETUP_PAGE ? 1 : 0;
-    Node->DirtyLevel = GUI_DIRTY_ALL;
-    for (UINTN Parent = 0; Parent < Index && Row->ParentId != 0; Parent++) {
-      if (kScreenRows[Parent].OwnId == Row->ParentId) {
-        GuiNodeAppendChild(&Block[Parent], Node);
-        break;
-      }
-    }
-  }
-  mScreenBlock = Block;
-  return Block;
-}
-
 static VOID BuildTabBar(GUI_NODE *Bar) {
   UINT16 Menu = 0;
   for (UINTN PageId = 0; PageId < TablePageCount(); PageId++) {
@@ -297,30 +269,10 @@ static VOID BuildTabBar(GUI_NODE *Bar) {
         Page->FormId == FORM_NEVER_SHOWN || IsHiddenBootFlowPage(Page)) {
       continue;
     }
-    TAB_RECORD *Record = (TAB_RECORD *)DxeAllocateZeroPool(sizeof(TAB_RECORD));
-    GUI_NODE *Tab = Record != NULL ? (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE)) : NULL;
-    GUI_NODE_ITEM *Item = Tab != NULL ? GuiNodeNewItem(ITEM_SOURCE_LAYOUT, KIND_TAB, Record) : NULL;
-    if (Item == NULL) {
-      DxeFreePool(Tab);
-      DxeFreePool(Record);
+    if (AppendTabButton(Bar, Page, NODE_ID_TAB, OWN_ID_TAB,
+                        Page->FormId == FORM_FAVORITES ? FavoritesTabHandler : OpenTabPage) == NULL) {
       return;
     }
-    const EFI_GUID *Formset = PageFormsetGuid(Page);
-    Record->FormId = Page->FormId;
-    Record->FormsetGuid = Formset != NULL ? *Formset : gMainSetupFormsetGuid;
-    Record->Handler = Page->FormId == FORM_FAVORITES ? FavoritesTabHandler : OpenTabPage;
-    Record->OpenPageId = Record->PageId = (UINT16)PageId;
-    Record->OwnFormId = Page->FormId;
-    Record->ParentPageId = Page->ParentPageId;
-    Tab->Item = Item;
-    Tab->NodeType = NODE_TYPE_BUTTON;
-    Tab->Id = NODE_ID_TAB;
-    Tab->OwnId = OWN_ID_TAB;
-    Tab->Style = DISPLAY_FORMAT_STRING;
-    Tab->ValueKind = VALUE_KIND_STRING;
-    Tab->Active = 1;
-    Tab->DirtyLevel = GUI_DIRTY_ALL;
-    GuiNodeAppendChild(Bar, Tab);
     if (mFirstTabPageId == 0) {
       mFirstTabPageId = (UINT16)PageId;
     }
@@ -410,15 +362,20 @@ VOID BuildAdvancedModeScreen(VOID) {
   mFirstTabPageId = 0;
   mRefreshIndex = 0;
   mMonitorTimerWidget = NULL;
-  GUI_NODE *Root = BuildAdvancedRoot();
+  GUI_NODE *Root = BuildScreenRows(kScreenRows, SCREEN_ROW_COUNT);
   if (Root == NULL) {
     return;
   }
+  mScreenBlock = Root;
   ApplyWidgetProperties(Root, ScreenProperties());
   AdvancedModeRoot = Root;
   GUI_NODE *Bar = GuiNodeFindById(Root, NODE_ID_TAB_BAR);
   BuildTabBar(Bar);
   ApplyWidgetProperties(Bar, ScreenProperties());
+  mFaqBlock = BuildScreenRows(kFaqRows, FAQ_ROW_COUNT);
+  if (mFaqBlock != NULL) {
+    ApplyWidgetProperties(mFaqBlock, mFaqProperties);
+  }
   BuildHardwareMonitorPanel(GuiNodeFindById(Root, NODE_ID_HW_PANEL));
   static const UINT16 kPrebuilt[] = {FORM_MENU, FORM_ADVANCED_START, 10008, 10009, FORM_FAVORITES,
                                      10012,     10014,               10016, 10017};
@@ -449,23 +406,12 @@ GUI_NODE *FirstTabFormPage(VOID) {
 }
 
 VOID FreeAdvancedModeScreen(VOID) {
+  FreeScreenRows(mFaqBlock, FAQ_ROW_COUNT);
+  mFaqBlock = NULL;
   if (mScreenBlock == NULL) {
     return;
   }
-  // The nodes added to the table's own: pages, tabs and the monitor's
-  // sections, freed with their subtrees; then the table's block.
-  for (UINTN Index = 0; Index < SCREEN_ROW_COUNT; Index++) {
-    GUI_NODE *Node = &mScreenBlock[Index];
-    for (GUI_NODE *Child = Node->FirstChild; Child != NULL;) {
-      GUI_NODE *Next = Child->NextSibling;
-      if (Child < mScreenBlock || Child >= mScreenBlock + SCREEN_ROW_COUNT) {
-        GuiNodeRemoveChild(Node, Child);
-        FreePageNodeTree(Child);
-      }
-      Child = Next;
-    }
-  }
-  GuiNodeFreeBlock(mScreenBlock, SCREEN_ROW_COUNT);
+  FreeScreenRows(mScreenBlock, SCREEN_ROW_COUNT);
   mScreenBlock = NULL;
   AdvancedModeRoot = NULL;
   mFirstTabPageId = 0;
@@ -609,8 +555,38 @@ static VOID TuningWizardButton(GUI_NODE_ITEM *Item, VOID *Value) {
   }
 }
 
-// Minimal body until the FAQ window lands: the button only has its place.
-static VOID ShowFaqWindow(GUI_NODE_ITEM *Item, VOID *Value) {}
+// The FAQ window over the screen: shown on activation (the screen stays the
+// page, focused on the button), in front while the pointer is on the
+// button, behind when it leaves.
+static VOID ShowFaqWindow(GUI_NODE_ITEM *Item, VOID *Value) {
+  if (mFaqBlock == NULL) {
+    return;
+  }
+  if (GuiNodeWidget(mFaqBlock) == NULL) {
+    GuiNodeCreateWidgets(mFaqBlock);
+    GuiNodeRefreshTree(mFaqBlock, GUI_REFRESH_BIND);
+    GuiNodeMarkDirty(mFaqBlock);
+    GuiNodeApplyDirty(mFaqBlock);
+  }
+  CWidget *Window = GuiNodeWidget(mFaqBlock);
+  if (Window == NULL) {
+    return;
+  }
+  UINT16 Event = 0;
+  if (Value != NULL) {
+    CopyMem(&Event, Value, sizeof(Event));
+  }
+  if (Value == NULL) {
+    ShowGuiPage(mFaqBlock, NULL);
+    ShowGuiPage(AdvancedModeRoot, Item);
+    Window->SetVisible(TRUE);
+    Window->BringToFront();
+  } else if (Event == 0) {
+    Window->BringToFront();
+  } else {
+    Window->SendToBack();
+  }
+}
 
 static VOID OpenLastModifiedButton(GUI_NODE_ITEM *Item, VOID *Value) { OpenLastModified(); }
 

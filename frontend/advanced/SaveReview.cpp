@@ -4,6 +4,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/rtl/Rtl.h"
 #include "frontend/advanced/ChangeLog.h"
+#include "frontend/advanced/ScreenRows.h"
 #include "frontend/bind/Binding.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
@@ -23,19 +24,8 @@ GUI_NODE *LastModifiedDialog;
 
 static VOID ReturnToMainPage(GUI_NODE_ITEM *Item, VOID *Value) { ShowGuiPage(CurrentMainPage, MainPageFocusItem); }
 
-// The rows of both dialogs: {own, parent, type, id, string, kind, handler}.
-struct DIALOG_ROW {
-  UINT32 OwnId;
-  UINT32 ParentId;
-  UINT32 NodeType;
-  UINT32 NodeId;
-  UINT16 StringId;
-  UINT32 Kind;
-  GUI_ITEM_CALLBACK Handler;
-  UINT32 Style;
-};
 
-static const DIALOG_ROW kReviewRows[] = {
+static const SCREEN_ROW kReviewRows[] = {
     {OWN_REVIEW, 0, NODE_TYPE_SLIDING_WINDOW, 40970, 0, ITEM_KIND_FRAME, NULL, 0},
     {40961, OWN_REVIEW, NODE_TYPE_IMAGE, 40971, 0, 0, NULL, 0},
     {40962, OWN_REVIEW, NODE_TYPE_IMAGE, 40972, 0, 0, NULL, 0},
@@ -48,7 +38,7 @@ static const DIALOG_ROW kReviewRows[] = {
     {40969, OWN_REVIEW, NODE_TYPE_BUTTON, 40979, STR_CANCEL, KIND_DIALOG_BUTTON, ReturnToMainPage, DISPLAY_FORMAT_STRING},
 };
 
-static const DIALOG_ROW kLastModifiedRows[] = {
+static const SCREEN_ROW kLastModifiedRows[] = {
     {OWN_REVIEW, 0, NODE_TYPE_SLIDING_WINDOW, 40969, 0, ITEM_KIND_FRAME, NULL, 0},
     {40961, OWN_REVIEW, NODE_TYPE_IMAGE, 40970, 0, 0, NULL, 0},
     {40962, OWN_REVIEW, NODE_TYPE_IMAGE, 40971, 0, 0, NULL, 0},
@@ -101,48 +91,11 @@ static WIDGET_PROPERTY_ROW mLastModifiedProperties[] = {
 static GUI_NODE *mReviewBlock;
 static GUI_NODE *mLastModifiedBlock;
 
-// One block of nodes, each row under the first earlier row of its parent
-// id; list rows get a list record, the others a layout record.  NULL when
-// memory runs out (nothing is left then).
-static GUI_NODE *BuildDialog(const DIALOG_ROW *Rows, UINTN Count, const WIDGET_PROPERTY_ROW *Properties) {
-  GUI_NODE *Block = (GUI_NODE *)DxeAllocateZeroPool(Count * sizeof(GUI_NODE));
-  if (Block == NULL) {
-    return NULL;
+static GUI_NODE *BuildDialog(const SCREEN_ROW *Rows, UINTN Count, const WIDGET_PROPERTY_ROW *Properties) {
+  GUI_NODE *Block = BuildScreenRows(Rows, Count);
+  if (Block != NULL) {
+    ApplyWidgetProperties(Block, Properties);
   }
-  for (UINTN Index = 0; Index < Count; Index++) {
-    const DIALOG_ROW *Row = &Rows[Index];
-    BOOLEAN List = Row->Kind == KIND_LIST;
-    LAYOUT_ITEM_DATA *Data =
-        (LAYOUT_ITEM_DATA *)DxeAllocateZeroPool(List ? sizeof(LAYOUT_LIST_DATA) : sizeof(LAYOUT_ITEM_DATA));
-    GUI_NODE_ITEM *Item = Data != NULL ? GuiNodeNewItem(ITEM_SOURCE_LAYOUT, Row->Kind, Data) : NULL;
-    if (Item == NULL) {
-      DxeFreePool(Data);
-      GuiNodeFreeBlock(Block, Index);
-      return NULL;
-    }
-    Data->StringId = Row->StringId;
-    if (List) {
-      Data->CallbackB = Row->Handler;
-    } else {
-      Data->Callback = Row->Handler;
-    }
-    GUI_NODE *Node = &Block[Index];
-    Node->Item = Item;
-    Node->NodeType = Row->NodeType;
-    Node->Id = Row->NodeId;
-    Node->OwnId = Row->OwnId;
-    Node->Style = Row->Style;
-    Node->ValueKind = List ? 202 : Row->StringId != 0 ? VALUE_KIND_STRING : 0;
-    Node->Active = Row->Handler != NULL || Index == 0 ? 1 : 0;
-    Node->DirtyLevel = GUI_DIRTY_ALL;
-    for (UINTN Parent = 0; Parent < Index; Parent++) {
-      if (Rows[Parent].OwnId == Row->ParentId && Row->ParentId != 0) {
-        GuiNodeAppendChild(&Block[Parent], Node);
-        break;
-      }
-    }
-  }
-  ApplyWidgetProperties(Block, Properties);
   return Block;
 }
 

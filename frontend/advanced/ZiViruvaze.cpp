@@ -7,6 +7,7 @@
 #include "engine/rtl/Rtl.h"
 #include "frontend/advanced/AdvancedForms.h"
 #include "frontend/advanced/Favorites.h"
+#include "frontend/advanced/ScreenRows.h"
 #include "frontend/advanced/TreeMap.h"
 #include "frontend/bind/Binding.h"
 #include "frontend/dialogs/MessageBoxes.h"
@@ -31,7 +32,6 @@
 #define KIND_ROOT 0x1001C
 #define KIND_OWN_TEXT 0x10013
 #define KIND_BUTTON 0x10015
-#define KIND_TAB 0x10004
 #define EVENT_HELP 3
 #define EVENT_JUMP 3
 #define KEY_ACTION_PAGE_UP 5
@@ -47,17 +47,8 @@ static VOID ToggleExpandAll(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID LeaveZiViruvazeOnEsc(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID ShowTreeMapTab(GUI_NODE_ITEM *Item, VOID *Value);
 
-struct PAGE_ROW {
-  UINT32 OwnId;
-  UINT32 ParentId;
-  UINT32 NodeType;
-  UINT32 NodeId;
-  UINT16 StringId;
-  UINT32 Kind;
-  GUI_ITEM_CALLBACK Handler;
-};
 
-static const PAGE_ROW kPageRows[] = {
+static const SCREEN_ROW kPageRows[] = {
     {36864, 0, NODE_TYPE_PAGE, NODE_ID_ROOT, 0, KIND_ROOT, LeaveZiViruvazeOnEsc},
     {36865, 36864, NODE_TYPE_IMAGE, 38913, 0, 0, NULL},
     {36866, 36864, NODE_TYPE_IMAGE, 38914, 0, 0, NULL},
@@ -254,36 +245,9 @@ VOID BuildZiViruvazePage(VOID) {
     return;
   }
   LoadFavorites();
-  GUI_NODE *Block = (GUI_NODE *)DxeAllocateZeroPool(PAGE_ROW_COUNT * sizeof(GUI_NODE));
+  GUI_NODE *Block = BuildScreenRows(kPageRows, PAGE_ROW_COUNT);
   if (Block == NULL) {
     return;
-  }
-  for (UINTN Index = 0; Index < PAGE_ROW_COUNT; Index++) {
-    const PAGE_ROW *Row = &kPageRows[Index];
-    LAYOUT_ITEM_DATA *Data = (LAYOUT_ITEM_DATA *)DxeAllocateZeroPool(sizeof(LAYOUT_ITEM_DATA));
-    GUI_NODE_ITEM *Item = Data != NULL ? GuiNodeNewItem(ITEM_SOURCE_LAYOUT, Row->Kind, Data) : NULL;
-    if (Item == NULL) {
-      DxeFreePool(Data);
-      GuiNodeFreeBlock(Block, Index);
-      return;
-    }
-    Data->StringId = Row->StringId;
-    Data->CallbackC = Row->Handler;
-    GUI_NODE *Node = &Block[Index];
-    Node->Item = Item;
-    Node->NodeType = Row->NodeType;
-    Node->Id = Row->NodeId;
-    Node->OwnId = Row->OwnId;
-    Node->Style = DISPLAY_FORMAT_STRING;
-    Node->ValueKind = Row->StringId != 0 ? VALUE_KIND_STRING : 0;
-    Node->Active = Row->Handler != NULL ? 1 : 0;
-    Node->DirtyLevel = GUI_DIRTY_ALL;
-    for (UINTN Parent = 0; Parent < Index && Row->ParentId != 0; Parent++) {
-      if (kPageRows[Parent].OwnId == Row->ParentId) {
-        GuiNodeAppendChild(&Block[Parent], Node);
-        break;
-      }
-    }
   }
   mPageBlock = Block;
   GUI_NODE *Tabs = PageNode(NODE_ID_TAB_LIST);
@@ -300,27 +264,9 @@ VOID BuildZiViruvazePage(VOID) {
     if (!IsTreeMapTopPage(Page, Menu)) {
       continue;
     }
-    TAB_RECORD *Record = (TAB_RECORD *)DxeAllocateZeroPool(sizeof(TAB_RECORD));
-    GUI_NODE *Tab = Record != NULL ? (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE)) : NULL;
-    GUI_NODE_ITEM *Item = Tab != NULL ? GuiNodeNewItem(ITEM_SOURCE_LAYOUT, KIND_TAB, Record) : NULL;
-    if (Item == NULL) {
-      DxeFreePool(Tab);
-      DxeFreePool(Record);
+    if (AppendTabButton(Tabs, Page, NODE_ID_TREE_TAB, 0, ShowTreeMapTab) == NULL) {
       break;
     }
-    Record->FormId = Page->FormId;
-    Record->FormsetGuid = Formset != NULL ? *Formset : gMainSetupFormsetGuid;
-    Record->Handler = ShowTreeMapTab;
-    Record->OpenPageId = Record->PageId = (UINT16)PageId;
-    Record->OwnFormId = Page->FormId;
-    Tab->Item = Item;
-    Tab->NodeType = NODE_TYPE_BUTTON;
-    Tab->Id = NODE_ID_TREE_TAB;
-    Tab->Style = DISPLAY_FORMAT_STRING;
-    Tab->ValueKind = VALUE_KIND_STRING;
-    Tab->Active = 1;
-    Tab->DirtyLevel = GUI_DIRTY_ALL;
-    GuiNodeAppendChild(Tabs, Tab);
   }
   ApplyWidgetProperties(Block, mPageProperties);
   ZiViruvazePage = Block;
@@ -340,18 +286,7 @@ VOID FreeZiViruvazePage(VOID) {
     ShownPage = NULL;
   }
   GuiNodeDestroyWidgets(mPageBlock);
-  for (UINTN Index = 0; Index < PAGE_ROW_COUNT; Index++) {
-    GUI_NODE *Node = &mPageBlock[Index];
-    for (GUI_NODE *Child = Node->FirstChild; Child != NULL;) {
-      GUI_NODE *Next = Child->NextSibling;
-      if (Child < mPageBlock || Child >= mPageBlock + PAGE_ROW_COUNT) {
-        GuiNodeRemoveChild(Node, Child);
-        FreePageNodeTree(Child);
-      }
-      Child = Next;
-    }
-  }
-  GuiNodeFreeBlock(mPageBlock, PAGE_ROW_COUNT);
+  FreeScreenRows(mPageBlock, PAGE_ROW_COUNT);
   mPageBlock = NULL;
   ZiViruvazePage = NULL;
   mExpandState = 0;

@@ -26,6 +26,8 @@
 #include "frontend/pages/FormPages.h"
 #include "frontend/pages/SetupPages.h"
 #include "frontend/setup/SetupSession.h"
+#include "frontend/advanced/TreeMap.h"
+#include "gui/input/FocusManager.h"
 #include "gui/widget/Widget.h"
 #include "guid/BoardVariables.h"
 #include "frontend/bind/Binding.h"
@@ -276,6 +278,49 @@ TEST_F(AdvancedModeTest, FavouritesTabZiViruvazeAndLastModified) {
             [&] { Shot("last-modified"); }}),
             EFI_SUCCESS);
   EXPECT_EQ(FavoriteRows.size(), FavoriteCountSeen) << "the tab shows a row per favourite";
+}
+
+// F4 on a favourite whose page was never opened builds the page, selects
+// its tab and gives the setting's value the focus (when it takes one).
+TEST_F(AdvancedModeTest, F4OnAFavouriteOpensItsPageAndFocusesTheValue) {
+  BOOLEAN BuiltBefore = TRUE;
+  UINT16 Shown = 0;
+  BOOLEAN ValueFocused = FALSE;
+  ASSERT_EQ(RunSteps({[&] {
+                        PAGE_INFO *Page = FindMainPageOfForm(FORM_SECURITY_PAGE);
+                        ASSERT_NE(Page, nullptr);
+                        CONTROL_INFO *Setting = nullptr;
+                        for (UINT32 Index = 0; Index < Page->ControlCount; Index++) {
+                          if (TablePageControl(Page, Index)->ControlType == CONTROL_TYPE_NUMERIC) {
+                            Setting = TablePageControl(Page, Index);
+                          }
+                        }
+                        ASSERT_NE(Setting, nullptr);
+                        BuiltBefore = FindFormPageNode(Page->PageId) != nullptr;
+                        OpenZiViruvaze(nullptr, nullptr, nullptr);
+                        TREE_ITEM_RECORD Record = {TreeItemTextToken(Setting), Setting, FavoriteEntryHandler, 0};
+                        GUI_NODE_ITEM Item = {};
+                        Item.Data = &Record;
+                        UINT32 Jump = 3;
+                        FavoriteEntryHandler(&Item, &Jump);
+                        Shown = ShownForm();
+                        GUI_NODE *PageNode = FindFormPageNode(Page->PageId);
+                        for (GUI_NODE *Node = PageNode; Node != nullptr; Node = GuiNodeNext(Node, PageNode, FALSE)) {
+                          if (GuiNodeHasItem(Node) && Node->Item->ItemKind == ITEM_KIND_VALUE &&
+                              Node->Item->Data == Setting && GuiNodeWidget(Node) != nullptr) {
+                            // The locked form's value takes no focus.
+                            ValueFocused = !GuiNodeIsFocusable(Node) ||
+                                           (LastFocusedWidget != nullptr &&
+                                           (LastFocusedWidget == GuiNodeWidget(Node) ||
+                                            GuiNodeWidget(Node)->Contains(LastFocusedWidget)));
+                          }
+                        }
+                      },
+                      [&] { Shot("jump"); }}),
+            EFI_SUCCESS);
+  EXPECT_FALSE(BuiltBefore);
+  EXPECT_EQ(Shown, FORM_SECURITY_PAGE);
+  EXPECT_TRUE(ValueFocused);
 }
 
 }  // namespace
