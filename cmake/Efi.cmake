@@ -30,6 +30,7 @@ add_custom_command(
   COMMAND ${HOST_CXX} -std=c++17 -O1 -I${CMAKE_SOURCE_DIR}/include -I${CMAKE_SOURCE_DIR} ${PACKAGE_TOOL_SOURCES}
           -o ${PACKAGE_TOOL}
   DEPENDS ${PACKAGE_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/resources/strings/SetupStrings.def
+          ${CMAKE_SOURCE_DIR}/resources/strings/BoardToolStrings.def
           ${CMAKE_SOURCE_DIR}/resources/strings/SetupLanguages.def
   COMMENT "Building the package-list tool")
 set(HII_PACKAGE_LIST ${CMAKE_BINARY_DIR}/HiiPackageList.bin)

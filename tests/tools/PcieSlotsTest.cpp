@@ -6,7 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/EngineState.h"
+#include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
+#include "frontend/node/GuiNode.h"
+#include "host/board/SampleBoard.h"
 #include "host/devpath/DevicePaths.h"
 #include "host/hw/Hardware.h"
 #include "host/pci/PciDevice.h"
@@ -251,6 +255,92 @@ TEST_F(PcieSlotsTest, AdviceWritesTheWholeSuggestionField) {
   EXPECT_EQ(PcieSlotState(&Info.Entries[1]), PCIE_SLOT_NOT_RECOMMENDED);
   EXPECT_EQ(Suggestion(Info.Entries[1]), 0);
   EXPECT_EQ(Suggestion(Info.Entries[2]), 3) << "each free slot is suggested once";
+}
+
+// ---- The page's lines ----------------------------------------------------------------------------
+
+class PcieSlotLinesTest : public PcieSlotsTest {
+ protected:
+  void SetUp() override {
+    PcieSlotsTest::SetUp();
+    ForgetEngineHii();
+    LocateHiiProtocols();
+    std::vector<uint8_t> List = host::SampleBoard::DriverPackageList();
+    ASSERT_EQ(gHiiDatabase->NewPackageList(gHiiDatabase, (EFI_HII_PACKAGE_LIST_HEADER *)List.data(), nullptr, &Own_),
+              EFI_SUCCESS);
+    EngineHiiHandle = Own_;
+  }
+  void TearDown() override {
+    PcieSlotFreeLines(Lines);
+    Probed = PcieSlotProbe();
+    gHiiDatabase->RemovePackageList(gHiiDatabase, Own_);
+    ReleaseHiiStringCaches();
+    EngineHiiHandle = nullptr;
+    PcieSlotsTest::TearDown();
+  }
+  static std::string TextOf(const GUI_NODE *Node) {
+    const LAYOUT_ITEM_DATA *Data = (const LAYOUT_ITEM_DATA *)Node->Item->Data;
+    CHAR16 *Text = GetHiiString(OWN_HII_HANDLE, Data->StringId, nullptr);
+    std::string Ascii = Text != nullptr ? host::ToAscii(Text) : "";
+    DxeFreePool(Text);
+    return Ascii;
+  }
+  // "id:text" of each node of the line in pre-order (text only for text
+  // nodes), the help button marked.
+  static std::vector<std::string> Shape(GUI_NODE *Line) {
+    std::vector<std::string> All;
+    for (GUI_NODE *Node = Line; Node != nullptr; Node = GuiNodeNext(Node, Line, FALSE)) {
+      char Id[16];
+      snprintf(Id, sizeof(Id), "%X", Node->Id);
+      std::string Entry = Id;
+      if (Node->NodeType == NODE_TYPE_TEXT && ((LAYOUT_ITEM_DATA *)Node->Item->Data)->StringId != 0) {
+        Entry += ":" + TextOf(Node);
+      } else if (Node->NodeType == NODE_TYPE_BUTTON) {
+        Entry += Node->Active ? ":help" : ":inactive";
+      } else if (Node->NodeType == NODE_TYPE_IMAGE) {
+        snprintf(Id, sizeof(Id), ":image %X", ((LAYOUT_ITEM_DATA *)Node->Item->Data)->StringId);
+        Entry += Id;
+      }
+      All.push_back(Entry);
+    }
+    return All;
+  }
+
+  GUI_NODE **Lines = nullptr;
+  EFI_HII_HANDLE Own_ = nullptr;
+};
+
+TEST_F(PcieSlotLinesTest, ACardOutsideTheRecommendedSlotsGetsTheHelpButton) {
+  Insert({3, 0x10DE, 0x0104});
+  Lines = PcieSlotInfoBuild(nullptr);
+  ASSERT_NE(Lines, nullptr);
+  EXPECT_EQ(Shape(Lines[3]), (std::vector<std::string>{"11100", "20017:Slot: PCIEX16_3", "20026", "20016:help",
+                                                        "20011:image 811", "10006", "20014:Card: NVIDIA GPU",
+                                                        "2001B:Type: running at x16 Native"}));
+  EXPECT_EQ(Shape(Lines[0]), (std::vector<std::string>{"11100", "20027:Slot: PCIEX16_1", "20036", "20005:image 813",
+                                                        "10006", "20024:NO VGA Card"}));
+  EXPECT_EQ(Shape(Lines[4]), (std::vector<std::string>{"11100", "20027:Slot: PCIEX1", "20036", "20009:image 816"}))
+      << "an x1 slot has no card line";
+  EXPECT_EQ(Shape(Lines[2]), (std::vector<std::string>{"11100", "20027:Slot: PCIEX4", "20036", "20008:image 815",
+                                                        "10006", "20024:NO VGA Card"}))
+      << "a narrow slot shows as an empty one";
+  EXPECT_EQ(TextOf(Lines[5]->FirstChild), "Slot: PCIE_X8/X4_4");
+  EXPECT_EQ(Lines[3]->DirtyLevel, GUI_DIRTY_ALL);
+  EXPECT_EQ(Lines[3]->FirstChild->DirtyLevel, GUI_DIRTY_REBUILD);
+}
+
+TEST_F(PcieSlotLinesTest, ACardInPlaceIsWhiteAndEveryBuildKeepsItsTokens) {
+  Insert({0, 0x1002, 0x0104});
+  Lines = PcieSlotInfoBuild(nullptr);
+  ASSERT_NE(Lines, nullptr);
+  EXPECT_EQ(Shape(Lines[0]), (std::vector<std::string>{"11100", "20007:Slot: PCIEX16_1", "20036", "20001:image 814",
+                                                        "10006", "20004:Card: AMD GPU",
+                                                        "2000B:Type: running at x16 Native"}));
+  UINT16 Label = ((LAYOUT_ITEM_DATA *)Lines[0]->FirstChild->Item->Data)->StringId;
+  PcieSlotFreeLines(Lines);
+  Lines = PcieSlotInfoBuild(nullptr);
+  ASSERT_NE(Lines, nullptr);
+  EXPECT_EQ(((LAYOUT_ITEM_DATA *)Lines[0]->FirstChild->Item->Data)->StringId, Label) << "no new token";
 }
 
 }  // namespace

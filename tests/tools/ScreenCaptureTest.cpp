@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "engine/rtl/Rtl.h"
+#include "gui/app/Application.h"
+#include "gui/compose/Compositor.h"
+#include "gui/controls/ListBox.h"
+#include "gui/gfx/Gfx.h"
 #include "host/devpath/DevicePaths.h"
 #include "host/rt/RealTimeClock.h"
 #include "tools/ToolsTest.h"
@@ -28,6 +32,9 @@ class ScreenCaptureTest : public ToolsTest {
   }
   void TearDown() override {
     ScreenCaptureFreeFrame();
+    ScreenCaptureClose();
+    ScreenCaptureBusy = 0;
+    FreeGuiToolkit();
     ToolsTest::TearDown();
   }
   // A kept frame of Width x Height whose pixel (x, y) is 0xYYYYXXXX, rows
@@ -43,6 +50,14 @@ class ScreenCaptureTest : public ToolsTest {
       }
     }
     ScreenCaptureFrame = {Pixels, Width, Height, RowBytes};
+  }
+  // The compositor's last frame: Width x Height of one colour.
+  void ComposedFrame(INT32 Width, INT32 Height, UINT32 Color) {
+    CScreenCompositor *Compositor = CScreenCompositor::GetInstance();
+    ASSERT_NE(Compositor, nullptr);
+    Compositor->FrameBitmap = CGfxBitmap::Create(Width, Height);
+    ASSERT_NE(Compositor->FrameBitmap, nullptr);
+    Compositor->FrameBitmap->Erase(Color);
   }
   void SetClock(UINT16 Year, UINT8 Month, UINT8 Day, UINT8 Hour, UINT8 Minute, UINT8 Second) {
     EFI_TIME Time{};
@@ -142,6 +157,64 @@ TEST_F(ScreenCaptureTest, FileNames) {
   CHAR16 Name[64];
   ScreenCaptureFileName(Name, 64, u"fs12:\\", &Time);
   EXPECT_EQ(host::ToAscii(Name), "fs12:\\241231235958.BMP");
+}
+
+// F12: the frame is copied at once, the dialog lists the USB sticks, and a
+// chosen row saves that copy; F12 does nothing while the dialog is open.
+TEST_F(ScreenCaptureTest, TheHotKeyCopiesTheFrameAndTheChosenRowSavesIt) {
+  AddVolume("disk0", paths::SataDiskVolumePath(0));
+  std::filesystem::path Stick = AddVolume("usb1", paths::UsbStickVolumePath(1));
+  ComposedFrame(8, 2, 0xFF102030);
+  SetClock(2021, 1, 2, 3, 4, 5);
+  ASSERT_EQ(ScreenCaptureBegin(), EFI_SUCCESS);
+  EXPECT_TRUE(ScreenCaptureDialogOpen);
+  UINT64 Count = 0;
+  CHAR16 *const *Labels = ScreenCaptureListItems(&Count);
+  ASSERT_EQ(Count, 1u);
+  EXPECT_EQ(host::ToAscii(Labels[0]), "fs0:\\ [USB 64 MB]") << "numbered by the USB ordinal";
+  // The screen changes after the key: the copy is what is saved.
+  CScreenCompositor::Existing()->FrameBitmap->Erase(0xFFFFFFFF);
+  EXPECT_EQ(ScreenCaptureBegin(), EFI_ALREADY_STARTED);
+
+  ModalDialogActive = 1;
+  ScreenCaptureListRequest(0, 0);
+  EXPECT_FALSE(ScreenCaptureDialogOpen);
+  EXPECT_EQ(ModalDialogActive, 0);
+  EXPECT_EQ(gVolumeList.UsbCount, 0u) << "the volume list is freed";
+  std::vector<uint8_t> Bytes = ReadFile(Stick / "210102030405.BMP");
+  ASSERT_EQ(Bytes.size(), 54u + 64u);
+  EXPECT_EQ(U32(Bytes, 18), 8u);
+  EXPECT_EQ(U32(Bytes, 54) & 0xFFFFFF, 0x102030u);
+  ASSERT_EQ(gPostMessageRecord.Boxes.size(), 1u);
+  EXPECT_EQ(gPostMessageRecord.Boxes[0].Text, "Image saved in fs1:\\210102030405.BMP");
+}
+
+TEST_F(ScreenCaptureTest, TheDialogClosesOnEscOnlyAndSavesNothing) {
+  std::filesystem::path Stick = AddVolume("usb0", paths::UsbStickVolumePath(1));
+  ComposedFrame(4, 4, 0xFF000000);
+  ASSERT_EQ(ScreenCaptureBegin(), EFI_SUCCESS);
+  ScreenCaptureListRequest(SCREEN_CAPTURE_REQUEST_FILL, 0);
+  ScreenCaptureListRequest(SCREEN_CAPTURE_REQUEST_KEY, 0x01);
+  EXPECT_TRUE(ScreenCaptureDialogOpen) << "another key leaves it open";
+  ScreenCaptureListRequest(SCREEN_CAPTURE_REQUEST_KEY, 0x17);
+  EXPECT_FALSE(ScreenCaptureDialogOpen);
+  EXPECT_TRUE(std::filesystem::is_empty(Stick));
+  EXPECT_TRUE(gPostMessageRecord.Boxes.empty());
+}
+
+TEST_F(ScreenCaptureTest, WithoutAUsbStickOnlyTheMessageShows) {
+  AddVolume("disk0", paths::SataDiskVolumePath(0));
+  ComposedFrame(4, 4, 0xFF000000);
+  EXPECT_EQ(ScreenCaptureBegin(), EFI_NOT_FOUND);
+  EXPECT_FALSE(ScreenCaptureDialogOpen);
+  ASSERT_EQ(gPostMessageRecord.Boxes.size(), 1u);
+  EXPECT_EQ(gPostMessageRecord.Boxes[0].Title, "Screen Capture Failed");
+  EXPECT_EQ(gPostMessageRecord.Boxes[0].Text,
+            "Please ensure that USB flash drive with available \r\nspace is plugged in, and try again.");
+  EXPECT_EQ(ScreenCaptureBusy, 0) << "busy only while the message is up";
+  ScreenCaptureBusy = 1;
+  EXPECT_EQ(ScreenCaptureBegin(), EFI_ALREADY_STARTED);
+  EXPECT_EQ(gPostMessageRecord.Boxes.size(), 1u);
 }
 
 }  // namespace

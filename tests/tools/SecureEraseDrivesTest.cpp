@@ -607,6 +607,24 @@ TEST_F(SecureEraseFlowTest, RaidModeHasNoDrivesAndTheMenuRefuses) {
   EXPECT_FALSE(SecureEraseMenuRefused());
 }
 
+TEST_F(SecureEraseFlowTest, TheExitMenuItemRefusesInRaidModeAndLeavingAsksFirst) {
+  SetRaid(1);
+  SecureEraseMenuOpen();
+  ASSERT_EQ(gPostMessageRecord.Boxes.size(), 1u);
+  EXPECT_NE(gPostMessageRecord.Boxes[0].Text.find("AHCI"), std::string::npos);
+  SetRaid(0);
+  SecureEraseMenuOpen();
+  EXPECT_EQ(gPostMessageRecord.Boxes.size(), 1u) << "no message outside RAID mode";
+
+  gPostMessageRecord.BoxAnswers = {1, 0};
+  SecureEraseLeave();
+  SecureEraseLeave();
+  ASSERT_EQ(gPostMessageRecord.Boxes.size(), 3u);
+  EXPECT_EQ(gPostMessageRecord.Boxes[1].Title, "SSD Secure Erase");
+  EXPECT_EQ(gPostMessageRecord.Boxes[1].Text, "Do you want to leave SSD Secure Erase?");
+  EXPECT_EQ(gPostMessageRecord.Boxes[1].Type, 3);
+}
+
 TEST_F(SecureEraseFlowTest, AReadyDriveIsErasedAfterTwoConfirmationsAndTheSystemRestarts) {
   AddSata({Ssd(u"KEEP", 1), Ssd(u"WIPE", 2)});
   ASSERT_EQ(SecureEraseSessionDrives(), EFI_SUCCESS);
@@ -651,7 +669,7 @@ TEST_F(SecureEraseFlowTest, UnsupportedDrivesOpenNoConfirmation) {
 }
 
 // A frozen drive: the warning, then the frozen message, whose Ok asks for
-// the page after a hard reset; the next setup entry takes the request once.
+// the page after a hard reset.
 TEST_F(SecureEraseFlowTest, AFrozenDriveRestartsIntoThePage) {
   host::SecurityDriveConfig Frozen = Ssd(u"ICE");
   Frozen.Frozen = true;
@@ -669,9 +687,6 @@ TEST_F(SecureEraseFlowTest, AFrozenDriveRestartsIntoThePage) {
   const host::HwAccess &Last = Fw().hardware().Log().back();
   EXPECT_TRUE(Last.Space == 'i' && Last.Address == 0xCF9 && Last.Write && Last.Value == 0x0E);
 
-  EXPECT_TRUE(SecureEraseTakeRequest());
-  EXPECT_EQ(Stored(u"SecureErase", gSecureEraseGuid), std::vector<uint8_t>{0});
-  EXPECT_FALSE(SecureEraseTakeRequest());
 
   gPostMessageRecord.Boxes.clear();
   EXPECT_FALSE(Choose(0, {0, 1}).Reset) << "Cancel on the frozen message stays";

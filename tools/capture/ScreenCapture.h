@@ -44,3 +44,25 @@ VOID ScreenCaptureFileName(CHAR16 *Buffer, UINTN Size, const CHAR16 *Prefix, con
 // the outcome's message.  EFI_INVALID_PARAMETER for a row that is no USB
 // volume; otherwise the status of the create or the write.
 EFI_STATUS ScreenCaptureSave(UINT64 UsbRow);
+
+// The list's requests: all ones asks for the items, all ones less one is a
+// key (Esc closes the dialog); any other value is the chosen row.
+#define SCREEN_CAPTURE_REQUEST_FILL 0xFFFFFFFFU
+#define SCREEN_CAPTURE_REQUEST_KEY 0xFFFFFFFEU
+
+// Set while a capture message is up; F12 does nothing meanwhile.
+extern UINT8 ScreenCaptureBusy;
+// TRUE while the dialog that asks for the USB drive is open.
+extern BOOLEAN ScreenCaptureDialogOpen;
+
+// F12: copies the composed frame and opens the dialog over the USB
+// volumes.  EFI_ALREADY_STARTED while busy or while the dialog is open;
+// EFI_NOT_FOUND (after its message) without a USB volume; the copy's error
+// when there is no frame to copy.
+EFI_STATUS ScreenCaptureBegin(VOID);
+// The USB labels of the dialog's list (gVolumeList's; *Count of them).
+CHAR16 *const *ScreenCaptureListItems(UINT64 *Count);
+// A request of the dialog's list; ScanCode is the key of a key request.
+VOID ScreenCaptureListRequest(UINT32 Request, UINT16 ScanCode);
+// Cancel and Esc: the dialog closes and the volume list goes.
+VOID ScreenCaptureClose(VOID);

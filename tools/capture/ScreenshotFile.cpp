@@ -104,7 +104,9 @@ static VOID ShowCaptureMessage(EFI_STRING_ID TitleToken, const CHAR16 *Title, EF
                                const CHAR16 *Text) {
   CHAR16 *OwnTitle = TitleToken != 0 ? GetHiiString(OWN_HII_HANDLE, TitleToken, NULL) : NULL;
   CHAR16 *OwnText = TextToken != 0 ? GetHiiString(OWN_HII_HANDLE, TextToken, NULL) : NULL;
+  ScreenCaptureBusy = 1;
   ShowBoardMessage(OwnTitle != NULL ? OwnTitle : Title, OwnText != NULL ? OwnText : Text, MESSAGE_BOX_OK);
+  ScreenCaptureBusy = 0;
   DxeFreePool(OwnTitle);
   DxeFreePool(OwnText);
 }

@@ -36,14 +36,17 @@ VOID SecureEraseCheckRequest(VOID);
 // mode: then there is no erase page.
 BOOLEAN SecureEraseRaidMode(VOID);
 // At the first front-end entry of a session: the drive list made afresh
-// (empty in RAID mode: EFI_UNSUPPORTED).
+// (empty in RAID mode: EFI_UNSUPPORTED).  SecureEraseOpen (the front end's
+// call, frontend/main/MainPages.h) runs it and builds the page.
 EFI_STATUS SecureEraseSessionDrives(VOID);
-// At setup entry: TRUE when "SecureErase" asks for the page, after it was
-// written back as 0.
-BOOLEAN SecureEraseTakeRequest(VOID);
 // The exit menu's item in RAID mode: message 287, TRUE (no page).  FALSE
 // otherwise.
 BOOLEAN SecureEraseMenuRefused(VOID);
+// The exit menu's item (action 0x28): the main page and its item kept to
+// return to; in RAID mode message 287 and back to them, else the page.
+VOID SecureEraseMenuOpen(VOID);
+// The Exit button and Esc: Yes returns to the kept page, No stays.
+VOID SecureEraseLeave(VOID);
 // The drive of the row (list order) chosen on the page.
 VOID SecureEraseDriveSelected(UINTN Row);
 VOID SecureEraseStart(VOID);

@@ -2,8 +2,11 @@
 #include "engine/core/EngineState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
+#include "frontend/dialogs/SessionActions.h"
+#include "frontend/main/MainPages.h"
+#include "frontend/node/GuiNode.h"
+#include "frontend/setup/SetupSession.h"
 #include "guid/BoardVariables.h"
-#include "hw/HardwareAccess.h"
 #include "protocol/PostMessage.h"
 #include "resources/strings/SetupStrings.h"
 #include "tools/board/BoardVariableAccess.h"
@@ -11,20 +14,15 @@
 
 #define MESSAGE_BOX_OK 1
 #define MESSAGE_BOX_OK_CANCEL 2
+#define MESSAGE_BOX_YES_NO 3
 // The selection list's "nothing chosen yet".
 #define LBA_SELECTION_NONE 16
 #define LBA_FORMAT_TEXT_CHARACTERS 48
-#define RESET_CONTROL_PORT 0xCF9
-#define RESET_CONTROL_HARD 0x0E
-#define SECURE_ERASE_ATTRIBUTES (EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS)
 
 ERASABLE_DRIVE_LIST SecureEraseDrives;
 ERASABLE_DRIVE *SecureEraseSelected;
 UINT64 SecureEraseState;
 
-// Minimal body until the erase page lands: the page is not built, so there
-// is nothing to show again.
-static VOID ShowErasePage(VOID) {}
 
 // An own-package message under the empty title; the button chosen (0 the
 // first).
@@ -71,18 +69,32 @@ EFI_STATUS SecureEraseSessionDrives(VOID) {
   return SecureEraseDiscover(&SecureEraseDrives);
 }
 
-static VOID WriteRequest(UINT8 Value) {
-  gRT->SetVariable(u"SecureErase", &gSecureEraseGuid, SECURE_ERASE_ATTRIBUTES, sizeof(Value), &Value);
+// The page and item the erase page returns to.
+static GUI_NODE *mReturnPage;
+static GUI_NODE_ITEM *mReturnItem;
+
+VOID SecureEraseMenuOpen(VOID) {
+  mReturnPage = CurrentMainPage;
+  mReturnItem = MainPageFocusItem;
+  if (SecureEraseMenuRefused()) {
+    ShowGuiPage(mReturnPage, mReturnItem);
+    return;
+  }
+  SecureEraseShowPage();
 }
 
-BOOLEAN SecureEraseTakeRequest(VOID) {
-  UINT8 Request = 0;
-  UINTN Size = sizeof(Request);
-  if (EFI_ERROR(gRT->GetVariable(u"SecureErase", &gSecureEraseGuid, NULL, &Size, &Request)) || Request == 0) {
-    return FALSE;
+VOID SecureEraseLeave(VOID) {
+  CHAR16 *Title = GetHiiString(OWN_HII_HANDLE, STR_SECURE_ERASE_TITLE, NULL);
+  UINT8 Answer =
+      ShowBoardMessage(Title != NULL ? Title : u"", u"Do you want to leave SSD Secure Erase?", MESSAGE_BOX_YES_NO);
+  DxeFreePool(Title);
+  if (Answer != 0) {
+    SecureEraseShowPage();
+    return;
   }
-  WriteRequest(0);
-  return TRUE;
+  CurrentMainPage = mReturnPage;
+  MainPageFocusItem = mReturnItem;
+  ShowGuiPage(CurrentMainPage, MainPageFocusItem);
 }
 
 BOOLEAN SecureEraseMenuRefused(VOID) {
@@ -218,16 +230,6 @@ VOID SecureEraseRun(VOID) {
   gRT->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, NULL);
 }
 
-// The frozen drive thaws at a restart; the handshake then enters setup and
-// the setup entry opens the page.
-static VOID RestartForErase(VOID) {
-  WriteRequest(1);
-  IoWrite8(RESET_CONTROL_PORT, RESET_CONTROL_HARD);
-  for (;;) {
-    CpuPause();
-  }
-}
-
 VOID SecureEraseConfirmed(UINT32 Action) {
   switch (Action) {
     case SECURE_ERASE_ACTION_START:
@@ -238,12 +240,14 @@ VOID SecureEraseConfirmed(UINT32 Action) {
       SecureEraseRun();
       break;
     case SECURE_ERASE_ACTION_RESTART:
-      RestartForErase();
+      // The frozen drive thaws at a restart; the handshake then enters
+      // setup and the setup entry opens the page.
+      MarkSecureEraseAndReset();
       break;
     default:
-      ShowErasePage();
+      SecureEraseShowPage();
       break;
   }
 }
 
-VOID SecureEraseCancelled(UINT32 Action) { ShowErasePage(); }
+VOID SecureEraseCancelled(UINT32 Action) { SecureEraseShowPage(); }

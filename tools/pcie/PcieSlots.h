@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Uefi.h"
+#include "gui/props/PropertyTable.h"
 
 #define PCIE_SLOT_COUNT 6
 
@@ -87,3 +88,20 @@ BOOLEAN SlotHasDisplayDevice(UINTN Slot);
 // Marks the cards outside the recommended slots (Recommended[i] != 0) as
 // not recommended, each with a free recommended slot as its suggestion.
 VOID AdviseGpuSlots(PCIE_SLOT_INFO *Info, const UINT8 *Recommended);
+
+// ---- The page's lines ------------------------------------------------------------------------
+
+// "Slot: PCIEX16_1" ... from the slot's lanes and second number.
+VOID PcieSlotLabel(UINTN Slot, CHAR16 *Buffer, UINTN Size);
+// "NO VGA Card" for a slot without a counted card, else the card's vendor.
+const CHAR16 *PcieSlotCardText(const PCIE_SLOT_ENTRY *Entry);
+// The six line nodes of the slots (a new pool array, probing first) with
+// Properties, the page's property table, applied to each (none: NULL);
+// NULL when memory runs out.  PcieSlotFreeLines frees the nodes that the
+// page has not taken and the array.
+GUI_NODE **PcieSlotInfoBuild(const WIDGET_PROPERTY_ROW *Properties);
+VOID PcieSlotFreeLines(GUI_NODE **Lines);
+// The help button's tooltip: *Value 0 (the pointer came) shows it below
+// the pointer with the hint for one card or two, 1 (the pointer left)
+// sends it back; no value, nothing.
+VOID PcieSlotHelpButton(GUI_NODE_ITEM *Item, VOID *Value);
