@@ -109,7 +109,7 @@ CHAR16 *JxFlashRowText(const DIRECTORY_LISTING *Listing, UINT64 Index) {
 }
 
 VOID JxFlashFillFileList(VOID) {
-  DIRECTORY_LISTING *Listing = ListCurrentPath();
+  DIRECTORY_LISTING *Listing = JxFlashPath != NULL ? ListCurrentPath() : NULL;
   if (Listing == NULL) {
     return;
   }
@@ -150,6 +150,9 @@ EFI_STATUS JxFlash_DriveSelected(GUI_NODE_ITEM *Item, INT32 *Index) {
     JxFlash_Leave();
     return EFI_SUCCESS;
   }
+  if (JxFlashPath == NULL) {
+    return EFI_NOT_READY;  // the tool's entry found no memory for it
+  }
   JxFlashPathSetVolume(JxFlashPath, (UINT64)(UINT32)*Index);
   JxFlashFillFileList();
   return EFI_SUCCESS;
@@ -167,6 +170,9 @@ EFI_STATUS JxFlash_FileSelected(GUI_NODE_ITEM *Item, INT32 *Index) {
   if (*Index == kListCancel) {
     JxFlash_Leave();
     return EFI_SUCCESS;
+  }
+  if (JxFlashPath == NULL) {
+    return EFI_NOT_READY;
   }
   DIRECTORY_LISTING *Listing = ListCurrentPath();
   if (Listing == NULL || (UINT64)(UINT32)*Index >= Listing->Count) {
