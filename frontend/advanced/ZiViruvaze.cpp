@@ -627,8 +627,8 @@ VOID FavoritesTabHandler(GUI_NODE_ITEM *Item, VOID *Value) {
   }
   GuiCurrentPageId = OpenPage;
   EnterFormPage(OpenPage);
+  RunTabTransition(LastForm);
   if (Item != NULL) {
     LastTabItem = Item;
   }
-  (void)LastForm;
 }

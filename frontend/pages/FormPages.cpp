@@ -58,7 +58,6 @@ UINT8 TabSelecting;
 #define OWN_STRING_ROW_HELP 738
 #define SEPARATOR_TEXT u":--:"
 #define NOTIFY_ANIMATION 3
-#define SETUP_PAGE_TRANSITIONS 647
 
 // ---- The property table -------------------------------------------------------------------------
 
@@ -658,6 +657,12 @@ VOID EnterFormPage(UINT16 PageId) {
   ShowFormPageNode(Node, PageId);
 }
 
+VOID RunTabTransition(UINT16 LastForm) {
+  if (PageTransitionsOn() && !TabSelecting && LastFormIdShown != LastForm) {
+    RunPageTransition();
+  }
+}
+
 VOID OpenTabPage(GUI_NODE_ITEM *Item, VOID *Value) {
   TAB_RECORD *Tab = Item != NULL ? (TAB_RECORD *)Item->Data : NULL;
   if (Tab == NULL) {
@@ -675,9 +680,7 @@ VOID OpenTabPage(GUI_NODE_ITEM *Item, VOID *Value) {
   if (Node != NULL) {
     ShowFormPageNode(Node, Node->Item->PageId);
     ShowPcieHelpText();
-    if (PageTransitionsOn() && !TabSelecting && Node->Item->FormId != LastForm) {
-      RunPageTransition();
-    }
+    RunTabTransition(LastForm);
   }
   LastTabItem = Item;
 }

@@ -96,6 +96,10 @@ VOID RememberTabPage(UINT16 PageId);
 VOID HideAllFormPages(VOID);
 VOID FinishPageTransitions(VOID);
 VOID RunPageTransition(VOID);
+// After a tab opened its page: the transition when the board has them on, no
+// tab is being selected by the program and the form differs from LastForm
+// (the one shown before).
+VOID RunTabTransition(UINT16 LastForm);
 // The focusable widget of the row remembered in the page's item; NULL when
 // none.
 CWidget *FindRememberedRow(GUI_NODE *PageNode);

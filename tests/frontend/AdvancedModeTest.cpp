@@ -113,7 +113,6 @@ TEST_F(AdvancedModeTest, TabsPagesAndRowsOfTheSampleBoard) {
 TEST_F(AdvancedModeTest, SubmenusBackAndTheHistory) {
   std::vector<UINT16> Visited;
   ASSERT_EQ(RunSessionOnce([&] {
-              UINT16 Menu = PageOfForm(FORM_MENU);
               UINT16 Security = PageOfForm(FORM_SECURITY_PAGE);
               UINT16 Advanced = PageOfForm(FORM_FAVORITES);
               ASSERT_NE(Security, 0);
@@ -126,7 +125,6 @@ TEST_F(AdvancedModeTest, SubmenusBackAndTheHistory) {
               LeavePageBackwards(Security, FALSE);
               Visited.push_back(ShownForm());
               EnterFormPage(Security);
-              (void)Menu;
             }),
             EFI_SUCCESS);
   EXPECT_EQ(Visited, (std::vector<UINT16>{FORM_SECURITY_PAGE, FORM_FAVORITES}));
