@@ -38,6 +38,48 @@ VOID FindOpaqueBackdrop(CWidget *Node, GFX_RECT *Area) {
   }
 }
 
+// TRUE when a visible widget of the subtree blurs the frame under it (the
+// blur reads the frame around each rectangle too).
+BOOLEAN HasBackgroundBlur(CWidget *Node) {
+  if (!Node->IsVisible()) {
+    return FALSE;
+  }
+  if (Node->GetBackgroundBlur()) {
+    return TRUE;
+  }
+  for (CWidget *Child = Node->GetFirstChild(); Child != NULL; Child = Child->GetNextSibling()) {
+    if (HasBackgroundBlur(Child)) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// A widget whose opaque surface the composition copies over all of Rect
+// (upright, at full alpha, unfiltered, outside cached groups), found
+// down the tree through the latest-drawn children covering Rect; NULL when
+// there is none.
+CWidget *FindOccluder(CWidget *Root, const GFX_RECT *Rect) {
+  CWidget *Found = NULL;
+  CWidget *Node = Root;
+  for (UINT32 Depth = 0; Node != NULL && Depth < 64; Depth++) {
+    WIDGET_SURFACE *Surface = Node->GetSurface();
+    if (Surface != NULL && Surface->Opaque != 0 && Node->GetEffectiveAlpha() == 255 &&
+        !Node->GetColorMatrixOn()) {
+      Found = Node;
+    }
+    CWidget *Next = NULL;
+    for (CWidget *Child = Node->GetLastChild(); Child != NULL && Next == NULL; Child = Child->GetPrevSibling()) {
+      GFX_RECT Own = Child->GetScreenRect();
+      if (Child->IsVisible() && Child->GetRotation() == 0 && !Child->IsCachedGroup() && Covers(&Own, Rect)) {
+        Next = Child;
+      }
+    }
+    Node = Next;
+  }
+  return Found;
+}
+
 }  // namespace
 
 CScreenCompositor *CScreenCompositor::GetInstance() {
@@ -231,8 +273,12 @@ VOID CScreenCompositor::OnNotify(UINT32 Kind, UINT32 Value) {
   // opaque backdrop that covers it is copied over it anyway.
   GFX_RECT Backdrop = {0, 0, 0, 0};
   FindOpaqueBackdrop(ScreenRoot, &Backdrop);
+  BOOLEAN Occlude = ScreenRoot->IsVisible() && ScreenRoot->GetRotation() == 0 && !ScreenRoot->IsCachedGroup() &&
+                    !HasBackgroundBlur(ScreenRoot);
   for (INT32 Index = 0; Index < Count; Index++) {
-    if (GfxRectIsEmpty(&Rects[Index]) || Covers(&Backdrop, &Rects[Index])) {
+    Occluders[Index] = Occlude && !GfxRectIsEmpty(&Rects[Index]) ? FindOccluder(ScreenRoot, &Rects[Index]) : NULL;
+    OccluderReached[Index] = 0;
+    if (GfxRectIsEmpty(&Rects[Index]) || Covers(&Backdrop, &Rects[Index]) || Occluders[Index] != NULL) {
       continue;
     }
     Canvas->Save();
@@ -241,7 +287,12 @@ VOID CScreenCompositor::OnNotify(UINT32 Kind, UINT32 Value) {
     Canvas->Restore();
   }
   GFX_RECT Clip = ScreenRect;
+  ComposeRects = Rects;
   ScreenRoot->ComposeTree(Canvas, Count, Rects, &Clip, 0, 0);
+  ComposeRects = NULL;
+  for (INT32 Index = 0; Index < Count; Index++) {
+    Occluders[Index] = NULL;
+  }
   if (FullScreenCopy != 0) {
     Rects[0] = ScreenRect;
     Count = 1;

@@ -73,6 +73,12 @@ class CScreenCompositor final : public CRtlObject, public CNotifyClient {
   UINT8 FullScreenCopy;
   // Set while a blurred widget's subtree is composed over the blurred frame.
   UINT8 BlurActive;
+  // During a composition: the dirty rectangles being composed and, for each,
+  // an opaque widget copied over all of it (NULL: none) and whether the pass
+  // has reached it.  What lies under it there is not composed.
+  const GFX_RECT *ComposeRects;
+  CWidget *Occluders[COMPOSITOR_MAX_DIRTY];
+  UINT8 OccluderReached[COMPOSITOR_MAX_DIRTY];
 
  private:
   CScreenCompositor() = default;

@@ -18,18 +18,33 @@ VOID CWidget::PaintTree() {
     return;
   }
   if (Dirty_ != 0 && DrawsContent_ != 0) {
-    if (Surface_ == NULL) {
-      CreateSurface(Width_, Height_);
+    GFX_IRECT Area = DrawnArea();
+    INT32 AreaWidth = Area.Right - Area.Left;
+    INT32 AreaHeight = Area.Bottom - Area.Top;
+    if (Surface_ != NULL && (Surface_->Width != AreaWidth || Surface_->Height != AreaHeight)) {
+      FreeSurface();
+    }
+    // An opaque background colour covers every pixel: what the surface held
+    // before never shows, so it is neither cleared nor zero-filled.
+    BOOLEAN Covered = (BackgroundColor_ >> 24) == 0xFF;
+    // Nothing drawn: no surface to compose.
+    if (Surface_ == NULL && AreaWidth > 0 && AreaHeight > 0) {
+      CreateSurface(AreaWidth, AreaHeight, !Covered);
     }
     if (Surface_ != NULL) {
       CGfxCanvas *Canvas = Surface_->Canvas;
       // A new surface is transparent already.
-      if (KeepSurface_ == 0 && Surface_->Fresh == 0) {
+      if (KeepSurface_ == 0 && Surface_->Fresh == 0 && !Covered) {
         Surface_->Bitmap->Erase(0);
       }
       Surface_->Fresh = 0;
-      Surface_->Opaque = (BackgroundColor_ >> 24) == 0xFF;
+      Surface_->Opaque = Covered;
+      Surface_->OriginX = Area.Left;
+      Surface_->OriginY = Area.Top;
       Canvas->Save();
+      if (Area.Left != 0 || Area.Top != 0) {
+        Canvas->Translate((float)-Area.Left, (float)-Area.Top);
+      }
       if (Scale_ != 1.0f) {
         Canvas->Scale(Scale_, Scale_);
       }
@@ -59,6 +74,28 @@ VOID CWidget::PaintTree() {
 }
 
 /**
+  The part of the widget its paint can touch: the whole widget, or only what
+  the control says it draws when nothing else is painted (no background,
+  no image, no scale) and the surface is not kept between paints.
+**/
+GFX_IRECT CWidget::DrawnArea() {
+  GFX_IRECT Whole = {0, 0, Width_, Height_};
+  GFX_IRECT Area;
+  if (Control_ == NULL || BackgroundColor_ != 0 || (ShowImage_ != 0 && Image_ != NULL) || Scale_ != 1.0f ||
+      KeepSurface_ != 0 || !Control_->GetDrawnArea(&Area)) {
+    return Whole;
+  }
+  Area.Left = Area.Left > 0 ? Area.Left : 0;
+  Area.Top = Area.Top > 0 ? Area.Top : 0;
+  Area.Right = Area.Right < Width_ ? Area.Right : Width_;
+  Area.Bottom = Area.Bottom < Height_ ? Area.Bottom : Height_;
+  if (Area.Right <= Area.Left || Area.Bottom <= Area.Top) {
+    return {0, 0, 0, 0};
+  }
+  return Area;
+}
+
+/**
   Draws the part of Bitmap (the surface or the group bitmap, in the widget's
   own coordinates) under each dirty rectangle inside Own, shifted by
   (-OffsetX, -OffsetY), with the effective alpha and, when asked, the colour
@@ -80,13 +117,33 @@ VOID CWidget::ComposeSelf(CGfxCanvas *Canvas, INT32 Count, const GFX_RECT *Rects
     Paint.Mode = GFX_MODE_SRC;
     Use = &Paint;
   }
+  // A surface of part of the widget covers only that part.
+  INT32 BitmapX = ScreenX_;
+  INT32 BitmapY = ScreenY_;
+  GFX_RECT Covered = *Own;
+  if (Surface_ != NULL && Bitmap == Surface_->Bitmap) {
+    BitmapX += Surface_->OriginX;
+    BitmapY += Surface_->OriginY;
+    GFX_RECT Drawn = {(float)BitmapX, (float)BitmapY, (float)(BitmapX + Surface_->Width),
+                      (float)(BitmapY + Surface_->Height)};
+    if (!GfxRectIntersect(&Covered, &Drawn)) {
+      return;
+    }
+  }
+  // Under the opaque widget a dirty rectangle's composition reaches later,
+  // nothing shows (a turned widget draws outside the rectangle too).
+  CScreenCompositor *Screen = CScreenCompositor::Existing();
+  BOOLEAN Occludable = Screen != NULL && Rects == Screen->ComposeRects;
   for (INT32 Index = 0; Index < Count; Index++) {
     GFX_RECT Part = Rects[Index];
-    if (Part.Right - Part.Left <= 0 || !GfxRectIntersect(&Part, Own)) {
+    if (Occludable && Screen->Occluders[Index] != NULL && Screen->OccluderReached[Index] == 0 && !IsTurned()) {
       continue;
     }
-    GFX_IRECT Source = {(INT32)(Part.Left - (float)ScreenX_), (INT32)(Part.Top - (float)ScreenY_),
-                        (INT32)(Part.Right - (float)ScreenX_), (INT32)(Part.Bottom - (float)ScreenY_)};
+    if (Part.Right - Part.Left <= 0 || !GfxRectIntersect(&Part, &Covered)) {
+      continue;
+    }
+    GFX_IRECT Source = {(INT32)(Part.Left - (float)BitmapX), (INT32)(Part.Top - (float)BitmapY),
+                        (INT32)(Part.Right - (float)BitmapX), (INT32)(Part.Bottom - (float)BitmapY)};
     GFX_RECT Target = {Part.Left - (float)OffsetX, Part.Top - (float)OffsetY, Part.Right - (float)OffsetX,
                        Part.Bottom - (float)OffsetY};
     Canvas->DrawBitmapRect(Bitmap, &Source, &Target, Use);
@@ -124,6 +181,13 @@ VOID CWidget::ComposeTree(CGfxCanvas *Canvas, INT32 Count, GFX_RECT *Rects, cons
     ComposeTree(Canvas, 1, &Whole, Clip, OffsetX, OffsetY);
     Screen->BlurActive = 0;
     return;
+  }
+  if (Screen != NULL && Rects == Screen->ComposeRects) {
+    for (INT32 Index = 0; Index < Count; Index++) {
+      if (Screen->Occluders[Index] == this) {
+        Screen->OccluderReached[Index] = 1;
+      }
+    }
   }
   GFX_RECT Own = GetScreenRect();
   if (!GfxRectIntersect(&Own, Clip)) {
@@ -175,7 +239,7 @@ VOID CWidget::RenderGroupCache() {
     return;
   }
   if (Surface_ != NULL) {
-    Canvas->DrawBitmap(Surface_->Bitmap, 0, 0, NULL);
+    Canvas->DrawBitmap(Surface_->Bitmap, (float)Surface_->OriginX, (float)Surface_->OriginY, NULL);
   }
   GFX_RECT Own = GetScreenRect();
   RenderingGroup_ = 1;

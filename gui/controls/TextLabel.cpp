@@ -216,3 +216,32 @@ VOID CTextLabel::DrawContent(CGfxCanvas *Canvas) {
   DrawPass(Canvas, Rect, &Out, TRUE);
   Layout.Paint = &Paint;
 }
+
+BOOLEAN CTextLabel::GetDrawnArea(GFX_IRECT *Area) {
+  CWidget *Widget = GetWidget();
+  if (Widget == NULL || CaretShown != 0 || BlurText != 0 || Widget->GetFrameShadow()) {
+    return FALSE;
+  }
+  *Area = {0, 0, 0, 0};
+  if (TextLength == 0 || Layout.Stripped == NULL) {
+    return TRUE;
+  }
+  GFX_PAINT Out;
+  PreparePaint(&Out);
+  const CHAR16 *Stripped = Layout.Stripped;
+  const CHAR16 *End = Stripped + Layout.StrippedLength;
+  // Where DrawPass starts each line.
+  float Left = (float)(InsetX + LeftOffset);
+  if (HorizontalAlign == TEXT_ALIGN_CENTER || HorizontalAlign == TEXT_ALIGN_RIGHT) {
+    float TextWidth = (float)MeasureTextWidth(Stripped, End, &Out);
+    Left = HorizontalAlign == TEXT_ALIGN_CENTER ? (float)(Widget->GetWidth() / 2) - TextWidth * 0.5f
+                                                : (float)Widget->GetWidth() - TextWidth;
+  }
+  float Room = Out.TextSize + 2.0f;
+  float Right = Left + (float)MeasureDrawnAdvance(Stripped, End, &Out) + Room;
+  Left -= Room;
+  Area->Left = (INT32)Left - 1;
+  Area->Right = (INT32)Right + 1;
+  Area->Bottom = Widget->GetHeight();
+  return TRUE;
+}

@@ -49,6 +49,10 @@ class CTextLabel : public CControl {
   // and repaints it.  Nothing when the old and the new text are both empty.
   VOID SetText(const CHAR16 *Text);
   VOID DrawContent(CGfxCanvas *Canvas) override;
+  // The text's extent across the widget (with an em of room each side for
+  // glyphs reaching past their advance), the widget's height; FALSE (the
+  // whole widget) with a caret, a shadow or a text blur.
+  BOOLEAN GetDrawnArea(GFX_IRECT *Area) override;
   // The layout mode of the multiLine and wordWrap flags.
   UINT8 LayoutMode() const;
 

@@ -17,6 +17,7 @@ struct SHAPE {
   UINT32 Count;
   const cairo_glyph_t *Glyphs;
   INT32 GlyphCount;
+  UINT8 GlyphByGlyph;  // each glyph shown on its own, as a run of one
 };
 
 BOOLEAN IsLine(const SHAPE *Shape) { return Shape->Kind == SHAPE_LINE || Shape->Kind == SHAPE_POLYLINE; }
@@ -143,7 +144,13 @@ VOID SetSource(cairo_t *Cr, const GFX_PAINT *Paint) {
 VOID Render(cairo_t *Cr, const SHAPE *Shape, const GFX_PAINT *Paint) {
   cairo_set_antialias(Cr, Paint->AntiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   if (Shape->Kind == SHAPE_GLYPHS) {
-    cairo_show_glyphs(Cr, Shape->Glyphs, Shape->GlyphCount);
+    if (Shape->GlyphByGlyph != 0) {
+      for (INT32 Index = 0; Index < Shape->GlyphCount; Index++) {
+        cairo_show_glyphs(Cr, &Shape->Glyphs[Index], 1);
+      }
+    } else {
+      cairo_show_glyphs(Cr, Shape->Glyphs, Shape->GlyphCount);
+    }
     return;
   }
   AddPath(Cr, Shape, Paint);
@@ -633,6 +640,31 @@ VOID CGfxCanvas::DrawGlyph(UINT32 Glyph, float X, float Baseline, const GFX_PAIN
   Shape.Glyphs = &One;
   Shape.GlyphCount = 1;
   DrawShape(this, &Shape, Paint);
+}
+
+VOID CGfxCanvas::DrawGlyphRun(const UINT32 *Glyphs, const float *Xs, UINT32 Count, float Baseline,
+                              const GFX_PAINT *Paint) {
+  // A blurred glyph takes its own mask.
+  if (Paint->BlurRadius > 0) {
+    for (UINT32 Index = 0; Index < Count; Index++) {
+      DrawGlyph(Glyphs[Index], Xs[Index], Baseline, Paint);
+    }
+    return;
+  }
+  cairo_glyph_t Run[64];
+  SHAPE Shape = {};
+  Shape.Kind = SHAPE_GLYPHS;
+  Shape.Glyphs = Run;
+  Shape.GlyphByGlyph = 1;
+  for (UINT32 Done = 0; Done < Count;) {
+    UINT32 Part = Count - Done < 64 ? Count - Done : 64;
+    for (UINT32 Index = 0; Index < Part; Index++) {
+      Run[Index] = {Glyphs[Done + Index], Xs[Done + Index], Baseline};
+    }
+    Shape.GlyphCount = (INT32)Part;
+    DrawShape(this, &Shape, Paint);
+    Done += Part;
+  }
 }
 
 /**

@@ -134,9 +134,14 @@ UINT32 SizeBitsOf(float Size) {
   return Bits.U;
 }
 
+// A multiplicative mix of the four words (the table masks its high half):
+// every glyph drawn or measured asks the table, so the hash stays short.
 UINT32 HashKey(UINT32 Serial, UINT32 SizeBits, UINT32 Key, UINT32 Kind) {
-  UINT32 Words[4] = {Serial, SizeBits, Key, Kind};
-  return GfxJenkinsHash(Words, sizeof(Words));
+  UINT64 Hash = ((UINT64)Serial + 1) * 0x9E3779B97F4A7C15ull;
+  Hash = (Hash ^ SizeBits) * 0xC2B2AE3D27D4EB4Full;
+  Hash = (Hash ^ Key) * 0x165667B19E3779F9ull;
+  Hash = (Hash ^ Kind) * 0x9E3779B97F4A7C15ull;
+  return (UINT32)(Hash >> 32);
 }
 
 CACHE_ENTRY *FindSlot(CACHE_ENTRY *Table, UINT32 Slots, UINT32 Serial, UINT32 SizeBits, UINT32 Key, UINT32 Kind) {

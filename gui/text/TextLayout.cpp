@@ -243,6 +243,46 @@ float MeasureTextLayoutHeight(const TEXT_LAYOUT *Layout) {
   escapes set the colour on the way (when ApplyEscapes is set), and the
   modes that break at words record their lines for the caret.
 **/
+namespace {
+
+// The glyphs of one line in one colour, drawn together when the line ends,
+// the colour changes or the run is full.
+struct GLYPH_RUN {
+  UINT32 Glyphs[64];
+  float Xs[64];
+  UINT32 Count = 0;
+
+  VOID Add(CGfxCanvas *Canvas, UINT32 Glyph, float X, float Baseline, const GFX_PAINT *Paint) {
+    if (Count == 64) {
+      Flush(Canvas, Baseline, Paint);
+    }
+    Glyphs[Count] = Glyph;
+    Xs[Count] = X;
+    Count++;
+  }
+  VOID Flush(CGfxCanvas *Canvas, float Baseline, const GFX_PAINT *Paint) {
+    if (Count != 0) {
+      Canvas->DrawGlyphRun(Glyphs, Xs, Count, Baseline, Paint);
+      Count = 0;
+    }
+  }
+};
+
+}  // namespace
+
+INT32 MeasureDrawnAdvance(const CHAR16 *Start, const CHAR16 *End, const GFX_PAINT *Paint) {
+  INT32 Sum = 0;
+  UINTN Length = (UINTN)(End - Start);
+  for (UINTN Index = 0; Index < Length;) {
+    UINTN Next = Index;
+    UINT32 CodePoint = GfxNextCodePoint(Start, Length, &Next);
+    Sum += DrawnAsSpace(CodePoint) ? MeasureTextWidth(kSpace, kSpace + 1, Paint)
+                                   : MeasureTextWidth(Start + Index, Start + Next, Paint);
+    Index = Next;
+  }
+  return Sum;
+}
+
 VOID DrawTextLayout(TEXT_LAYOUT *Layout, CGfxCanvas *Canvas, GFX_PAINT *Paint, BOOLEAN ApplyEscapes) {
   float Width = Layout->Rect.Right - Layout->Rect.Left;
   Layout->LineCount = 0;
@@ -277,6 +317,7 @@ VOID DrawTextLayout(TEXT_LAYOUT *Layout, CGfxCanvas *Canvas, GFX_PAINT *Paint, B
   BOOLEAN CaretDone = Layout->CaretShown == 0;
   UINT64 CaretAt = Layout->CaretIndex < Length ? Layout->CaretIndex : Length;
   Layout->LineIndex = 0;
+  GLYPH_RUN Run;
   while (Start < Length) {
     UINTN Count = LineLengthOf(Layout, Start, Width, AtWords);
     if (AtWords) {
@@ -301,6 +342,7 @@ VOID DrawTextLayout(TEXT_LAYOUT *Layout, CGfxCanvas *Canvas, GFX_PAINT *Paint, B
         }
         UINT32 Color;
         if (ApplyEscapes && TextEscapeColor(Source + SourceIndex, &Color)) {
+          Run.Flush(Canvas, Y, Paint);
           Paint->Color = Color;
         }
         SourceIndex += Escape;
@@ -315,12 +357,13 @@ VOID DrawTextLayout(TEXT_LAYOUT *Layout, CGfxCanvas *Canvas, GFX_PAINT *Paint, B
         Advance = MeasureTextWidth(Text + Index, Text + Next, Paint);
       }
       if (Visible && Paint->Typeface != NULL) {
-        Canvas->DrawGlyph(GfxGlyphIndex(Paint->Typeface, CodePoint), X, Y, Paint);
+        Run.Add(Canvas, GfxGlyphIndex(Paint->Typeface, CodePoint), X, Y, Paint);
       }
       X += (float)Advance;
       SourceIndex += Next - Index;
       Index = Next;
     }
+    Run.Flush(Canvas, Y, Paint);
     if (!CaretDone && Start + Count >= CaretAt) {
       CaretDone = TRUE;
       DrawTextCaret(Layout, Canvas, Start, Y, Paint);

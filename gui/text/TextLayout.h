@@ -78,6 +78,9 @@ struct TEXT_LAYOUT {
 // The summed advances of [Start, End) with automatic kerning, in whole
 // pixels cut toward zero; 0 for an empty range.
 INT32 MeasureTextWidth(const CHAR16 *Start, const CHAR16 *End, const GFX_PAINT *Paint);
+// The advances DrawTextLayout steps through [Start, End), character by
+// character: a bound of every line's width.
+INT32 MeasureDrawnAdvance(const CHAR16 *Start, const CHAR16 *End, const GFX_PAINT *Paint);
 // The characters up to and including the first glyph at which the summed
 // advance reaches Width; the whole range when it never does.
 UINTN FitTextLength(const CHAR16 *Start, const CHAR16 *End, const GFX_PAINT *Paint, float Width);

@@ -85,6 +85,10 @@ class CControl : public CRtlObject {
   virtual BOOLEAN IsKindOf(const CONTROL_CLASS_TAG *Tag) const { return ClassTag_ != NULL && ClassTag_ == Tag; }
   // 36
   virtual ~CControl() = default;
+  // Not a numbered operation: the paint pass's saving.  TRUE with the part
+  // of the widget (its own coordinates, inside it) that DrawContent can
+  // touch, when the rest stays transparent; FALSE: the whole widget.
+  virtual BOOLEAN GetDrawnArea(GFX_IRECT *Area) { return FALSE; }
   // 37, 38
   VOID SetClassTag(const CONTROL_CLASS_TAG *Tag) { ClassTag_ = Tag; }
   const CONTROL_CLASS_TAG *GetClassTag() const { return ClassTag_; }

@@ -254,13 +254,13 @@ VOID CWidget::MarkGroupsStale() {
   }
 }
 
-BOOLEAN CWidget::CreateSurface(INT32 Width, INT32 Height) {
+BOOLEAN CWidget::CreateSurface(INT32 Width, INT32 Height, BOOLEAN Clear) {
   FreeSurface();
   WIDGET_SURFACE *Surface = (WIDGET_SURFACE *)RtlZeroAlloc(sizeof(WIDGET_SURFACE));
   if (Surface == NULL) {
     return FALSE;
   }
-  Surface->Bitmap = CGfxBitmap::Create(Width, Height);
+  Surface->Bitmap = Clear ? CGfxBitmap::Create(Width, Height) : CGfxBitmap::CreateUncleared(Width, Height);
   Surface->Canvas = Surface->Bitmap != NULL ? CGfxCanvas::Create(Surface->Bitmap) : NULL;
   if (Surface->Canvas == NULL) {
     if (Surface->Bitmap != NULL) {
@@ -271,7 +271,7 @@ BOOLEAN CWidget::CreateSurface(INT32 Width, INT32 Height) {
   }
   Surface->Width = Width;
   Surface->Height = Height;
-  Surface->Fresh = 1;
+  Surface->Fresh = Clear;
   Surface_ = Surface;
   return TRUE;
 }
@@ -316,7 +316,9 @@ GFX_RECT CWidget::GetScreenRect() const {
 
 UINT32 *CWidget::GetPixels() {
   DrawsContent_ = 1;
-  if (Surface_ == NULL && !CreateSurface(Width_, Height_)) {
+  BOOLEAN Partial = Surface_ != NULL && (Surface_->OriginX != 0 || Surface_->OriginY != 0 ||
+                                         Surface_->Width != Width_ || Surface_->Height != Height_);
+  if ((Surface_ == NULL || Partial) && !CreateSurface(Width_, Height_)) {
     return NULL;
   }
   return Surface_->Bitmap->Pixels();

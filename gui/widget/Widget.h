@@ -76,13 +76,17 @@ class CUpdateNode;
 #define WIDGET_HIT_POINTER_TARGETS 0x01
 
 // The off-screen surface of a painted widget, of the widget's size when it
-// was made.  Opaque: the last paint began with an opaque background colour
-// over every pixel, so composing it upright copies.
+// was made, or only of the part its control draws (at OriginX, OriginY in
+// the widget; the rest is transparent).  Opaque: the last paint began with
+// an opaque background colour over every pixel, so composing it upright
+// copies.
 struct WIDGET_SURFACE {
   CGfxCanvas *Canvas;
   CGfxBitmap *Bitmap;
   INT32 Width;
   INT32 Height;
+  INT32 OriginX;
+  INT32 OriginY;
   UINT8 Opaque;
   UINT8 Fresh;  // zero-filled and not painted yet
 };
@@ -149,9 +153,10 @@ class CWidget : public CRtlObject {
   VOID ComposeTree(CGfxCanvas *Canvas, INT32 Count, GFX_RECT *Rects, const GFX_RECT *Clip, INT32 OffsetX,
                    INT32 OffsetY);
   VOID RenderGroupCache();
-  // A new zero-filled surface of Width x Height replacing the old one; FALSE
-  // (and no surface) when memory runs out.
-  BOOLEAN CreateSurface(INT32 Width, INT32 Height);
+  // A new zero-filled surface of Width x Height replacing the old one (its
+  // pixels left as allocated without Clear, for a paint that covers them
+  // all); FALSE (and no surface) when memory runs out.
+  BOOLEAN CreateSurface(INT32 Width, INT32 Height, BOOLEAN Clear = TRUE);
   VOID ResetGroupCache() { GroupValid_ = 0; }
   BOOLEAN IsDirty() const { return Dirty_ != 0; }
   VOID SetDirty(BOOLEAN Dirty) { Dirty_ = Dirty ? 1 : 0; }
@@ -383,6 +388,7 @@ class CWidget : public CRtlObject {
                    INT32 OffsetY, CGfxBitmap *Bitmap, BOOLEAN WithFilter);
   VOID FreeSurface();
   BOOLEAN IsTurned() const;
+  GFX_IRECT DrawnArea();
   VOID SetImageBitmap(CGfxBitmap *Bitmap);
   VOID ForgetLinksInto(CWidget *Removed);
 

@@ -2,6 +2,7 @@
 // flags, the owned text, alignment, the caret without text, a drawn label in
 // a real font, the tooltip's box around its label.
 #include <string>
+#include <vector>
 
 #include "gui/controls/CursorImage.h"
 #include "gui/controls/TextLabel.h"
@@ -168,6 +169,43 @@ TEST_F(TextLabelTest, ARealFontDrawsInsideTheWidgetOverItsShadow) {
   EXPECT_EQ(Outside, 0);
   Canvas->Destroy();
   Target->Release();
+}
+
+// The label's surface holds only the text's extent; what reaches the frame
+// is what a surface of the whole widget gives (a background of alpha 0 asks
+// for one and paints nothing).
+TEST_F(TextLabelTest, TheSurfaceHoldsOnlyTheTextAndTheFrameStaysTheSame) {
+  Parent->SetBackgroundColor(0xFF203040);
+  CTextLabel *Label = NewLabel(Parent);
+  CWidget *Widget = Label->GetWidget();
+  Widget->SetX(10);
+  Widget->SetY(20);
+  Widget->SetWidth(180);
+  Widget->SetHeight(30);
+  Widget->SetForegroundColor(0xFFFFFFFF);
+  Label->InsetX = 3;
+  Label->SetText(u"Jolly, quiet");
+  for (INT32 Align : {TEXT_ALIGN_LEFT, TEXT_ALIGN_CENTER, TEXT_ALIGN_RIGHT}) {
+    Label->HorizontalAlign = Align;
+    std::vector<UINT32> Frames[2];
+    for (int Whole = 0; Whole < 2; Whole++) {
+      Widget->SetBackgroundColor(Whole != 0 ? 0x00FFFFFFu : 0u);
+      Widget->Repaint();
+      Turns();
+      ASSERT_NE(Widget->GetSurface(), nullptr);
+      if (Whole != 0) {
+        EXPECT_EQ(Widget->GetSurface()->Width, 180) << Align;
+      } else {
+        EXPECT_LT(Widget->GetSurface()->Width, 150) << Align;
+      }
+      UINT32 *Pixels = Compositor()->FrameBitmap->Pixels();
+      Frames[Whole].assign(Pixels, Pixels + 300 * 200);
+    }
+    int Lit = 0;
+    for (UINT32 Pixel : Frames[0]) Lit += Pixel == 0xFFFFFFFFu;
+    EXPECT_GT(Lit, 20) << "the text is drawn, aligned " << Align;
+    EXPECT_TRUE(Frames[0] == Frames[1]) << "aligned " << Align;
+  }
 }
 
 TEST_F(TextLabelTest, TheTooltipBoxWrapsItsLabel) {
