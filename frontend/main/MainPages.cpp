@@ -22,14 +22,10 @@ GUI_NODE_ITEM *SavedModeItem;
 VOID BuildFrontPageLayout(VOID) {}
 VOID BuildBootPriorityBar(VOID) {}
 VOID BuildBootMenuList(VOID) {}
-VOID SecureEraseOpen(VOID) {}
 VOID BuildDashboard(VOID) {}
 VOID EnterDashboard(VOID) {}
 VOID LeaveDashboard(VOID) {}
-VOID SecureEraseShowPage(VOID) {}
 VOID RefreshDashboard(GUI_NODE_ITEM *Item) {}
-VOID DashboardBootMenu(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
-VOID ScreenCaptureHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
 
 // Minimal bodies until the dashboard lands: it has no fan previews to
 // refresh.

@@ -22,6 +22,9 @@ UINT16 BootMenuEntryCount;
 static VOID ShowPopup(VOID) {}
 
 
+// F8 and the dashboard's button.
+VOID DashboardBootMenu(VOID *Owner, UI_OBJECT *Object, VOID *Record) { BootMenuOpen(); }
+
 EFI_STATUS BootMenuOpen(VOID) {
   BootMenuEntryCount = CountBootManagerEntries();
   if (BootMenuEntryCount == 0) {

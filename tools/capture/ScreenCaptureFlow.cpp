@@ -34,6 +34,8 @@ static VOID ShowNoUsbMessage(VOID) {
   DxeFreePool(Text);
 }
 
+VOID ScreenCaptureHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record) { ScreenCaptureBegin(); }
+
 EFI_STATUS ScreenCaptureBegin(VOID) {
   if (ScreenCaptureBusy != 0 || ScreenCaptureDialogOpen) {
     return EFI_ALREADY_STARTED;

@@ -24,6 +24,11 @@ ERASABLE_DRIVE *SecureEraseSelected;
 UINT64 SecureEraseState;
 
 
+// Minimal bodies until the erase page lands: the session's drive list is
+// made, and no page is built, so there is nothing to show.
+VOID SecureEraseOpen(VOID) { SecureEraseSessionDrives(); }
+VOID SecureEraseShowPage(VOID) {}
+
 // An own-package message under the empty title; the button chosen (0 the
 // first).
 static UINT8 EraseMessage(EFI_STRING_ID TextToken, UINT8 Type) {

@@ -44,8 +44,9 @@ static UINT8 ProfileMessage(EFI_STRING_ID TitleToken, EFI_STRING_ID TextToken, c
 }
 
 BOOLEAN UserProfileExitAsk(VOID) {
-  UserProfileLeave =
-      ProfileMessage(STR_PROFILE_TITLE, STR_PROFILE_EXIT_QUESTION, NULL, MESSAGE_BOX_YES_NO) == 0 ? TRUE : UserProfileLeave;
+  if (ProfileMessage(STR_PROFILE_TITLE, STR_PROFILE_EXIT_QUESTION, NULL, MESSAGE_BOX_YES_NO) == 0) {
+    UserProfileLeave = TRUE;
+  }
   return UserProfileLeave;
 }
 
