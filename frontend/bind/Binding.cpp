@@ -8,6 +8,7 @@
 #include "engine/hii/HiiStrings.h"
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/rtl/Rtl.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "frontend/events/WidgetEvents.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
@@ -24,6 +25,7 @@ UINT8 LanguageChanged;
 #define NUMERIC_DISPLAY_MASK 0x30
 #define NUMERIC_DISPLAY_HEX 0x20
 #define SELECTION_LIST_OWN_ID 21
+#define KIND_EDIT_BOX_FIELD 0x1001F
 #define KIND_EXCLUDED_A 0x10017
 #define KIND_EXCLUDED_B 0x10026
 
@@ -66,8 +68,8 @@ VOID *TextLimitsRecord(UINT16 Minimum, UINT16 Maximum) {
   return Record;
 }
 
-// An option list of Count texts (a text NULL for none), one block for the
-// items and the copies of the texts.
+}  // namespace
+
 VOID *OptionListRecord(UINTN Count, CHAR16 *const *Texts) {
   if (Count > 0xFFFF) {
     Count = 0xFFFF;
@@ -98,8 +100,6 @@ VOID *OptionListRecord(UINTN Count, CHAR16 *const *Texts) {
   }
   return List;
 }
-
-}  // namespace
 
 // TRUE for a signed decimal question: a NUMERIC opcode with display flags 0.
 static BOOLEAN IsSignedNumeric(const CONTROL_INFO *Control) {
@@ -216,10 +216,13 @@ VOID *BuildValueRecord(GUI_NODE *Node) {
     }
     return NULL;
   }
+  if (Item->Source == ITEM_SOURCE_LAYOUT && Item->ItemKind == KIND_EDIT_BOX_FIELD) {
+    // The edit box's field takes what its caller's buffer holds.
+    return TextLimitsRecord(0, (UINT16)(EditLength > 1 ? EditLength - 1 : 0));
+  }
   if (Item->Source != ITEM_SOURCE_LAYOUT || Item->Data == NULL || Node->ValueKind != VALUE_KIND_OPTION_LIST) {
-    // Minimal body until the dialogs and the online update land: the edit
-    // box's, the selection templates' and the PPPoE fields' records are
-    // theirs to make.
+    // Minimal body until the online update lands: the selection templates'
+    // and the PPPoE fields' records are its to make.
     return NULL;
   }
   switch (Item->ItemKind) {
@@ -227,7 +230,7 @@ VOID *BuildValueRecord(GUI_NODE *Node) {
     case 0x10029:
     case 0x1002A: {
       if (Node->OwnId == SELECTION_LIST_OWN_ID) {
-        return NULL;  // the selection list's own options (as above)
+        return SelectionListOptionRecord();
       }
       LAYOUT_LIST_DATA *List = (LAYOUT_LIST_DATA *)Item->Data;
       if (List->CallbackB != NULL) {

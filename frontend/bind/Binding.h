@@ -73,6 +73,10 @@ BOOLEAN GuiNodeIsFocusable(const GUI_NODE *Node);
 // not by 100); 31 for a month outside 1 to 12.
 UINT8 DaysInMonth(UINT32 Year, UINT32 Month);
 
+// An option list of Count texts (a text NULL for none): one new block for
+// the items and the copies of the texts, which the control frees.
+VOID *OptionListRecord(UINTN Count, CHAR16 *const *Texts);
+
 // ---- Pushing into the control ----------------------------------------------------------------
 // Event context, attributes and, for an active node (or an engine-bound
 // text), the event handler.

@@ -11,6 +11,7 @@
 #include "engine/vars/VariableCache.h"
 #include "frontend/advanced/ZiViruvaze.h"
 #include "frontend/bind/Binding.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "gui/controls/ValueText.h"
 #include "frontend/events/WidgetEvents.h"
 #include "frontend/node/GuiNode.h"
@@ -25,6 +26,7 @@
 #define KIND_LIST_BOX 0x10029
 #define KIND_CHOICE_LIST 0x1002A
 #define KIND_PANEL_ORDER 0x10031
+#define KIND_PROGRESS_VALUE 0x10121
 #define KIND_BOOT_ORDER 0x10053
 #define KIND_BOOT_ENTRY 0x10054
 #define KIND_TEXT_SETUP 0x10080
@@ -342,10 +344,17 @@ static VOID FetchLayoutData(GUI_NODE_ITEM *Item, VOID **Data, UINT32 *Size) {
       break;
     }
     case KIND_EDIT_TEXT:
+      if (EditBuffer != NULL) {
+        LiteralText(EditBuffer, Data, Size);
+      }
+      break;
+    case KIND_PROGRESS_VALUE:
+      // Read as a 64-bit number by the bar's display format.
+      NumberData(ProgressValue, sizeof(UINT64), Data, Size);
+      break;
     case KIND_PANEL_ORDER:
-    case 0x10121:
-      // Minimal body until the dialogs and the front page land: the edit
-      // box, the panel order and the progress value have no data yet.
+      // Minimal body until the front page lands: the panel order has no
+      // data yet.
       break;
     case KIND_BOOT_ORDER: {
       UINT64 Bytes = 0;

@@ -76,14 +76,6 @@ VOID HardResetAndWait(VOID) {
   }
 }
 
-VOID MarkSecureEraseAndReset(VOID) {
-  UINT8 Resume = 1;
-  gRT->SetVariable((CHAR16 *)SECURE_ERASE_VARIABLE_NAME, (EFI_GUID *)&gSecureEraseVariableGuid,
-                   EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
-                   sizeof(Resume), &Resume);
-  HardResetAndWait();
-}
-
 EFI_STATUS BootBuiltInShell(VOID) {
   EFI_STATUS Status = BootFirmwareVolumeFile(&gBuiltInShellFileGuid);
   if (EFI_ERROR(Status)) {

@@ -55,11 +55,6 @@ inline constexpr EFI_GUID gBuiltInShellFileGuid = {
     0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
 #define SHELL_FALLBACK_PATH u"\\EFI\\BOOT\\BOOTX64.EFI"
 
-// The variable that resumes SSD Secure Erase after a reset.
-inline constexpr EFI_GUID gSecureEraseVariableGuid = {
-    0x97FF3BFE, 0x6AB4, 0x47A6, {0xB6, 0x64, 0xE1, 0x59, 0x6C, 0x18, 0x1E, 0x78}};
-#define SECURE_ERASE_VARIABLE_NAME u"SecureErase"
-
 // Actions 1 and 9: every changed value saved (SaveAllVariables), then the
 // main loop ends, with a reset for Reset.  A refused save (its status) ends
 // nothing and sets no reset.
@@ -84,9 +79,6 @@ VOID SessionSaveUserDefaults(VOID);
 VOID SessionRestoreUserDefaults(VOID);
 // Action 35: the reset-control port told to reset; does not return.
 VOID HardResetAndWait(VOID);
-// Action 36: "SecureErase" = 1 (non-volatile, boot service and runtime),
-// then the hard reset; does not return.
-VOID MarkSecureEraseAndReset(VOID);
 // The built-in shell's firmware-volume file, else SHELL_FALLBACK_PATH on the
 // file systems.  The last attempt's status (when the shell returned or
 // neither could be started).

@@ -60,7 +60,7 @@ static VOID EndLaunch(UINTN Width, UINTN Height) {
 }
 
 static VOID OfferSaveAndReset(VOID) {
-  FillConfirmBox(MESSAGE_SAVE_AND_RESET, CONFIRM_SAVE_AND_RESET);
+  FillConfirmBox(&MessageTextTable[MESSAGE_SAVE_AND_RESET], CONFIRM_SAVE_AND_RESET);
   ShowGuiPage(ConfirmBox, NULL);
 }
 
@@ -203,7 +203,7 @@ BOOLEAN ActivateControl(CONTROL_INFO *Question, GUI_NODE_ITEM *Item) {
   // Every attempt failed: the Secure Boot warning for a refused image, a
   // plain failure otherwise.
   if (IsRefusal(Status)) {
-    FillConfirmBox(MESSAGE_SECURE_BOOT_SHELL, CONFIRM_MESSAGE);
+    FillConfirmBox(&MessageTextTable[MESSAGE_SECURE_BOOT_SHELL], CONFIRM_MESSAGE);
     ShowGuiPage(ConfirmBox, NULL);
   } else {
     ShowLaunchFailure(Status);

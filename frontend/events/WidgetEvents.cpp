@@ -517,7 +517,7 @@ static VOID BackOrExit(VOID) {
   PAGE_INFO *Page = GuiNodeHasItem(CurrentFormPage) ? (PAGE_INFO *)CurrentFormPage->Item->Data : NULL;
   if (Page == NULL) {
     // No form page: Esc still leaves the setup.
-    FillConfirmBox(MESSAGE_EXIT_WITHOUT_SAVING, CONFIRM_DISCARD_AND_EXIT);
+    FillConfirmBox(&MessageTextTable[MESSAGE_EXIT_WITHOUT_SAVING], CONFIRM_DISCARD_AND_EXIT);
     ShowGuiPage(ConfirmBox, NULL);
     return;
   }
@@ -539,7 +539,7 @@ static VOID BackOrExit(VOID) {
     UINT16 Back = PopPageHistory(PageId);
     EnterFormPage(Back != 0 ? Back : Parent);
   } else {
-    FillConfirmBox(MESSAGE_EXIT_WITHOUT_SAVING, CONFIRM_DISCARD_AND_EXIT);
+    FillConfirmBox(&MessageTextTable[MESSAGE_EXIT_WITHOUT_SAVING], CONFIRM_DISCARD_AND_EXIT);
     ShowGuiPage(ConfirmBox, NULL);
   }
 }
@@ -562,17 +562,21 @@ static VOID Dismiss(GUI_NODE_ITEM *Item) {
       break;
     }
     case 0x10050:
-      FillConfirmBox(MESSAGE_SAVE_AND_EXIT, CONFIRM_WRITE_BOOT_ORDER);
+      FillConfirmBox(&MessageTextTable[MESSAGE_SAVE_AND_EXIT], CONFIRM_WRITE_BOOT_ORDER);
       ShowGuiPage(ConfirmBox, NULL);
       break;
     case 0x10071:
-      FillConfirmBox(MESSAGE_SAVE_AND_EXIT, CONFIRM_LEAVE_WITHOUT_SAVING);
+      FillConfirmBox(&MessageTextTable[MESSAGE_SAVE_AND_EXIT], CONFIRM_LEAVE_WITHOUT_SAVING);
       ShowGuiPage(ConfirmBox, NULL);
       break;
     case ITEM_KIND_FORM_BODY:
       BackOrExit();
       break;
-    case 0x1001B: case ITEM_KIND_FRAME: case 0x10140: case 0x1001E: case 0x1002A:
+    case 0x10140:
+      // Esc leaves the password dialog as Cancel does: the typed texts go.
+      PasswordDialog_Cancel(Item, NULL);
+      break;
+    case 0x1001B: case ITEM_KIND_FRAME: case 0x1001E: case 0x1002A:
       if (ModalDialogActive) {
         App->LeaveModal = 1;
       } else {
@@ -598,7 +602,7 @@ static VOID KeyPath(GUI_NODE_ITEM *Item, UINT32 Code, VOID *Value) {
   if (Question != NULL && Question->ControlType == CONTROL_TYPE_PASSWORD && Value != NULL) {
     CHAR16 *Char = (CHAR16 *)Value;
     if ((*Char >= 0x20 && *Char <= 0x7E) || Code == KEY_BACKSPACE) {
-      PasswordDialogKey(*Char);
+      PasswordDialog_Key(Item, *Char, Code == KEY_BACKSPACE);
     } else {
       *Char = PASSWORD_REFUSED_CHAR;
     }

@@ -5,6 +5,7 @@
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/FormPages.h"
 #include "frontend/pages/SetupPages.h"
+#include "frontend/setup/ExitRequests.h"
 #include "frontend/setup/SetupSession.h"
 
 GUI_NODE *FrontPage;
@@ -16,6 +17,22 @@ GUI_NODE *DateTimeDialog;
 GUI_NODE *ZiViruvazePage;
 GUI_NODE *TreeMapPage;
 GUI_NODE_ITEM *SavedModeItem;
+
+UINT16 *DashboardBootOrder;
+UINTN DashboardBootOrderSize;
+
+// Minimal bodies until the front page, the dashboard and the system-tuning
+// mode land: there is no panel order, tuning mode, dragged boot priority or
+// memory profile to keep.
+VOID SaveFrontPageLayout(VOID) {}
+VOID SetTuningModeSetting(VOID) {}
+VOID WriteBackBootPriority(VOID) {}
+VOID SnapshotOcSettings(VOID) {}
+VOID RefreshDashboardAfterDefaults(VOID) {}
+
+// Minimal body until the save review lands: F10 and the exit menu's item ask
+// "Save configuration and exit?" instead of listing the changes first.
+VOID OpenSaveReview(VOID) { RequestSaveAndExit(); }
 
 // Minimal bodies until the front page, the dashboard, ZiViruvaze and the
 // board tools land: their trees are not built and their pages never open.

@@ -465,6 +465,7 @@ static VOID FreeSessionTrees(VOID) {
   FreeSaveReviewDialogs();
   FreeZiViruvazePage();
   CRootControl::Destroy();
+  FreeDialogTrees();
   FreeAdvancedModeScreen();
   FreeAdvancedModeData();
   FreeWizardWindow();

@@ -8,13 +8,14 @@
 // page-node list to act on, so nothing changes; EFI_UNSUPPORTED.
 EFI_STATUS ExitCurrentForm(UINTN Ignored);
 // The confirmations "Save & Exit Setup", "Exit Without Saving" and "Reset
-// Without Saving", whose Yes runs the action.
+// Without Saving" in the confirm box, whose Yes runs the action
+// (frontend/dialogs).
 VOID RequestSaveAndExit(VOID);
 VOID RequestExitWithoutSaving(VOID);
 VOID RequestResetWithoutSaving(VOID);
 
-// The exit the session was last asked for (GUI_EXIT_*), until the session
-// loop takes it.
+// The exit the session was last asked for (GUI_EXIT_*), set by the
+// requests above.
 #define GUI_EXIT_NONE 0
 #define GUI_EXIT_RESET 1
 #define GUI_EXIT_SAVE 2

@@ -133,14 +133,11 @@ TEST_F(SessionActionsTest, ARefusedSaveNeitherEndsTheSessionNorResetsNorLosesThe
   Bs()->UninstallProtocolInterface(Handle, &gPostMessageProtocolGuid, &gPostMessageProtocol);
 }
 
-TEST_F(SessionActionsTest, TheHardResetsGoThroughTheResetPortAndTheSecureEraseOneMarksItsResume) {
+TEST_F(SessionActionsTest, TheHardResetGoesThroughTheResetPort) {
   UseVariables();
   host::ScenarioResult Hard = Fw().RunScenario([] { HardResetAndWait(); });
   EXPECT_TRUE(Hard.Reset);
-  EXPECT_FALSE(Has(u"SecureErase", gSecureEraseVariableGuid));
-  host::ScenarioResult Erase = Fw().RunScenario([] { MarkSecureEraseAndReset(); });
-  EXPECT_TRUE(Erase.Reset);
-  EXPECT_EQ(Stored(u"SecureErase", gSecureEraseVariableGuid), (std::vector<uint8_t>{1}));
+  EXPECT_EQ(Hard.ResetType, EfiResetCold);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/SaveValues.h"
 #include "engine/vars/VariableCache.h"
-#include "frontend/dialogs/EditBox.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "gui/controls/EditStep.h"
 #include "protocol/PostMessage.h"
 #include "tools/board/BoardHooks.h"

@@ -2,7 +2,7 @@
 // progress, the console lock around it, and the timed reset after success.
 #include "engine/core/EngineState.h"
 #include "engine/rtl/Rtl.h"
-#include "frontend/dialogs/MessageBoxes.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "frontend/setup/CapsuleHandoff.h"
 #include "hw/HardwareAccess.h"
 #include "protocol/ConsoleControl.h"

@@ -5,7 +5,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
-#include "frontend/dialogs/MessageBoxes.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "guid/BoardVariables.h"
 #include "protocol/ImageFlash.h"
 #include "protocol/ManagedNetwork.h"
