@@ -7,6 +7,7 @@
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/rtl/Rtl.h"
 #include "frontend/bind/Binding.h"
+#include "frontend/board/BoardInfo.h"
 #include "frontend/dialogs/DialogTrees.h"
 #include "frontend/dialogs/Dialogs.h"
 #include "frontend/main/MainPages.h"
@@ -201,7 +202,7 @@ VOID RefreshMainPageRows(VOID) {
 VOID ConfirmSaveAndExit(UINT32 ActionId) {
   SaveFrontPageLayout();
   if (CurrentMainPage != NULL && CurrentMainPage == Dashboard) {
-    SetTuningModeSetting();
+    StoreDashboardTuningMode();
     WriteBackBootPriority();
   }
   // A refused save was explained by the engine's own message: the session

@@ -21,13 +21,12 @@ GUI_NODE_ITEM *SavedModeItem;
 UINT16 *DashboardBootOrder;
 UINTN DashboardBootOrderSize;
 
-// Minimal bodies until the front page, the dashboard and the system-tuning
-// mode land: there is no panel order, tuning mode, dragged boot priority or
-// memory profile to keep.
+// Minimal bodies until the front page and the dashboard land: there is no
+// panel order, chosen tuning mode or dragged boot priority to keep, and no
+// dashboard to refresh.
 VOID SaveFrontPageLayout(VOID) {}
-VOID SetTuningModeSetting(VOID) {}
+VOID StoreDashboardTuningMode(VOID) {}
 VOID WriteBackBootPriority(VOID) {}
-VOID SnapshotOcSettings(VOID) {}
 VOID RefreshDashboardAfterDefaults(VOID) {}
 
 // Minimal body until the save review lands: F10 and the exit menu's item ask

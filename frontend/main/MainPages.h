@@ -53,12 +53,10 @@ EFI_STATUS JxFlash_Enter(VOID);
 // ---- What the confirm box's actions ask of the main pages ---------------------------------------
 // The front page's panel order written back.
 VOID SaveFrontPageLayout(VOID);
-// The dashboard's system-tuning mode stored, and its boot priority copied
-// into the cached BootOrder.
-VOID SetTuningModeSetting(VOID);
+// The dashboard's system-tuning mode stored (SetTuningModeSetting), and its
+// boot priority copied into the cached BootOrder.
+VOID StoreDashboardTuningMode(VOID);
 VOID WriteBackBootPriority(VOID);
-// The memory profile's settings kept after the defaults were loaded.
-VOID SnapshotOcSettings(VOID);
 // The dashboard after the defaults: its boot order dropped, the memory
 // profile, tuning mode and boot-priority items refreshed, and shown again.
 VOID RefreshDashboardAfterDefaults(VOID);
