@@ -474,6 +474,10 @@ UINT32 ShowGuiMessageBox(const MESSAGE_TEXT_RECORD *Entry, UINT8 Type) {
     return ShowWithoutBox(Entry, Type);
   }
   CGuiApplication *App = CGuiApplication::GetInstance();
+  // A box asked for from inside another modal dialog (a button's handler)
+  // leaves that dialog's state and leave request as it found them.
+  UINT8 OuterModal = ModalDialogActive;
+  UINT8 OuterLeave = App->LeaveModal;
   ModalDialogActive = 1;
   mMessageResult = 1;
   if (Type == MESSAGE_BOX_YES_NO) {
@@ -490,7 +494,8 @@ UINT32 ShowGuiMessageBox(const MESSAGE_TEXT_RECORD *Entry, UINT8 Type) {
   if (Type == MESSAGE_BOX_OK) {
     UseOneButton(FALSE);
   }
-  ModalDialogActive = 0;
+  ModalDialogActive = OuterModal;
+  App->LeaveModal = OuterLeave;
   ShowGuiPage(CurrentMainPage, MainPageFocusItem);
   return mMessageResult;
 }

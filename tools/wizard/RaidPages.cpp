@@ -6,7 +6,7 @@
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/SaveValues.h"
 #include "frontend/dialogs/Dialogs.h"
-#include "frontend/dialogs/MessageBoxes.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/StringFormat.h"
 #include "frontend/setup/SetupSession.h"
