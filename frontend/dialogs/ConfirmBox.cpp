@@ -8,8 +8,10 @@
 #include "engine/rtl/Rtl.h"
 #include "frontend/bind/Binding.h"
 #include "frontend/board/BoardInfo.h"
+#include "frontend/dashboard/DashboardModel.h"
 #include "frontend/dialogs/DialogTrees.h"
 #include "frontend/dialogs/Dialogs.h"
+#include "frontend/frontpage/FrontPageModel.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/node/NodeKinds.h"
@@ -65,28 +67,28 @@ const LAYOUT_TABLE_ROW kConfirmRows[CONFIRM_ROWS] = {
 // For a 1024 x 768 screen.
 WIDGET_PROPERTY_ROW mConfirmProperties[] = {
     DIALOG_PLACE(NAME_FRAME, 0, 0, 1024, 768),
-    DIALOG_PROPERTY(NAME_FRAME, 0, 0),
+    WIDGET_PROPERTY(NAME_FRAME, 0, 0),
     DIALOG_PLACE(NAME_BACKDROP, 0, 0, 1024, 768),
-    DIALOG_PROPERTY(NAME_BACKDROP, 306, 0xFF000000),
-    DIALOG_PROPERTY(NAME_BACKDROP, 329, 70),
-    DIALOG_PROPERTY(NAME_BACKDROP, 0, 0),
+    WIDGET_PROPERTY(NAME_BACKDROP, 306, 0xFF000000),
+    WIDGET_PROPERTY(NAME_BACKDROP, 329, 70),
+    WIDGET_PROPERTY(NAME_BACKDROP, 0, 0),
     DIALOG_PLACE(NAME_BAND, 0, 229, 1024, 350),
-    DIALOG_PROPERTY(NAME_BAND, 306, 0xFF2B2C2D),
-    DIALOG_PROPERTY(NAME_BAND, 0, 0),
+    WIDGET_PROPERTY(NAME_BAND, 306, 0xFF2B2C2D),
+    WIDGET_PROPERTY(NAME_BAND, 0, 0),
     DIALOG_PLACE(NAME_TITLE, 225, 239, 600, 30),
-    DIALOG_PROPERTY(NAME_TITLE, 305, 0xFFFFFFFF),
-    DIALOG_PROPERTY(NAME_TITLE, 306, 0xFF2B2C2D),
-    DIALOG_PROPERTY(NAME_TITLE, 310, 18),
-    DIALOG_PROPERTY(NAME_TITLE, 0, 0),
+    WIDGET_PROPERTY(NAME_TITLE, 305, 0xFFFFFFFF),
+    WIDGET_PROPERTY(NAME_TITLE, 306, 0xFF2B2C2D),
+    WIDGET_PROPERTY(NAME_TITLE, 310, 18),
+    WIDGET_PROPERTY(NAME_TITLE, 0, 0),
     DIALOG_PLACE(NAME_TEXT, 225, 279, 600, 240),
-    DIALOG_PROPERTY(NAME_TEXT, 305, 0xFFFFFFFF),
-    DIALOG_PROPERTY(NAME_TEXT, 306, 0xFF2B2C2D),
-    DIALOG_PROPERTY(NAME_TEXT, 310, 14),
-    DIALOG_PROPERTY(NAME_TEXT, 0, 0),
+    WIDGET_PROPERTY(NAME_TEXT, 305, 0xFFFFFFFF),
+    WIDGET_PROPERTY(NAME_TEXT, 306, 0xFF2B2C2D),
+    WIDGET_PROPERTY(NAME_TEXT, 310, 14),
+    WIDGET_PROPERTY(NAME_TEXT, 0, 0),
     DIALOG_PLACE(NAME_FIRST_BUTTON, FIRST_BUTTON_X, 534, 130, 35),
-    DIALOG_PROPERTY(NAME_FIRST_BUTTON, 0, 0),
+    WIDGET_PROPERTY(NAME_FIRST_BUTTON, 0, 0),
     DIALOG_PLACE(NAME_SECOND_BUTTON, 660, 534, 130, 35),
-    DIALOG_PROPERTY(NAME_SECOND_BUTTON, 0, 0),
+    WIDGET_PROPERTY(NAME_SECOND_BUTTON, 0, 0),
     {0, 0, {0}},
 };
 
@@ -202,7 +204,9 @@ VOID RefreshMainPageRows(VOID) {
 VOID ConfirmSaveAndExit(UINT32 ActionId) {
   SaveFrontPageLayout();
   if (CurrentMainPage != NULL && CurrentMainPage == Dashboard) {
-    StoreDashboardTuningMode();
+    if (ChosenTuningMode != 255) {
+      SetTuningModeSetting(ChosenTuningMode);
+    }
     WriteBackBootPriority();
   }
   // A refused save was explained by the engine's own message: the session
@@ -478,6 +482,9 @@ UINT32 ShowGuiMessageBox(const MESSAGE_TEXT_RECORD *Entry, UINT8 Type) {
   // leaves that dialog's state and leave request as it found them.
   UINT8 OuterModal = ModalDialogActive;
   UINT8 OuterLeave = App->LeaveModal;
+  // The box is over the page that asked; that page comes back after it
+  // (the main page when the confirm box itself asked, or nothing was shown).
+  GUI_NODE *Asking = ShownPage != NULL && ShownPage != ConfirmBox ? ShownPage : CurrentMainPage;
   ModalDialogActive = 1;
   mMessageResult = 1;
   if (Type == MESSAGE_BOX_YES_NO) {
@@ -496,7 +503,7 @@ UINT32 ShowGuiMessageBox(const MESSAGE_TEXT_RECORD *Entry, UINT8 Type) {
   }
   ModalDialogActive = OuterModal;
   App->LeaveModal = OuterLeave;
-  ShowGuiPage(CurrentMainPage, MainPageFocusItem);
+  ShowGuiPage(Asking, Asking == CurrentMainPage ? MainPageFocusItem : NULL);
   return mMessageResult;
 }
 
@@ -596,8 +603,11 @@ static VOID OpenSecureErase(VOID) {
   }
 }
 
+// The update tool's entry answers a status no menu item looks at.
+static VOID OpenUpdateTool(VOID) { JxFlash_Enter(); }
+
 static const EXIT_MENU_ACTION_ROW mExitMenuActions[] = {
-    {0x27, {0}, JxFlash_Enter},
+    {0x27, {0}, OpenUpdateTool},
     {0x01, {0}, RequestSaveAndExit},
     {0x02, {0}, RequestExitWithoutSaving},
     {0x09, {0}, OpenSaveReview},

@@ -6,15 +6,10 @@
 #include "frontend/node/GuiNode.h"
 #include "uefi/Hii.h"
 
-// A property row of a 32-bit value; a widget's place and size; the row that
-// ends a widget's run.
-#define DIALOG_PROPERTY(Id, Property, Value)                                                                        \
-  {                                                                                                                 \
-    Id, Property, { (UINT8)(Value), (UINT8)((Value) >> 8), (UINT8)((Value) >> 16), (UINT8)((UINT32)(Value) >> 24) } \
-  }
+// A widget's place and size; the row that ends a widget's run.
 #define DIALOG_PLACE(Id, X, Y, W, H) \
-  DIALOG_PROPERTY(Id, 301, X), DIALOG_PROPERTY(Id, 302, Y), DIALOG_PROPERTY(Id, 303, W), DIALOG_PROPERTY(Id, 304, H)
-#define DIALOG_END_RUN(Id) DIALOG_PROPERTY(Id, 0, 0)
+  WIDGET_PROPERTY(Id, 301, X), WIDGET_PROPERTY(Id, 302, Y), WIDGET_PROPERTY(Id, 303, W), WIDGET_PROPERTY(Id, 304, H)
+#define DIALOG_END_RUN(Id) WIDGET_PROPERTY(Id, 0, 0)
 
 // The item kind of the dialogs' texts and buttons: an own string token.
 #define KIND_DIALOG_TEXT 0x10030

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Uefi.h"
+#include "engine/post/Handshake.h"
 
 // The confirm box's actions (Yes runs the first, No the second button's
 // part).
@@ -51,8 +52,6 @@
 
 // The built-in shell's firmware-volume file and the removable-media path
 // tried after it.
-inline constexpr EFI_GUID gBuiltInShellFileGuid = {
-    0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
 #define SHELL_FALLBACK_PATH u"\\EFI\\BOOT\\BOOTX64.EFI"
 
 // Actions 1 and 9: every changed value saved (SaveAllVariables), then the

@@ -6,7 +6,7 @@
 #include "engine/post/Handshake.h"
 #include "engine/post/PostScreen.h"
 #include "engine/rtl/Rtl.h"
-#include "frontend/dialogs/MessageBoxes.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "frontend/events/WidgetEvents.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/setup/SetupSession.h"

@@ -18,15 +18,8 @@ GUI_NODE *ZiViruvazePage;
 GUI_NODE *TreeMapPage;
 GUI_NODE_ITEM *SavedModeItem;
 
-UINT16 *DashboardBootOrder;
-UINTN DashboardBootOrderSize;
-
-// Minimal bodies until the front page and the dashboard land: there is no
-// panel order, chosen tuning mode or dragged boot priority to keep, and no
-// dashboard to refresh.
-VOID SaveFrontPageLayout(VOID) {}
-VOID StoreDashboardTuningMode(VOID) {}
-VOID WriteBackBootPriority(VOID) {}
+// Minimal body until the dashboard page lands: there is no dashboard to
+// refresh.
 VOID RefreshDashboardAfterDefaults(VOID) {}
 
 // Minimal body until the save review lands: F10 and the exit menu's item ask

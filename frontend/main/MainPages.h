@@ -51,21 +51,11 @@ VOID SecureEraseShowPage(VOID);
 EFI_STATUS JxFlash_Enter(VOID);
 
 // ---- What the confirm box's actions ask of the main pages ---------------------------------------
-// The front page's panel order written back.
-VOID SaveFrontPageLayout(VOID);
-// The dashboard's system-tuning mode stored (SetTuningModeSetting), and its
-// boot priority copied into the cached BootOrder.
-VOID StoreDashboardTuningMode(VOID);
-VOID WriteBackBootPriority(VOID);
 // The dashboard after the defaults: its boot order dropped, the memory
 // profile, tuning mode and boot-priority items refreshed, and shown again.
 VOID RefreshDashboardAfterDefaults(VOID);
 // The review list of changed settings (F10 and the exit menu).
 VOID OpenSaveReview(VOID);
-// The boot order the dashboard's priority bar was dragged to (NULL while
-// there is none), and its size in bytes.
-extern UINT16 *DashboardBootOrder;
-extern UINTN DashboardBootOrderSize;
 
 // ---- Live panels and hot keys ------------------------------------------------------------------------
 VOID RefreshHardwareMonitor(VOID);

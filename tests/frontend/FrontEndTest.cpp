@@ -2,13 +2,23 @@
 
 #include "browser/expr/Expression.h"
 #include "engine/core/EngineState.h"
+#include "engine/hii/HiiStrings.h"
+#include "engine/post/PostMessage.h"
+#include "engine/rtl/Rtl.h"
+#include "frontend/dialogs/Dialogs.h"
+#include "frontend/events/WidgetEvents.h"
+#include "frontend/node/GuiNode.h"
 #include "frontend/setup/SetupEntry.h"
+#include "gui/anim/Clock.h"
 #include "gui/app/Application.h"
 #include "host/console/TextConsole.h"
 #include "host/core/Firmware.h"
 #include "support/GuiSession.h"
 
 namespace frontend_tests {
+
+// The engine's own message box, as the driver installed it.
+static POST_MESSAGE_BOX gEngineMessageBox;
 
 host::StandardPlatformOptions FrontEndTest::DeviceOptions() {
   host::StandardPlatformOptions Options;
@@ -29,6 +39,7 @@ void FrontEndTest::SetUp() {
   Fw().console().InstallOutput();
   Keys().Install();
   Pointer().Install();
+  gEngineMessageBox = gPostMessageProtocol.MessageBox;
   MarkResident();
 }
 
@@ -40,8 +51,61 @@ void FrontEndTest::TearDown() {
   DriverTest::TearDown();
 }
 
+namespace {
+
+// A test that puts a recorder into PostMessageProtocol's message-box slot,
+// before a session or during it, hears the session's GUI message boxes
+// there too: on each turn of a box's modal loop the recorder is asked
+// (title, text) and its answer presses the box's first (0) or second button.
+class MessageBoxRelay : public CPeriodicClient {
+ public:
+  INT32 Slot = -1;
+  // Also when a reset unwinds the session.
+  ~MessageBoxRelay() { Forget(); }
+  void Forget() {
+    if (Slot >= 0 && CGuiApplication::Existing() != nullptr) {
+      CGuiApplication::Existing()->PeriodicClients[Slot].Client = nullptr;
+    }
+    Slot = -1;
+  }
+  VOID Tick() override {
+    CGuiApplication *App = CGuiApplication::GetInstance();
+    if (Slot >= 0) {
+      App->PeriodicClients[Slot].LastRunMs = GuiClockMs() - 1;  // due on every turn
+    }
+    POST_MESSAGE_BOX Recorder = gPostMessageProtocol.MessageBox;
+    if (Recorder == ShowGuiMessageBoxStrings) {
+      Recorder = EngineDialogSlots.MessageBox;  // the one the session found
+    }
+    // A box already answered waits only for its loop to end.
+    if (!ModalDialogActive || App->LeaveModal || ConfirmBox == nullptr || ShownPage != ConfirmBox ||
+        Recorder == nullptr || Recorder == gEngineMessageBox) {
+      return;
+    }
+    auto Text = [](UINT32 Id) {
+      GUI_NODE *Node = GuiNodeFindById(ConfirmBox, Id);
+      return GetHiiString(OWN_HII_HANDLE, ((LAYOUT_ITEM_DATA *)Node->Item->Data)->StringId, nullptr);
+    };
+    CHAR16 *Title = Text(4099);
+    CHAR16 *Body = Text(4100);
+    UINT8 Answer = 0;
+    Recorder(Title != nullptr ? Title : u"", Body != nullptr ? Body : u"", 0, &Answer);
+    DxeFreePool(Title);
+    DxeFreePool(Body);
+    if (ModalDialogActive && ShownPage == ConfirmBox) {
+      GUI_NODE *Button = GuiNodeFindById(ConfirmBox, Answer == 0 ? 4101 : 4102);
+      CONTROL_EVENT Event = {CONTROL_EVENT_ACTIVATED, 0, 0, 0};
+      OnWidgetEvent((UINT64)(UINTN)Button->Item, &Event, nullptr);
+    }
+  }
+};
+
+}  // namespace
+
 EFI_STATUS FrontEndTest::RunSession(const std::function<bool(int Turn)> &Step) {
   int Turn = 0;
+  MessageBoxRelay Relay;
+  Relay.Slot = CGuiApplication::GetInstance()->RegisterPeriodicClient(&Relay, 1);
   Pointer().OnService([&] {
     if (Step(++Turn)) {
       CGuiApplication::GetInstance()->LeaveMain = 1;
@@ -50,6 +114,7 @@ EFI_STATUS FrontEndTest::RunSession(const std::function<bool(int Turn)> &Step) {
   PostState = POST_STATE_SETUP;
   EFI_STATUS Status = EnterGraphicalSetup();
   Pointer().OnService({});
+  Relay.Forget();
   return Status;
 }
 

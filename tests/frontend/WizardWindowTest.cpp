@@ -19,8 +19,6 @@
 #include "gui/app/Application.h"
 #include "gui/compose/Compositor.h"
 #include "gui/controls/InteractiveControl.h"
-#include "gui/anim/Clock.h"
-#include "frontend/dialogs/Dialogs.h"
 #include "gui/controls/ListBox.h"
 #include "gui/widget/Widget.h"
 #include "guid/BoardVariables.h"
@@ -112,30 +110,8 @@ class DialogScript : public CPeriodicClient {
   };
   std::vector<EFI_STRING_ID> Presses;
   std::vector<Seen> Dialogs;
-  INT32 Slot = -1;
-
-  // A message box of the session: noted as "title: text" and answered with
-  // the next of gBoxAnswers (the first button when they run out).
-  static void AnswerMessageBox() {
-    auto Text = [](UINT32 Id) { return Own(((LAYOUT_ITEM_DATA *)GuiNodeFindById(ConfirmBox, Id)->Item->Data)->StringId); };
-    gBoxes.push_back(Text(4099) + ": " + Text(4100));
-    UINT8 Answer = 0;
-    if (!gBoxAnswers.empty()) {
-      Answer = gBoxAnswers.front();
-      gBoxAnswers.erase(gBoxAnswers.begin());
-    }
-    Activate(GuiNodeFindById(ConfirmBox, Answer == 0 ? 4101 : 4102));
-  }
 
   VOID Tick() override {
-    if (Slot >= 0) {
-      // Due again on the next turn although the clock stands.
-      CGuiApplication::GetInstance()->PeriodicClients[Slot].LastRunMs = GuiClockMs() - 1;
-    }
-    if (ModalDialogActive && ConfirmBox != nullptr && ShownPage == ConfirmBox) {
-      AnswerMessageBox();
-      return;
-    }
     if (!ModalDialogActive || Presses.empty() || ShownPage == nullptr || ShownPage == WizardWindow) {
       return;
     }
@@ -174,11 +150,10 @@ class WizardWindowTest : public FrontEndTest {
       POST_MESSAGE_BOX Kept = gPostMessageProtocol.MessageBox;
       gPostMessageProtocol.MessageBox = RecordBox;
       CGuiApplication *App = CGuiApplication::GetInstance();
-      Script.Slot = App->RegisterPeriodicClient(&Script, 1);
+      INT32 Slot = App->RegisterPeriodicClient(&Script, 1);
       Body();
-      if (Script.Slot >= 0) {
-        App->PeriodicClients[Script.Slot].Client = nullptr;
-        Script.Slot = -1;
+      if (Slot >= 0) {
+        App->PeriodicClients[Slot].Client = nullptr;
       }
       gPostMessageProtocol.MessageBox = Kept;
     });

@@ -4,7 +4,7 @@
 #include "engine/rtl/Rtl.h"
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/hii/HiiStrings.h"
-#include "frontend/dialogs/MessageBoxes.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "frontend/pages/StringFormat.h"
 #include "protocol/ImageFlash.h"
 #include "resources/strings/SetupStrings.h"

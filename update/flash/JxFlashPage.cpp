@@ -9,7 +9,7 @@
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
 #include "frontend/bind/Binding.h"
-#include "frontend/dialogs/MessageBoxes.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/StringFormat.h"
