@@ -10,7 +10,7 @@
 #include "frontend/advanced/ScreenRows.h"
 #include "frontend/advanced/TreeMap.h"
 #include "frontend/bind/Binding.h"
-#include "frontend/dialogs/MessageBoxes.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/FormPages.h"

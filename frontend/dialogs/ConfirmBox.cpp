@@ -6,6 +6,7 @@
 #include "browser/controls/ControlData.h"
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/rtl/Rtl.h"
+#include "frontend/advanced/SaveReview.h"
 #include "frontend/bind/Binding.h"
 #include "frontend/board/BoardInfo.h"
 #include "frontend/dashboard/DashboardModel.h"

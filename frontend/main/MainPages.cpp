@@ -5,7 +5,6 @@
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/FormPages.h"
 #include "frontend/pages/SetupPages.h"
-#include "frontend/setup/ExitRequests.h"
 #include "frontend/setup/SetupSession.h"
 
 GUI_NODE *FrontPage;
@@ -21,10 +20,6 @@ GUI_NODE_ITEM *SavedModeItem;
 // Minimal body until the dashboard page lands: there is no dashboard to
 // refresh.
 VOID RefreshDashboardAfterDefaults(VOID) {}
-
-// Minimal body until the save review lands: F10 and the exit menu's item ask
-// "Save configuration and exit?" instead of listing the changes first.
-VOID OpenSaveReview(VOID) { RequestSaveAndExit(); }
 
 // Minimal bodies until the front page, the dashboard, ZiViruvaze and the
 // board tools land: their trees are not built and their pages never open.

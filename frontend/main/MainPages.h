@@ -54,8 +54,6 @@ EFI_STATUS JxFlash_Enter(VOID);
 // The dashboard after the defaults: its boot order dropped, the memory
 // profile, tuning mode and boot-priority items refreshed, and shown again.
 VOID RefreshDashboardAfterDefaults(VOID);
-// The review list of changed settings (F10 and the exit menu).
-VOID OpenSaveReview(VOID);
 
 // ---- Live panels and hot keys ------------------------------------------------------------------------
 VOID RefreshHardwareMonitor(VOID);

@@ -15,6 +15,7 @@
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/VariableCache.h"
 #include "frontend/FrontEndTest.h"
+#include "frontend/advanced/SaveReview.h"
 #include "frontend/dialogs/Dialogs.h"
 #include "frontend/events/WidgetEvents.h"
 #include "frontend/main/MainPages.h"
@@ -207,7 +208,6 @@ TEST_F(DialogsTest, TheHotKeysAskTheirQuestionOnlyFromTheirPages) {
                   {"F5", OptimizedDefaultsHotKey, STR_LOAD_OPTIMIZED_TITLE, CONFIRM_OPTIMIZED_DEFAULTS},
                   {"F1", GeneralHelpHotKey, STR_BOARD_HELP_TITLE, CONFIRM_MESSAGE},
                   {"Esc", EscapeHotKey, STR_EXIT_NO_SAVE_TITLE, CONFIRM_LEAVE_WITHOUT_SAVING},
-                  {"F10 without the save review", SaveHotKey, STR_SAVE_EXIT_TITLE, CONFIRM_SAVE_AND_EXIT},
               };
               for (const Case &C : Cases) {
                 SCOPED_TRACE(C.Name);
@@ -218,12 +218,17 @@ TEST_F(DialogsTest, TheHotKeysAskTheirQuestionOnlyFromTheirPages) {
                 EXPECT_EQ(Seen.Title, C.Title);
                 EXPECT_EQ(Seen.Action, C.Action);
                 // From the box itself F2, F5 and F1 do nothing.
-                if (C.Key != EscapeHotKey && C.Key != SaveHotKey) {
+                if (C.Key != EscapeHotKey) {
                   ShowConfirmBox(&MessageTextTable[MESSAGE_SAVE_VALUES], CONFIRM_SAVE);
                   C.Key(nullptr, nullptr, nullptr);
                   EXPECT_EQ(Look().Action, (UINT32)CONFIRM_SAVE);
                 }
               }
+              // F10 there opens the review of the changes.
+              ShowGuiPage(AdvancedModeRoot, nullptr);
+              SaveHotKey(nullptr, nullptr, nullptr);
+              EXPECT_NE(ShownPage, AdvancedModeRoot);
+              EXPECT_EQ(ShownPage, SaveReviewDialog);
               // Esc elsewhere is back to the main page.
               ShowConfirmBox(&MessageTextTable[MESSAGE_SAVE_VALUES], CONFIRM_SAVE);
               EscapeHotKey(nullptr, nullptr, nullptr);

@@ -200,7 +200,8 @@ TEST_F(QuestionChangeTest, F10SavesTheChangeAndLeavesButNotWithCtrlHeld) {
   CtrlF10.ShiftState = EFI_LEFT_CONTROL_PRESSED;
   int Turns = 0;
   bool SessionLived = false;
-  EFI_STATUS Status = RunSession([&](int Turn) {
+  // F10 opens the save review, whose Ok saves and resets.
+  host::ScenarioResult Result = Fw().RunScenario([&] { RunSession([&](int Turn) {
     Turns = Turn;
     if (Turn == 1) {
       GUI_NODE *Page = EnterAdvanced();
@@ -219,8 +220,10 @@ TEST_F(QuestionChangeTest, F10SavesTheChangeAndLeavesButNotWithCtrlHeld) {
       SessionLived = true;  // Ctrl+F10 read, the session's loop still turns
     }
     return Turn > 100000;  // the keys should have ended it long before
-  });
-  EXPECT_EQ(Status, EFI_SUCCESS);
+  }); });
+  EXPECT_TRUE(Result.Reset) << "F10 and Enter save and reset";
+  ResetRequiredFlag = 0;
+  SetupSessionActive = 0;
   EXPECT_LT(Turns, 100000) << "F10 and Enter leave the session";
   EXPECT_TRUE(SessionLived) << "Ctrl+F10 leaves the session running";
   const std::vector<uint8_t> &Setup = Driver().Buffer(host::SampleForms::kSetupStoreGuid, u"Setup");
