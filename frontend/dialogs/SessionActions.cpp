@@ -8,6 +8,7 @@
 #include "engine/vars/SaveValues.h"
 #include "engine/vars/Snapshot.h"
 #include "engine/vars/VariableCache.h"
+#include "guid/BoardVariables.h"
 #include "gui/app/Application.h"
 #include "hw/HardwareAccess.h"
 
@@ -74,6 +75,14 @@ VOID HardResetAndWait(VOID) {
   for (;;) {
     CpuPause();
   }
+}
+
+VOID MarkSecureEraseAndReset(VOID) {
+  UINT8 Resume = 1;
+  gRT->SetVariable((CHAR16 *)u"SecureErase", (EFI_GUID *)&gSecureEraseGuid,
+                   EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
+                   sizeof(Resume), &Resume);
+  HardResetAndWait();
 }
 
 EFI_STATUS BootBuiltInShell(VOID) {

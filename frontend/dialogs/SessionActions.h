@@ -78,6 +78,9 @@ VOID SessionSaveUserDefaults(VOID);
 VOID SessionRestoreUserDefaults(VOID);
 // Action 35: the reset-control port told to reset; does not return.
 VOID HardResetAndWait(VOID);
+// Action 36: "SecureErase" = 1 (non-volatile, boot service and runtime),
+// then the hard reset; does not return.
+VOID MarkSecureEraseAndReset(VOID);
 // The built-in shell's firmware-volume file, else SHELL_FALLBACK_PATH on the
 // file systems.  The last attempt's status (when the shell returned or
 // neither could be started).

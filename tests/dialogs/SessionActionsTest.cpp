@@ -11,6 +11,7 @@
 #include "engine/vars/VariableCache.h"
 #include "frontend/dialogs/SessionActions.h"
 #include "gui/app/Application.h"
+#include "guid/BoardVariables.h"
 #include "guid/EngineVariables.h"
 #include "host/rt/Variables.h"
 #include "vars/VarsTest.h"
@@ -133,11 +134,15 @@ TEST_F(SessionActionsTest, ARefusedSaveNeitherEndsTheSessionNorResetsNorLosesThe
   Bs()->UninstallProtocolInterface(Handle, &gPostMessageProtocolGuid, &gPostMessageProtocol);
 }
 
-TEST_F(SessionActionsTest, TheHardResetGoesThroughTheResetPort) {
+TEST_F(SessionActionsTest, TheHardResetsGoThroughTheResetPortAndTheSecureEraseOneMarksItsResume) {
   UseVariables();
   host::ScenarioResult Hard = Fw().RunScenario([] { HardResetAndWait(); });
   EXPECT_TRUE(Hard.Reset);
   EXPECT_EQ(Hard.ResetType, EfiResetCold);
+  EXPECT_FALSE(Has(u"SecureErase", gSecureEraseGuid));
+  host::ScenarioResult Erase = Fw().RunScenario([] { MarkSecureEraseAndReset(); });
+  EXPECT_TRUE(Erase.Reset);
+  EXPECT_EQ(Stored(u"SecureErase", gSecureEraseGuid), (std::vector<uint8_t>{1}));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
-#include "frontend/dialogs/EditBox.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "resources/strings/SetupStrings.h"
 #include "tools/board/BoardVariableAccess.h"
 #include "tools/files/FileHelpers.h"

@@ -1,0 +1,5 @@
+// The graphical setup's edit box: declared with the other dialogs in
+// Dialogs.h.
+#pragma once
+
+#include "frontend/dialogs/Dialogs.h"
