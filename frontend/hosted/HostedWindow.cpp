@@ -3,6 +3,8 @@
 #include "frontend/hosted/HostedWindow.h"
 
 #include "engine/rtl/Rtl.h"
+#include "frontend/node/GuiNode.h"
+#include "frontend/setup/SetupSession.h"
 #include "gui/app/PointerDevice.h"
 #include "gui/compose/GraphicsOutput.h"
 #include "gui/controls/FrontEndHooks.h"
@@ -46,9 +48,18 @@ static BOOLEAN PointOverHostedScreen(INT64 X, INT64 Y) {
 
 // ---- The substitute graphics output -------------------------------------------------------------
 
-// Minimal body until the GuiNode tree lands: there is no page node to mark,
-// so the page behind a fresh picture is not refreshed.
-static VOID MarkPageImageForRefresh(VOID) {}
+// The first image node down the current page's chain of first children
+// gets its value refreshed the next time the page's dirty levels are
+// applied: the window's first drawing covered part of it.
+static VOID MarkPageImageForRefresh(VOID) {
+  GUI_NODE *Node = CurrentMainPage != NULL ? CurrentMainPage->FirstChild : NULL;
+  while (Node != NULL && Node->NodeType != NODE_TYPE_IMAGE) {
+    Node = Node->FirstChild;
+  }
+  if (Node != NULL) {
+    GuiNodeRaiseDirty(Node, GUI_DIRTY_ALL);
+  }
+}
 
 /**
   A Blt that is not of the whole hosted screen starts from a black picture

@@ -5,6 +5,8 @@
 // driver only strictly inside its screen, and the keyboard button's and the
 // edit boxes' showing and hiding.
 #include "frontend/hosted/HostedWindow.h"
+#include "frontend/node/GuiNode.h"
+#include "frontend/setup/SetupSession.h"
 #include "gui/controls/HostedFrameWindow.h"
 #include "host/console/PointerInput.h"
 #include "host/gui/BltHookDriver.h"
@@ -165,6 +167,36 @@ TEST_F(HostedFrameBufferTest, TheDriversBltsLandInTheWindowCutToItsScreen) {
   // Without the window the driver draws nowhere.
   Desktop->RemoveChild(Window->GetWidget());
   EXPECT_EQ(Driver->DrawScreen(), EFI_NOT_FOUND);
+}
+
+TEST_F(HostedFrameBufferTest, TheFirstPartialDrawingMarksThePagesFirstImageForRefresh) {
+  // The page: group -> image -> image, with an image beside the group too.
+  GUI_NODE Page{}, Group{}, Image{}, Inner{}, Beside{};
+  Page.NodeType = NODE_TYPE_PAGE;
+  Group.NodeType = NODE_TYPE_GROUP;
+  Image.NodeType = Inner.NodeType = Beside.NodeType = NODE_TYPE_IMAGE;
+  Page.FirstChild = &Group;
+  Group.NextSibling = &Beside;
+  Group.FirstChild = &Image;
+  Image.FirstChild = &Inner;
+  GUI_NODE *SavedPage = CurrentMainPage;
+  CurrentMainPage = &Page;
+  Open();
+  std::vector<UINT32> Block(4, 0x00ABCDEF);
+
+  // The first drawing is a part: the picture starts from black.
+  ASSERT_EQ(Blt(Block, EfiBltBufferToVideo, 0, 0, kLeft, kTop, 2, 2), EFI_SUCCESS);
+  EXPECT_EQ(Picture(0, 0), 0x00ABCDEFu);
+  EXPECT_EQ(Picture(2, 0), 0u);
+  EXPECT_EQ(Image.DirtyLevel, GUI_DIRTY_ALL);
+  EXPECT_EQ(Inner.DirtyLevel + Beside.DirtyLevel + Group.DirtyLevel + Page.DirtyLevel, 0)
+      << "only the first image down the first children";
+
+  // Later parts merge into the picture and mark nothing.
+  Image.DirtyLevel = GUI_DIRTY_CLEAN;
+  ASSERT_EQ(Blt(Block, EfiBltBufferToVideo, 0, 0, kLeft + 4, kTop, 2, 2), EFI_SUCCESS);
+  EXPECT_EQ(Image.DirtyLevel, GUI_DIRTY_CLEAN);
+  CurrentMainPage = SavedPage;
 }
 
 TEST_F(HostedFrameBufferTest, ThePointerGoesToTheDriverOnlyStrictlyInsideItsScreen) {
