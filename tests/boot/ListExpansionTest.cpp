@@ -14,6 +14,8 @@
 #include "browser/formset/Formset.h"
 #include "browser/records/Tables.h"
 #include "engine/boot/BootForms.h"
+#include "engine/boot/BootOptions.h"
+#include "engine/core/EngineState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
 #include "engine/vars/VariableCache.h"
@@ -58,10 +60,12 @@ class ListExpansionTest : public BootTest {
     BootTest::TearDown();
   }
 
-  CONTROL_INFO *ParseTemplatePage(const std::u16string &Prompt) {
+  // The count question is over CountName (of CountGuid, CountSize bytes).
+  CONTROL_INFO *ParseTemplatePage(const std::u16string &Prompt, const char *CountName = "BootManager",
+                                  const EFI_GUID &CountGuid = gBootManagerVariableGuid, UINT16 CountSize = 2) {
     host::IfrBuilder B;
     B.FormSet(kFormsetGuid, 1, 2);
-    B.VarstoreEfi(1, gBootManagerVariableGuid, EFI_VARIABLE_BOOTSERVICE_ACCESS, 2, "BootManager");
+    B.VarstoreEfi(1, CountGuid, EFI_VARIABLE_BOOTSERVICE_ACCESS, CountSize, CountName);
     B.VarstoreEfi(2, gEfiGlobalVariableGuid, kNvBsRt, 16, "BootOrder");
     B.Form(1, 1);
     B.Numeric({3, 4, 1, 1, 0, 0}, EFI_IFR_TYPE_NUM_SIZE_16, 0, 0xFFFF, 1);
@@ -185,6 +189,44 @@ TEST_F(ListExpansionTest, APromptWithForeignConversionsIsNumberedAsText) {
   EXPECT_EQ(Again[1].Prompt, u"%s%s #2 of %d");
   EXPECT_EQ(Again[0].Token, First[0].Token) << "the package does not grow with each entry";
   EXPECT_EQ(Again[1].Token, First[1].Token);
+}
+
+// The language list has one copy whatever its variable's first bytes
+// read as a count; its options are the platform's languages by name.
+TEST_F(ListExpansionTest, TheLanguageListIsOneCopyOfTheLanguages) {
+  const char Codes[] = "en-US;de-DE";
+  Put(u"PlatformLangCodes", gEfiGlobalVariableGuid, Bytes(Codes, Codes + sizeof(Codes)));
+  ASSERT_EQ(BuildLanguageTable(), EFI_SUCCESS);
+  // The languages' special record.
+  UINT8 *Special = (UINT8 *)SpecialGuidList + SpecialGuidList->Offset[0];
+  UINT32 Kind = 5;
+  std::memcpy(Special, &gEfiGlobalVariableGuid, sizeof(EFI_GUID));
+  std::memcpy(Special + SPECIAL_RECORD_KIND, &Kind, sizeof(Kind));
+  CONTROL_INFO *Template = ParseTemplatePage(u"Language", "PlatformLangCodes", gEfiGlobalVariableGuid, sizeof(Codes));
+  ASSERT_NE(Template, nullptr);
+
+  UINT8 *Record = nullptr;
+  ASSERT_EQ(GetConditionTestValue(Template, &Record), kTemplateValue);
+  GUI_NODE List = {};
+  List.Item = GUI_NODE_NO_ITEM;
+  GUI_NODE *Position = nullptr;
+  ExpandListControl(&List, &Position, Template, Record, LIST_EXPAND_APPEND);
+  GUI_NODE *Row = List.FirstChild;
+  ASSERT_NE(Row, nullptr);
+  EXPECT_EQ(Row->NextSibling, nullptr) << "one copy, not one per the bytes \"en\"";
+  CONTROL_INFO *Copy = (CONTROL_INFO *)Row->Item->Data;
+  EXPECT_EQ(Copy->HiiHandle, EngineHiiHandle) << "the list's names are the driver's own";
+  std::vector<std::u16string> Names;
+  for (const UINT8 *At = Copy->QuestionOpcode + (Copy->QuestionOpcode[1] & 0x7F); At[0] == EFI_IFR_ONE_OF_OPTION_OP;
+       At += At[1] & 0x7F) {
+    EXPECT_EQ(IfrRead16(At + 6), Names.size()) << "the option's value is the language's row";
+    CHAR16 *Text = GetHiiString(EngineHiiHandle, IfrRead16(At + 2), nullptr);
+    Names.push_back(Text != nullptr ? std::u16string((const char16_t *)Text) : u"(none)");
+    DxeFreePool(Text);
+  }
+  EXPECT_EQ(Names, (std::vector<std::u16string>{u"English", u"Deutsch"}));
+  GuiNodeRemoveChild(&List, Row);
+  FreePageNodeTree(Row);
 }
 
 // A page's list is rebuilt around its other rows: the copies follow the
