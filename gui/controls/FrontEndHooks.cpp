@@ -11,8 +11,8 @@ HOSTED_WINDOW_STATE HostedWindow;
 
 namespace {
 
-// Minimal body until the GUI message boxes land: nothing is shown, and the
-// answer is "not confirmed".
+// Without a front end (the setup's GUI start installs its message box):
+// nothing is shown, and the answer is "not confirmed".
 UINT8 DefaultShowMessageBox(UINT16 TitleToken, UINT16 TextToken, UINT8 Type) { return 1; }
 
 // Without a front end (the setup's GUI start installs its own): the page

@@ -3,6 +3,7 @@
 // version line, a platform without the board's pointer device, and the reset
 // a session ends with.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/boot/BootOptions.h"
@@ -11,8 +12,12 @@
 #include "engine/post/PostMessage.h"
 #include "frontend/FrontEndTest.h"
 #include "frontend/dialogs/Dialogs.h"
+#include "frontend/node/GuiNode.h"
 #include "frontend/setup/SetupEntry.h"
 #include "frontend/setup/SetupSession.h"
+#include "gui/controls/FrontEndHooks.h"
+#include "gui/input/FocusManager.h"
+#include "gui/input/PointerDispatcher.h"
 #include "guid/BoardVariables.h"
 #include "gui/props/PropertyTable.h"
 #include "host/rt/Variables.h"
@@ -50,6 +55,50 @@ TEST_F(SetupEntryTest, ASessionTakesTheFiveDialogSlotsAndGivesThemBack) {
   POST_MESSAGE_PROTOCOL After = gPostMessageProtocol;
   EXPECT_EQ(std::memcmp(&After, &Before, sizeof(Before)), 0) << "the engine's functions are back";
   EXPECT_EQ(SetupSessionActive, 0);
+}
+
+// The controls reach the front end through the toolkit's hooks.  In a
+// session: an invalid number's message box is the GUI box, shown and
+// answered (the toolkit's own body shows nothing and answers "not
+// confirmed"); the page service shows the main page focused on the control
+// of the event context, not merely on the widget handed over.  After the
+// session the toolkit's own bodies are back.
+std::vector<std::string> gBoxes;
+EFI_STATUS EFIAPI RecordBox(const CHAR16 *Title, const CHAR16 *Text, UINT8, UINT8 *Result) {
+  gBoxes.push_back(host::ToAscii(Title) + " | " + host::ToAscii(Text));
+  *Result = 0;
+  return EFI_SUCCESS;
+}
+
+TEST_F(SetupEntryTest, ASessionLendsTheControlsItsServicesAndTakesThemBack) {
+  GUI_FRONTEND_HOOKS Before = GuiFrontEndHooks;
+  CWidget *Wanted = nullptr;
+  CWidget *Focused = nullptr;
+  UINT8 Answer = 0xFF;
+  gBoxes.clear();
+  ASSERT_EQ(RunSessionOnce([&] {
+              gPostMessageProtocol.MessageBox = RecordBox;
+              Answer = GuiFrontEndHooks.ShowMessageBox(MESSAGE_TOKEN_ERROR_TITLE, MESSAGE_TOKEN_INVALID_RANGE,
+                                                       MESSAGE_BOX_OK_ONLY);
+              CFocusManager *Focus = CPointerDispatcher::GetInstance()->FocusManager;
+              for (GUI_NODE *Node = CurrentMainPage; Node != nullptr && Wanted == nullptr;
+                   Node = GuiNodeNext(Node, CurrentMainPage, FALSE)) {
+                CWidget *Widget = GuiNodeWidget(Node);
+                if (GuiNodeHasItem(Node) && GuiNodeControl(Node) != nullptr && Widget != Focus->FocusedWidget() &&
+                    Focus->FindEntry(Widget) != nullptr && Focus->FindEntry(Widget)->Focusable) {
+                  Wanted = Widget;
+                  GuiFrontEndHooks.ShowPageFocused(nullptr, (UINT64)(UINTN)Node->Item);
+                }
+              }
+              Focused = Focus->FocusedWidget();
+            }),
+            EFI_SUCCESS);
+  EXPECT_EQ(gBoxes, (std::vector<std::string>{"ERROR | Invalid Input Range"}));
+  EXPECT_EQ(Answer, 0) << "Ok";
+  ASSERT_NE(Wanted, nullptr) << "a focusable control on the main page";
+  EXPECT_EQ(Focused, Wanted);
+  GUI_FRONTEND_HOOKS After = GuiFrontEndHooks;
+  EXPECT_EQ(std::memcmp(&After, &Before, sizeof(Before)), 0) << "the toolkit's bodies are back";
 }
 
 // The mode: the first one 1024 pixels wide, whatever its height; the scale
