@@ -17,6 +17,7 @@
 #include "gui/controls/ValueRecord.h"
 #include "gui/controls/ValueText.h"
 #include "gui/widget/Widget.h"
+#include "update/online/OnlineUpdate.h"
 
 UINT8 LanguageChanged;
 
@@ -220,9 +221,14 @@ VOID *BuildValueRecord(GUI_NODE *Node) {
     // The edit box's field takes what its caller's buffer holds.
     return TextLimitsRecord(0, (UINT16)(EditLength > 1 ? EditLength - 1 : 0));
   }
+  if (Item->Source == ITEM_SOURCE_LAYOUT &&
+      (Item->ItemKind == ONLINE_ITEM_ACCOUNT || Item->ItemKind == ONLINE_ITEM_PASSWORD)) {
+    // The online update's PPPoE account and password: as long as its buffers.
+    return TextLimitsRecord(0, ONLINE_CREDENTIAL_CHARS - 1);
+  }
   if (Item->Source != ITEM_SOURCE_LAYOUT || Item->Data == NULL || Node->ValueKind != VALUE_KIND_OPTION_LIST) {
     // Minimal body until the online update lands: the selection templates'
-    // and the PPPoE fields' records are its to make.
+    // records are its to make.
     return NULL;
   }
   switch (Item->ItemKind) {

@@ -9,6 +9,7 @@
 #include "frontend/events/WidgetEvents.h"
 #include "frontend/node/GuiNode.h"
 #include "gui/app/Application.h"
+#include "gui/controls/EditControl.h"
 #include "gui/controls/InteractiveControl.h"
 #include "gui/input/FocusManager.h"
 #include "gui/input/PointerDispatcher.h"
@@ -40,6 +41,23 @@ class OnlineUpdateDialogTest : public FrontEndTest {
     Event.Code = CONTROL_EVENT_ACTIVATED;
     OnWidgetEvent((UINT64)(UINTN)OnlineUpdateDialogNode(Node)->Item, &Event, Value);
   }
+  // Empties the box with Backspace, then types Text, as the application
+  // hands keys to the focused control: the key record, then the action.
+  static void Type(UINT32 Node, const char16_t *Text) {
+    CEditControl *Box = static_cast<CEditControl *>(GuiNodeControl(OnlineUpdateDialogNode(Node)));
+    ASSERT_NE(Box, nullptr);
+    CGuiApplication *App = CGuiApplication::GetInstance();
+    auto Press = [App, Box](CHAR16 Char, UINT32 Action) {
+      App->KeyRecord = {};
+      App->KeyRecord.Key.Key.UnicodeChar = Char;
+      return Box->OnKey(Action);
+    };
+    while (Box->Length != 0 && Press(CHAR_BACKSPACE, NavBackspace)) {
+    }
+    for (; *Text != 0; Text++) {
+      Press(*Text, *Text >= u'0' && *Text <= u'9' ? NavDigit : NavLetter);
+    }
+  }
   static CWidget *Focused() { return CPointerDispatcher::GetInstance()->FocusManager->FocusedWidget(); }
 };
 
@@ -66,12 +84,28 @@ TEST_F(OnlineUpdateDialogTest, PanelsFocusAndButtons) {
               EXPECT_TRUE(Visible(ONLINE_PANEL_PPPOE));
               EXPECT_FALSE(Visible(ONLINE_PANEL_TYPE));
               EXPECT_EQ(gOnlineUpdate.CurrentPanel, (UINT32)ONLINE_PANEL_PPPOE);
+              // What is typed reaches the flow when the boxes are committed.
+              Type(ONLINE_NODE_ACCOUNT, u"user@isp");
+              Type(ONLINE_NODE_ACCOUNT + 2, u"pw");
+              EXPECT_EQ(gOnlineUpdate.Account[0], 0) << "nothing is stored before the commit";
+              OnlineUpdate_CommitBoxes(ONLINE_PANEL_PPPOE);
+              EXPECT_EQ(StrCmp(gOnlineUpdate.Account, u"user@isp"), 0);
+              EXPECT_EQ(StrCmp(gOnlineUpdate.Password, u"pw"), 0);
               Activate(702535);  // Back
               EXPECT_TRUE(Visible(ONLINE_PANEL_TYPE));
               EXPECT_FALSE(Visible(ONLINE_PANEL_PPPOE));
               Activate(702524);
               Activate(702525);  // Next carries out Fixed IP
               EXPECT_TRUE(Visible(ONLINE_PANEL_FIXED));
+
+              // Typed octets go in with Submit: a fourth digit finds the
+              // first octet's field full, and 255 is as high as a mask goes.
+              Type(ONLINE_NODE_FIRST_OCTET, u"2234");
+              Type(702550, u"2555");
+              Activate(702576);
+              EXPECT_EQ(gOnlineUpdate.Octets[0], 223);
+              EXPECT_EQ(gOnlineUpdate.Octets[4], 255);
+              OnlineUpdate_ShowPanel(ONLINE_PANEL_FIXED, ONLINE_NODE_FIRST_OCTET);
 
               // The octet and account boxes commit into the flow's globals
               // and show what they hold.

@@ -489,7 +489,7 @@ VOID OnlineUpdate_MessageOk(VOID) {
 }
 
 VOID OnlineUpdate_SubmitAddresses(VOID) {
-  // The boxes' texts are in the globals already: each commit stored its own.
+  OnlineUpdate_CommitBoxes(gOnlineUpdate.CurrentPanel);
   if (gOnlineUpdate.ConnectionType == ONLINE_CONNECTION_PPPOE) {
     ConnectAndCheck();
     return;

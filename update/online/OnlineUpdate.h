@@ -162,6 +162,9 @@ VOID OnlineUpdate_ShowCurrentPage(VOID);
 // previous panel hidden; records the new current panel.
 VOID OnlineUpdate_ShowPanel(UINT32 Panel, UINT32 FocusNode);
 VOID OnlineUpdate_HidePanel(UINT32 Panel);
+// Hands each edit box of the panel the select action, so that what was
+// typed reaches the flow (nothing without a GUI).
+VOID OnlineUpdate_CommitBoxes(UINT32 Panel);
 // Shows or hides one node of the dialog.
 VOID OnlineUpdate_ShowNode(UINT32 Node, BOOLEAN Visible);
 // The text as the token's text in the own package; the node rebuilt.

@@ -7,9 +7,11 @@
 // holds while no GUI runs (the flow's own tests).
 #include "engine/core/EngineState.h"
 #include "engine/hii/HiiStrings.h"
+#include "engine/post/PostKeys.h"
 #include "engine/rtl/Rtl.h"
 #include "frontend/node/GuiNode.h"
 #include "gui/app/Application.h"
+#include "gui/controls/InteractiveControl.h"
 #include "gui/widget/Widget.h"
 #include "update/flash/JxFlashPage.h"
 #include "update/online/OnlineUpdate.h"
@@ -285,6 +287,21 @@ VOID OnlineUpdate_ShowPanel(UINT32 Panel, UINT32 FocusNode) {
 }
 
 VOID OnlineUpdate_HidePanel(UINT32 Panel) { OnlineUpdate_ShowNode(Panel, FALSE); }
+
+VOID OnlineUpdate_CommitBoxes(UINT32 Panel) {
+  GUI_NODE *Owner = DialogNode(Panel);
+  if (!GuiRuns() || Owner == NULL) {
+    return;
+  }
+  // Enter on each box: a box commits only what it accepts, through the
+  // event handler into the flow's globals.
+  for (GUI_NODE *Node = Owner->FirstChild; Node != NULL; Node = Node->NextSibling) {
+    CInteractiveControl *Control = Node->NodeType == NODE_TYPE_EDIT ? GuiNodeControl(Node) : NULL;
+    if (Control != NULL) {
+      Control->OnKey(NavSelect);
+    }
+  }
+}
 
 VOID SetNodeText(EFI_STRING_ID Token, const CHAR16 *Text, UINT32 Node) {
   HiiSetStringAllLanguages(EngineHiiHandle, Token, Text);
