@@ -14,6 +14,7 @@
 #include "frontend/dialogs/Dialogs.h"
 #include "gui/controls/ValueText.h"
 #include "frontend/events/WidgetEvents.h"
+#include "frontend/frontpage/FrontPageModel.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/SetupPages.h"
 #include "update/online/OnlineUpdate.h"
@@ -312,6 +313,11 @@ static VOID FetchLayoutData(GUI_NODE_ITEM *Item, VOID **Data, UINT32 *Size) {
     case 0x10027:
     case 0x10028:
     case 0x10030:
+    case 0x10032:  // the front page's panels
+    case 0x10033:
+    case 0x10034:
+    case 0x10035:
+    case 0x10036:
     case 0x10073:
       if (Record != NULL) {
         OwnString(Record->StringId, Data, Size);
@@ -352,10 +358,28 @@ static VOID FetchLayoutData(GUI_NODE_ITEM *Item, VOID **Data, UINT32 *Size) {
       // Read as a 64-bit number by the bar's display format.
       NumberData(ProgressValue, sizeof(UINT64), Data, Size);
       break;
-    case KIND_PANEL_ORDER:
-      // Minimal body until the front page lands: the panel order has no
-      // data yet.
+    case KIND_PANEL_ORDER: {
+      // The panels' rows in the order the front page keeps (one block: the
+      // record, then its copy of the order).
+      struct PANEL_ORDER_RECORD {
+        UINT32 Kind;
+        UINT8 Count;
+        UINT16 *Order;
+      };
+      UINTN Bytes = FrontPagePanelCount * sizeof(UINT16);
+      PANEL_ORDER_RECORD *Copy = FrontPageLayoutOrder != NULL
+                                     ? (PANEL_ORDER_RECORD *)DxeAllocateZeroPool(sizeof(PANEL_ORDER_RECORD) + Bytes)
+                                     : NULL;
+      if (Copy != NULL) {
+        Copy->Kind = VALUE_KIND_OPTION_LIST;
+        Copy->Count = (UINT8)FrontPagePanelCount;
+        Copy->Order = (UINT16 *)(Copy + 1);
+        CopyMem(Copy->Order, FrontPageLayoutOrder, Bytes);
+        *Data = Copy;
+        *Size = (UINT32)Bytes;
+      }
       break;
+    }
     case KIND_BOOT_ORDER: {
       UINT64 Bytes = 0;
       UINT8 *Order = (UINT8 *)GetCachedVariableCopy(BOOT_ORDER_VARIABLE, &Bytes);

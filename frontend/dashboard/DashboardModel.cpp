@@ -224,6 +224,14 @@ VOID KeepDashboardBootOrder(const UINT16 *Order, UINTN Count) {
   }
 }
 
+VOID ReleaseDashboardBootOrder(VOID) {
+  DxeFreePool(DashboardBootOrder);
+  DashboardBootOrder = NULL;
+  mDashboardBootOrderBytes = 0;
+  DashboardBootOrderSize = 0;
+  DashboardBootItemCount = 0;
+}
+
 BOOLEAN FindBootOrderVariable(UINT32 *Index) {
   return EFI_ERROR(FindCachedVariableIndex(u"BootOrder", &gEfiGlobalVariableGuid, Index)) ? FALSE : TRUE;
 }

@@ -118,6 +118,8 @@ VOID KeepDashboardBootOrder(const UINT16 *Order, UINTN Count);
 // out) into a new pool array of *Count option numbers, and its size into
 // DashboardBootOrderSize; NULL without one.
 UINT16 *DashboardBootPriorityEntries(UINTN *Count);
+// Frees the dragged order (the session's end).
+VOID ReleaseDashboardBootOrder(VOID);
 // The dragged order over the cached BootOrder when their sizes match.
 VOID WriteBackBootPriority(VOID);
 // The variable list index of BootOrder (EFI_GLOBAL_VARIABLE); FALSE when

@@ -21,15 +21,12 @@ GUI_NODE_ITEM *SavedModeItem;
 // refresh.
 VOID RefreshDashboardAfterDefaults(VOID) {}
 
-// Minimal bodies until the front page, the dashboard, ZiViruvaze and the
-// board tools land: their trees are not built and their pages never open.
-VOID BuildFrontPageLayout(VOID) {}
-VOID BuildBootPriorityBar(VOID) {}
-VOID BuildBootMenuList(VOID) {}
-VOID BuildDashboard(VOID) {}
-VOID EnterDashboard(VOID) {}
-VOID LeaveDashboard(VOID) {}
-VOID RefreshDashboard(GUI_NODE_ITEM *Item) {}
+// Minimal bodies until the board tools land: their trees are not built and
+// their pages never open.
+VOID SecureEraseOpen(VOID) {}
+VOID SecureEraseShowPage(VOID) {}
+VOID DashboardBootMenu(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
+VOID ScreenCaptureHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record) {}
 
 // Minimal bodies until the dashboard lands: it has no fan previews to
 // refresh.

@@ -18,6 +18,7 @@
 #include "frontend/advanced/Favorites.h"
 #include "frontend/advanced/SaveReview.h"
 #include "frontend/advanced/ZiViruvaze.h"
+#include "frontend/frontpage/MainScreens.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/ControlRows.h"
 #include "frontend/node/GuiNode.h"
@@ -467,6 +468,7 @@ static VOID FreeSessionTrees(VOID) {
   CRootControl::Destroy();
   FreeDialogTrees();
   FreeAdvancedModeScreen();
+  FreeMainScreenTrees();
   FreeAdvancedModeData();
   FreeWizardWindow();
   if (GuiNodeHasItem(&BlankPage)) {
