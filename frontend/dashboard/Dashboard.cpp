@@ -515,6 +515,18 @@ VOID RefreshDashboard(GUI_NODE_ITEM *Item) {
   }
 }
 
+// After the defaults were loaded: a changed overclocking store shows the
+// mode as customized, and the memory profile is read again.
+VOID RefreshDashboardAfterDefaults(VOID) {
+  if (Dashboard == NULL || CurrentMainPage != Dashboard) {
+    return;
+  }
+  SyncTuningMode();
+  ChosenTuningMode = 0xFF;
+  ShowTuningMode();
+  RefreshMemoryProfile(FALSE);
+}
+
 VOID FreeDashboardTree(BOOLEAN WidgetsAlive) {
   if (mDashboardBlock != NULL) {
     FreeBootPriorityNodes(WidgetsAlive);
@@ -542,15 +554,13 @@ static VOID DashboardBootMenuClicked(GUI_NODE_ITEM *Item, VOID *Value) {
 
 static VOID DashboardDefaults(GUI_NODE_ITEM *Item, VOID *Value) {
   if (ShownPage != NULL && (ShownPage == AdvancedModeRoot || ShownPage == Dashboard)) {
-    FillConfirmBox(MESSAGE_LOAD_OPTIMIZED, CONFIRM_OPTIMIZED_DEFAULTS);
-    ShowGuiPage(ConfirmBox, NULL);
+    ShowConfirmBox(&MessageTextTable[MESSAGE_LOAD_OPTIMIZED], CONFIRM_OPTIMIZED_DEFAULTS);
   }
 }
 
 static VOID DashboardSaveExit(GUI_NODE_ITEM *Item, VOID *Value) {
   WriteBackBootPriority();
-  FillConfirmBox(MESSAGE_SAVE_AND_EXIT, CONFIRM_SAVE_AND_EXIT);
-  ShowGuiPage(ConfirmBox, NULL);
+  ShowConfirmBox(&MessageTextTable[MESSAGE_SAVE_AND_EXIT], CONFIRM_SAVE_AND_EXIT);
 }
 
 static VOID LeaveDashboardClicked(GUI_NODE_ITEM *Item, VOID *Value) { LeaveDashboard(); }

@@ -155,8 +155,7 @@ enum { BB_ROOT, BB_IMAGE, BB_CONFIRM, BB_TITLE, BB_LIST, BB_ORDER_TEXT, BB_ICONS
 #define BB_ID(Row) (65536 + (Row))
 
 static VOID ConfirmBootBar(GUI_NODE_ITEM *Item, VOID *Value) {
-  FillConfirmBox(MESSAGE_SAVE_AND_EXIT, CONFIRM_WRITE_BOOT_ORDER);
-  ShowGuiPage(ConfirmBox, NULL);
+  ShowConfirmBox(&MessageTextTable[MESSAGE_SAVE_AND_EXIT], CONFIRM_WRITE_BOOT_ORDER);
 }
 
 static const LAYOUT_TABLE_ROW kBootBarRows[BB_ROWS] = {
@@ -249,8 +248,7 @@ enum { BM_ROOT, BM_IMAGE, BM_CONFIRM, BM_TITLE, BM_LIST, BM_ROWS };
 #define BM_ENTRY_ID 23
 
 static VOID ConfirmBootMenu(GUI_NODE_ITEM *Item, VOID *Value) {
-  FillConfirmBox(MESSAGE_SAVE_AND_EXIT, CONFIRM_SAVE_AND_EXIT_FRONT);
-  ShowGuiPage(ConfirmBox, NULL);
+  ShowConfirmBox(&MessageTextTable[MESSAGE_SAVE_AND_EXIT], CONFIRM_SAVE_AND_EXIT_FRONT);
 }
 
 static const LAYOUT_TABLE_ROW kBootMenuRows[BM_ROWS] = {
