@@ -23,6 +23,7 @@
 #include "gui/containers/PageContainer.h"
 #include "gui/controls/ValueText.h"
 #include "gui/widget/Widget.h"
+#include "tools/pcie/PcieSlots.h"
 #include "uefi/HiiIfr.h"
 
 REMOVED_PAGE_MEMO RemovedPageMemo;
@@ -426,9 +427,15 @@ static VOID BuildPageRows(GUI_NODE *List, UINT16 PageId, PAGE_INFO *Page) {
   CurrentPageIndex = Saved;
 }
 
-// Minimal body until the PCIe slot page lands: the slot page has no line
-// nodes of its own.
-static VOID AppendPcieLines(GUI_NODE *List) {}
+// The slot lines are the page's once appended; the array goes back.
+static VOID AppendPcieLines(GUI_NODE *List) {
+  GUI_NODE **Lines = PcieSlotInfoBuild(mPageProperties);
+  for (UINTN Slot = 0; Lines != NULL && Slot < PCIE_SLOT_COUNT; Slot++) {
+    GuiNodeAppendChild(List, Lines[Slot]);
+    Lines[Slot] = NULL;
+  }
+  PcieSlotFreeLines(Lines);
+}
 
 static VOID BuildPage(GUI_NODE *Container, UINT16 PageId, PAGE_INFO *Page) {
   GUI_NODE *Node = NewNode(NODE_TYPE_PAGE, NODE_ID_PAGE, ITEM_SOURCE_ENGINE, ITEM_KIND_PAGE, Page);
@@ -474,6 +481,9 @@ VOID RebuildFormPageRows(GUI_NODE *PageNode) {
     BuildBackRow(List, Page);
   }
   BuildPageRows(List, PageNode->Item->PageId, Page);
+  if (Page->FormId == FORM_PCIE_SLOTS) {
+    AppendPcieLines(List);
+  }
   ApplyWidgetProperties(PageNode, mPageProperties);
   if (PageNode == CurrentFormPage) {
     // The page on screen is made again at once; another one when entered.
