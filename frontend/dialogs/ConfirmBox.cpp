@@ -601,12 +601,6 @@ VOID EscapeHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record) {
   }
 }
 
-static VOID OpenSecureErase(VOID) {
-  if (!SecureEraseMenuRefused()) {
-    SecureEraseShowPage();
-  }
-}
-
 // The update tool's entry answers a status no menu item looks at.
 static VOID OpenUpdateTool(VOID) { JxFlash_Enter(); }
 
@@ -621,7 +615,7 @@ static const EXIT_MENU_ACTION_ROW mExitMenuActions[] = {
     {0x05, {0}, RequestOptimizedDefaults},
     {0x06, {0}, RequestSaveUserDefaults},
     {0x07, {0}, RequestRestoreUserDefaults},
-    {0x28, {0}, OpenSecureErase},
+    {0x28, {0}, SecureEraseMenuOpen},
     {EXIT_MENU_ACTION_END, {0}, NULL},
 };
 
