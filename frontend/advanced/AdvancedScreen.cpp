@@ -15,6 +15,7 @@
 #include "frontend/advanced/SaveReview.h"
 #include "frontend/advanced/ScreenRows.h"
 #include "frontend/bind/Binding.h"
+#include "frontend/frontpage/MainScreens.h"
 #include "frontend/board/BoardInfo.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
@@ -69,7 +70,6 @@ static VOID OpenLastModifiedButton(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID SwitchToJxMode(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID ShowHotKeysButton(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID ShowFaqWindow(GUI_NODE_ITEM *Item, VOID *Value);
-static VOID OpenDateTimeButton(GUI_NODE_ITEM *Item, VOID *Value);
 
 
 static const SCREEN_ROW kScreenRows[] = {
@@ -87,7 +87,7 @@ static const SCREEN_ROW kScreenRows[] = {
     {28704, 28696, NODE_TYPE_TEXT, 30754, STR_ROW_HELP, KIND_OWN_TEXT, NULL},
     {28679, 28672, NODE_TYPE_PAGE, 30727, 0, 0, NULL},
     {28680, 28679, NODE_TYPE_PAGE, 30728, 0, 0, NULL},
-    {28681, 28680, NODE_TYPE_CLOCK, 30729, 0, KIND_OPEN, OpenDateTimeButton},
+    {28681, 28680, NODE_TYPE_CLOCK, 30729, 0, KIND_OPEN, OpenDateTimeDialogHandler},
     {28682, 28679, NODE_TYPE_IMAGE, 30730, 0, 0, NULL},
     {28683, 28679, NODE_TYPE_IMAGE, 30731, 0, 0, NULL},
     {28684, 28679, NODE_TYPE_HORIZONTAL_LIST, 30732, 0, 0, NULL},
@@ -522,10 +522,6 @@ static VOID ButtonTooltip(VOID *Value, UINT16 StringId, BOOLEAN MovesAtEdge) {
 }
 
 // ---- Handlers ----------------------------------------------------------------------------------------
-
-// Minimal body until the date and time dialog lands: the clock opens
-// nothing.
-static VOID OpenDateTimeButton(GUI_NODE_ITEM *Item, VOID *Value) {}
 
 static VOID ShowHotKeysButton(GUI_NODE_ITEM *Item, VOID *Value) {
   if (Value != NULL) {

@@ -321,5 +321,24 @@ TEST_F(AdvancedModeTest, F4OnAFavouriteOpensItsPageAndFocusesTheValue) {
   EXPECT_TRUE(ValueFocused);
 }
 
+// The clock in the screen's corner opens the date and time dialog.
+TEST_F(AdvancedModeTest, TheClockOpensTheDateAndTimeDialog) {
+  GUI_NODE *Shown = nullptr, *Dialog = nullptr;
+  ASSERT_EQ(RunSteps({[&] {
+              GUI_NODE *Clock = GuiNodeFindById(AdvancedModeRoot, 30729);
+              ASSERT_TRUE(Clock != nullptr && GuiNodeHasItem(Clock) && Clock->Item->Data != nullptr);
+              const LAYOUT_ITEM_DATA *Data = (const LAYOUT_ITEM_DATA *)Clock->Item->Data;
+              ASSERT_NE(Data->CallbackC, nullptr);
+              Data->CallbackC(Clock->Item, nullptr);
+            },
+            [&] {
+              Shown = ShownPage;
+              Dialog = DateTimeDialog;
+            }}),
+            EFI_SUCCESS);
+  ASSERT_NE(Dialog, nullptr);
+  EXPECT_EQ(Shown, Dialog);
+}
+
 }  // namespace
 }  // namespace frontend_tests
