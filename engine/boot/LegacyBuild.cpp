@@ -15,7 +15,10 @@
 
 #define MAX_DEVICE_PATH_NODES 256
 #define INDEX_DISABLED_HIGH 0xFF00
-#define GROUP_TAKEN 0xFF
+// A taken group's type: 32 bits no 16-bit BBS device type can equal (0xFF
+// alone is the unknown type, which a crafted option could carry and so take
+// the same group twice, past the new order's end).
+#define GROUP_TAKEN 0xFFFFFFFFu
 
 static const UINT32 mOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
@@ -272,6 +275,10 @@ VOID BuildLegacyDevOrder(VOID) {
     UINT16 Count;
     ReadLegacyGroup(Old, OldSize, Group, &Type, &Count);
     UINT64 GroupSize = LegacyGroupSize(Count);
+    if (GroupSize > OldSize - Used) {
+      Status = EFI_VOLUME_CORRUPTED;
+      break;
+    }
     CopyMem(New + Used, Old + Group, (UINTN)GroupSize);
     SettleDisabledDevices(New, Used, Type, Count, &Bbs, Disabled, DisabledSize);
     Status = BuildDeviceList(Option, New, Used, Count, &Bbs, HaveControllerB ? &ControllerB : NULL);
@@ -281,8 +288,8 @@ VOID BuildLegacyDevOrder(VOID) {
     Kept[KeptCount++] = BootOrder[Entry];
     InOrder[Option - gBootOptions.Records] = 1;
     // No later option takes the same group.
-    Old[Group] = GROUP_TAKEN;
-    Old[Group + 1] = Old[Group + 2] = Old[Group + 3] = 0;
+    UINT32 Taken = GROUP_TAKEN;
+    CopyMem(Old + Group, &Taken, sizeof(Taken));
   }
   if (!EFI_ERROR(Status)) {
     gRT->SetVariable(u"LegacyDevOrder", &gLegacyDevOrderGuid, Attributes, (UINTN)Used, New);
