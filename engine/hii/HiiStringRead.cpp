@@ -7,16 +7,15 @@
 
 static const CHAR8 mDefaultLanguage[] = "en-US";
 
-// The library half keeps a string protocol pointer of its own, located on
-// first use.
-static EFI_HII_STRING_PROTOCOL *mLibraryString;
-
+// The library half takes the string protocol of its own, located again on
+// every read: a pointer kept across reads would outlive a protocol that its
+// driver uninstalls (or a platform that goes away with it).
 static EFI_HII_STRING_PROTOCOL *LibraryStringProtocol(VOID) {
-  if (mLibraryString == NULL &&
-      EFI_ERROR(gBS->LocateProtocol(&gEfiHiiStringProtocolGuid, NULL, (VOID **)&mLibraryString))) {
-    mLibraryString = NULL;
+  EFI_HII_STRING_PROTOCOL *String = NULL;
+  if (EFI_ERROR(gBS->LocateProtocol(&gEfiHiiStringProtocolGuid, NULL, (VOID **)&String))) {
+    return NULL;
   }
-  return mLibraryString;
+  return String;
 }
 
 EFI_HII_HANDLE ResolveHiiHandle(EFI_HII_HANDLE HiiHandle) {

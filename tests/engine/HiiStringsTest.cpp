@@ -190,6 +190,41 @@ TEST_F(HiiStringsTest, GetHiiStringBufferGrowsTheCallersBuffer) {
   DxeFreePool(Buffer);
 }
 
+// A string protocol its driver put in place of the first one, which then
+// forwards to the first.
+EFI_HII_STRING_PROTOCOL *gFirstString;
+int gReplacementReads;
+EFI_STATUS EFIAPI ReplacementGetString(const EFI_HII_STRING_PROTOCOL *, const CHAR8 *Language,
+                                       EFI_HII_HANDLE Handle, EFI_STRING_ID Id, CHAR16 *String, UINTN *Size,
+                                       EFI_FONT_INFO **Font) {
+  gReplacementReads++;
+  return gFirstString->GetString(gFirstString, Language, Handle, Id, String, Size, Font);
+}
+
+TEST_F(HiiStringsTest, TheLibraryReadsAskTheStringProtocolInstalledNow) {
+  EFI_HII_HANDLE Handle = Register({{"en-US", {{5, u"Save"}}}});
+  UINTN Size = 0;
+  ASSERT_EQ(HiiGetStringToBuffer(Handle, 5, &Size, nullptr), EFI_BUFFER_TOO_SMALL);
+  UINTN Count = 0;
+  EFI_HANDLE *Handles = nullptr;
+  ASSERT_EQ(Bs()->LocateHandleBuffer(ByProtocol, &gEfiHiiStringProtocolGuid, nullptr, &Count, &Handles), EFI_SUCCESS);
+  EFI_HANDLE Owner = Handles[0];
+  Bs()->FreePool(Handles);
+  ASSERT_EQ(Bs()->HandleProtocol(Owner, &gEfiHiiStringProtocolGuid, (VOID **)&gFirstString), EFI_SUCCESS);
+  EFI_HII_STRING_PROTOCOL Replacement = *gFirstString;
+  Replacement.GetString = ReplacementGetString;
+  gReplacementReads = 0;
+  ASSERT_EQ(Bs()->ReinstallProtocolInterface(Owner, &gEfiHiiStringProtocolGuid, gFirstString, &Replacement),
+            EFI_SUCCESS);
+  CHAR16 Text[8] = {};
+  Size = sizeof Text;
+  EXPECT_EQ(HiiGetStringToBuffer(Handle, 5, &Size, Text), EFI_SUCCESS);
+  EXPECT_EQ(std::u16string(Text), u"Save");
+  EXPECT_GT(gReplacementReads, 0) << "not the pointer of the first read";
+  ASSERT_EQ(Bs()->ReinstallProtocolInterface(Owner, &gEfiHiiStringProtocolGuid, &Replacement, gFirstString),
+            EFI_SUCCESS);
+}
+
 TEST_F(HiiStringsTest, StringWritersSetEveryLanguageOrTheBestOne) {
   EFI_HII_HANDLE Handle = Register({{"en-US", {{5, u"Save"}}}, {"fr-FR", {{5, u"Enregistrer"}}}});
   ASSERT_EQ(HiiSetStringAllLanguages(Handle, 5, u"Keep"), EFI_SUCCESS);

@@ -32,6 +32,18 @@ TEST_F(RtlStatusCode, ProtocolStatusIsReturned) {
   EXPECT_EQ(ReportStatusCode(EFI_PROGRESS_CODE, kProgressValue), EFI_DEVICE_ERROR);
 }
 
+// The protocol is taken as it is installed now: reports stop with it and
+// reach it again once it is back.
+TEST_F(RtlStatusCode, AnUninstalledProtocolIsNotCalledAnyMore) {
+  ASSERT_EQ(ReportStatusCode(EFI_PROGRESS_CODE, 1), EFI_SUCCESS);
+  Fw().statusCodes().Uninstall();
+  EXPECT_TRUE(EFI_ERROR(ReportStatusCode(EFI_PROGRESS_CODE, 2)));
+  Fw().statusCodes().Install();
+  EXPECT_EQ(ReportStatusCode(EFI_PROGRESS_CODE, 3), EFI_SUCCESS);
+  EXPECT_FALSE(Fw().statusCodes().Reported(EFI_PROGRESS_CODE, 2));
+  EXPECT_TRUE(Fw().statusCodes().Reported(EFI_PROGRESS_CODE, 3));
+}
+
 class RtlStatusCodeLate : public testing_support::EngineTest {
  protected:
   host::StandardPlatformOptions DeviceOptions() override {
