@@ -61,7 +61,6 @@
 
 // ---- The layout table ----------------------------------------------------------------------------
 
-static VOID ShowLanguagePopup(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID ZiViruvazeButton(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID KFanButton(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID TuningWizardButton(GUI_NODE_ITEM *Item, VOID *Value);
@@ -192,21 +191,27 @@ static const WIDGET_PROPERTY_ROW *ScreenProperties(VOID) {
   }
   if (mScreenProperties1[0].WidgetId == 0) {
     CopyMem(mScreenProperties1, mScreenProperties0, sizeof(mScreenProperties0));
-    UINT32 Hidden = 0;
-    UINT32 Accent = ACCENT;
-    UINT32 Dark = SCREEN_BG;
-    SetWidgetPropertyValue(mScreenProperties1, 30722, 303, &Hidden);
-    SetWidgetPropertyValue(mScreenProperties1, NODE_ID_HW_HEAD, 306, &Accent);
-    SetWidgetPropertyValue(mScreenProperties1, 30759, 306, &Accent);
-    SetWidgetPropertyValue(mScreenProperties1, 30759, 305, &Dark);
+    // Property values are 16 bytes.
+    UINT32 Hidden[4] = {0};
+    UINT32 Accent[4] = {ACCENT};
+    UINT32 Dark[4] = {SCREEN_BG};
+    SetWidgetPropertyValue(mScreenProperties1, 30722, 303, Hidden);
+    SetWidgetPropertyValue(mScreenProperties1, NODE_ID_HW_HEAD, 306, Accent);
+    SetWidgetPropertyValue(mScreenProperties1, 30759, 306, Accent);
+    SetWidgetPropertyValue(mScreenProperties1, 30759, 305, Dark);
   }
   return mScreenProperties1;
 }
 static_assert(sizeof(mScreenProperties1) >= sizeof(mScreenProperties0), "variant 1 holds variant 0's rows");
 
 // The FAQ window: a sliding window with an image and a page holding an
-// image and the advice text, at (700, 609), 300 x 100.
+// image and the advice text, 300 x 100.  The rows and properties are given
+// for the Advanced Mode screen's ids and place; another screen's window
+// takes them shifted to its own ids (BuildFaqWindow).
 #define NODE_ID_FAQ 30775
+#define OWN_ID_FAQ 28720
+#define FAQ_X 700
+#define FAQ_Y 609
 static const SCREEN_ROW kFaqRows[] = {
     {28720, 0, NODE_TYPE_SLIDING_WINDOW, NODE_ID_FAQ, 0, ITEM_KIND_FRAME, NULL},
     {28721, 28720, NODE_TYPE_IMAGE, 30776, 0, 0, NULL},
@@ -215,14 +220,41 @@ static const SCREEN_ROW kFaqRows[] = {
     {28724, 28722, NODE_TYPE_TEXT, 30779, STR_FAQ_TEXT, KIND_OWN_TEXT, NULL},
 };
 #define FAQ_ROW_COUNT (sizeof(kFaqRows) / sizeof(kFaqRows[0]))
-static WIDGET_PROPERTY_ROW mFaqProperties[] = {
-    RECT(NODE_ID_FAQ, 700, 609, 300, 100), P(NODE_ID_FAQ, 306, BAND_BG), END(NODE_ID_FAQ),
+static const WIDGET_PROPERTY_ROW kFaqProperties[] = {
+    RECT(NODE_ID_FAQ, FAQ_X, FAQ_Y, 300, 100), P(NODE_ID_FAQ, 306, BAND_BG), END(NODE_ID_FAQ),
     RECT(30776, 0, 0, 4, 100), P(30776, 306, ACCENT), END(30776),
     RECT(30777, 12, 10, 276, 80), P(30777, 306, BAND_BG), END(30777),
     RECT(30778, 0, 4, 24, 24), P(30778, 306, ACCENT), END(30778),
     RECT(30779, 32, 0, 244, 80), P(30779, 305, TEXT_WHITE), P(30779, 306, BAND_BG), P(30779, 310, 14), END(30779),
     {0, 0, {0}},
 };
+#define FAQ_PROPERTY_ROWS (sizeof(kFaqProperties) / sizeof(kFaqProperties[0]))
+
+GUI_NODE *BuildFaqWindow(UINT32 FirstOwnId, UINT32 FirstNodeId, INT32 X, INT32 Y) {
+  SCREEN_ROW Rows[FAQ_ROW_COUNT];
+  WIDGET_PROPERTY_ROW Properties[FAQ_PROPERTY_ROWS];
+  CopyMem(Rows, kFaqRows, sizeof(Rows));
+  CopyMem(Properties, kFaqProperties, sizeof(Properties));
+  for (SCREEN_ROW &Row : Rows) {
+    Row.OwnId = Row.OwnId - OWN_ID_FAQ + FirstOwnId;
+    Row.ParentId = Row.ParentId != 0 ? Row.ParentId - OWN_ID_FAQ + FirstOwnId : 0;
+    Row.NodeId = Row.NodeId - NODE_ID_FAQ + FirstNodeId;
+  }
+  for (UINTN Index = 0; Index + 1 < FAQ_PROPERTY_ROWS; Index++) {
+    Properties[Index].WidgetId = Properties[Index].WidgetId - NODE_ID_FAQ + FirstNodeId;
+  }
+  // Property values are 16 bytes.
+  INT32 Place[2][4] = {{X}, {Y}};
+  SetWidgetPropertyValue(Properties, FirstNodeId, 301, Place[0]);
+  SetWidgetPropertyValue(Properties, FirstNodeId, 302, Place[1]);
+  GUI_NODE *Block = BuildScreenRows(Rows, FAQ_ROW_COUNT);
+  if (Block != NULL) {
+    ApplyWidgetProperties(Block, Properties);
+  }
+  return Block;
+}
+
+VOID FreeFaqWindow(GUI_NODE *Faq) { FreeScreenRows(Faq, FAQ_ROW_COUNT); }
 
 // ---- Building ------------------------------------------------------------------------------------
 
@@ -372,10 +404,7 @@ VOID BuildAdvancedModeScreen(VOID) {
   GUI_NODE *Bar = GuiNodeFindById(Root, NODE_ID_TAB_BAR);
   BuildTabBar(Bar);
   ApplyWidgetProperties(Bar, ScreenProperties());
-  mFaqBlock = BuildScreenRows(kFaqRows, FAQ_ROW_COUNT);
-  if (mFaqBlock != NULL) {
-    ApplyWidgetProperties(mFaqBlock, mFaqProperties);
-  }
+  mFaqBlock = BuildFaqWindow(OWN_ID_FAQ, NODE_ID_FAQ, FAQ_X, FAQ_Y);
   BuildHardwareMonitorPanel(GuiNodeFindById(Root, NODE_ID_HW_PANEL));
   static const UINT16 kPrebuilt[] = {FORM_MENU, FORM_ADVANCED_START, 10008, 10009, FORM_FAVORITES,
                                      10012,     10014,               10016, 10017};
@@ -406,7 +435,7 @@ GUI_NODE *FirstTabFormPage(VOID) {
 }
 
 VOID FreeAdvancedModeScreen(VOID) {
-  FreeScreenRows(mFaqBlock, FAQ_ROW_COUNT);
+  FreeFaqWindow(mFaqBlock);
   mFaqBlock = NULL;
   if (mScreenBlock == NULL) {
     return;
@@ -485,19 +514,49 @@ VOID PlaceTooltip(INT32 X, INT32 Y, INT32 ScreenW, INT32 ScreenH, BOOLEAN MovesA
   }
 }
 
+VOID ShowTooltipAt(INT32 X, INT32 Y, INT32 Width, INT32 Height, UINT16 StringId) {
+  CScreenCompositor *Compositor = CScreenCompositor::Existing();
+  CWidget *Tip = Compositor != NULL ? Compositor->Tooltip : NULL;
+  if (Tip == NULL) {
+    return;
+  }
+  Tip->SetX(X);
+  Tip->SetY(Y);
+  Tip->SetWidth(Width);
+  Tip->SetHeight(Height);
+  Tip->SetVisible(TRUE);
+  CHAR16 *Text = GetHiiString(EngineHiiHandle, StringId, NULL);
+  CControl *Control = Tip->GetControl();
+  if (Control != NULL && Text != NULL) {
+    ((CTooltipBox *)Control)->SetText(Text);
+  }
+  DxeFreePool(Text);
+  Tip->BringToFront();
+}
+
+BOOLEAN HideTooltipOnLeave(VOID *Value) {
+  UINT16 Event = 0;
+  if (Value != NULL) {
+    CopyMem(&Event, Value, sizeof(Event));
+  }
+  if (Event == 0) {
+    return FALSE;
+  }
+  CScreenCompositor *Compositor = CScreenCompositor::Existing();
+  CWidget *Tip = Compositor != NULL ? Compositor->Tooltip : NULL;
+  if (Tip != NULL) {
+    Tip->SendToBack();
+    Tip->Invalidate();
+  }
+  return TRUE;
+}
+
 // Enter (*Value 0) or leave (1) of a launcher: the compositor's tooltip
 // with an own string.
 static VOID ButtonTooltip(VOID *Value, UINT16 StringId, BOOLEAN MovesAtEdge) {
   CScreenCompositor *Compositor = CScreenCompositor::Existing();
   CWidget *Tip = Compositor != NULL ? Compositor->Tooltip : NULL;
-  if (Tip == NULL || Value == NULL) {
-    return;
-  }
-  UINT16 Event = 0;
-  CopyMem(&Event, Value, sizeof(Event));
-  if (Event != 0) {
-    Tip->SendToBack();
-    Tip->Invalidate();
+  if (Tip == NULL || Value == NULL || HideTooltipOnLeave(Value)) {
     return;
   }
   INT32 X = Compositor->Cursor != NULL ? Compositor->Cursor->GetScreenX() : 0;
@@ -506,19 +565,10 @@ static VOID ButtonTooltip(VOID *Value, UINT16 StringId, BOOLEAN MovesAtEdge) {
   BOOLEAN Place;
   PlaceTooltip(X, Y, (INT32)ScreenWidth, (INT32)ScreenHeight, MovesAtEdge, &NewX, &NewY, &Place);
   if (Place) {
-    Tip->SetX(NewX);
-    Tip->SetY(NewY);
-    Tip->SetWidth(TOOLTIP_WIDTH);
-    Tip->SetHeight(TOOLTIP_HEIGHT);
-    Tip->SetVisible(TRUE);
-    CHAR16 *Text = GetHiiString(EngineHiiHandle, StringId, NULL);
-    CControl *Control = Tip->GetControl();
-    if (Control != NULL && Text != NULL) {
-      ((CTooltipBox *)Control)->SetText(Text);
-    }
-    DxeFreePool(Text);
+    ShowTooltipAt(NewX, NewY, TOOLTIP_WIDTH, TOOLTIP_HEIGHT, StringId);
+  } else {
+    Tip->BringToFront();
   }
-  Tip->BringToFront();
 }
 
 // ---- Handlers ----------------------------------------------------------------------------------------
@@ -551,20 +601,17 @@ static VOID TuningWizardButton(GUI_NODE_ITEM *Item, VOID *Value) {
   }
 }
 
-// The FAQ window over the screen: shown on activation (the screen stays the
-// page, focused on the button), in front while the pointer is on the
-// button, behind when it leaves.
-static VOID ShowFaqWindow(GUI_NODE_ITEM *Item, VOID *Value) {
-  if (mFaqBlock == NULL) {
+VOID ShowFaqWindowOver(GUI_NODE *Faq, GUI_NODE *Page, GUI_NODE_ITEM *Item, VOID *Value) {
+  if (Faq == NULL) {
     return;
   }
-  if (GuiNodeWidget(mFaqBlock) == NULL) {
-    GuiNodeCreateWidgets(mFaqBlock);
-    GuiNodeRefreshTree(mFaqBlock, GUI_REFRESH_BIND);
-    GuiNodeMarkDirty(mFaqBlock);
-    GuiNodeApplyDirty(mFaqBlock);
+  if (GuiNodeWidget(Faq) == NULL) {
+    GuiNodeCreateWidgets(Faq);
+    GuiNodeRefreshTree(Faq, GUI_REFRESH_BIND);
+    GuiNodeMarkDirty(Faq);
+    GuiNodeApplyDirty(Faq);
   }
-  CWidget *Window = GuiNodeWidget(mFaqBlock);
+  CWidget *Window = GuiNodeWidget(Faq);
   if (Window == NULL) {
     return;
   }
@@ -573,8 +620,8 @@ static VOID ShowFaqWindow(GUI_NODE_ITEM *Item, VOID *Value) {
     CopyMem(&Event, Value, sizeof(Event));
   }
   if (Value == NULL) {
-    ShowGuiPage(mFaqBlock, NULL);
-    ShowGuiPage(AdvancedModeRoot, Item);
+    ShowGuiPage(Faq, NULL);
+    ShowGuiPage(Page, Item);
     Window->SetVisible(TRUE);
     Window->BringToFront();
   } else if (Event == 0) {
@@ -583,6 +630,8 @@ static VOID ShowFaqWindow(GUI_NODE_ITEM *Item, VOID *Value) {
     Window->SendToBack();
   }
 }
+
+static VOID ShowFaqWindow(GUI_NODE_ITEM *Item, VOID *Value) { ShowFaqWindowOver(mFaqBlock, AdvancedModeRoot, Item, Value); }
 
 static VOID OpenLastModifiedButton(GUI_NODE_ITEM *Item, VOID *Value) { OpenLastModified(); }
 
@@ -630,6 +679,9 @@ static VOID FreeChoiceTexts(LAYOUT_LIST_DATA *List) {
 }
 
 static VOID ShowChoicePopup(GUI_NODE_ITEM *Button, GUI_ITEM_CALLBACK Handler) {
+  // The button is on the page shown before the popup (the Advanced Mode
+  // screen or the dashboard).
+  GUI_NODE *Page = ShownPage;
   MainPageFocusItem = Button;
   FreePopup();
   GUI_NODE *Popup = NewLayoutNode(NODE_TYPE_PAGE, NODE_ID_POPUP, ITEM_KIND_FRAME, 0, NULL);
@@ -655,7 +707,7 @@ static VOID ShowChoicePopup(GUI_NODE_ITEM *Button, GUI_ITEM_CALLBACK Handler) {
   GuiNodeAppendChild(Popup, Box);
   mPopup = Popup;
   ShowGuiPage(Popup, Item);
-  GUI_NODE *ButtonNode = GuiNodeFindByRecord(Button, AdvancedModeRoot);
+  GUI_NODE *ButtonNode = Page != NULL ? GuiNodeFindByRecord(Button, Page) : NULL;
   CWidget *Anchor = GuiNodeWidget(ButtonNode);
   CWidget *Widget = GuiNodeWidget(Popup);
   if (Anchor != NULL && Widget != NULL) {
@@ -708,7 +760,7 @@ static VOID LanguageListHandler(GUI_NODE_ITEM *Item, VOID *Value) {
   RedrawAfterChoice();
 }
 
-static VOID ShowLanguagePopup(GUI_NODE_ITEM *Item, VOID *Value) {
+VOID ShowLanguagePopup(GUI_NODE_ITEM *Item, VOID *Value) {
   if (Value != NULL) {
     ButtonTooltip(Value, STR_LANGUAGE_TIP, FALSE);
     return;
@@ -775,7 +827,9 @@ static VOID ShowResizeBarPopup(GUI_NODE_ITEM *Item, VOID *Value) {
     ButtonTooltip(Value, STR_RESIZE_BAR_TIP, FALSE);
     return;
   }
-  ShowChoicePopup(Item, ResizeBarListHandler);
+  OpenResizeBarPopup(Item);
 }
+
+VOID OpenResizeBarPopup(GUI_NODE_ITEM *Button) { ShowChoicePopup(Button, ResizeBarListHandler); }
 
 VOID FreeAdvancedPopups(VOID) { FreePopup(); }

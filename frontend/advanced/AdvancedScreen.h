@@ -44,5 +44,26 @@ VOID PlaceTooltip(INT32 X, INT32 Y, INT32 ScreenW, INT32 ScreenH, BOOLEAN MovesA
 // store is found); EFI_NOT_FOUND without the board's variable access or
 // its store.
 EFI_STATUS ApplyResizeBarChoice(UINTN Choice, UINT8 **Store);
+// The tooltip box at (X, Y), Width x Height, with own string StringId, in
+// front.
+VOID ShowTooltipAt(INT32 X, INT32 Y, INT32 Width, INT32 Height, UINT16 StringId);
+// For a button's pointer event Value (enter 0, leave non-zero): sends the
+// tooltip back on a leave and answers TRUE then.
+BOOLEAN HideTooltipOnLeave(VOID *Value);
+// The language button's handler: the tooltip on pointer events (Value), on
+// activation the language popup below the button.
+VOID ShowLanguagePopup(GUI_NODE_ITEM *Item, VOID *Value);
+// The ReSize BAR popup below Button (on the page shown).
+VOID OpenResizeBarPopup(GUI_NODE_ITEM *Button);
+// A screen's FAQ window: the Advanced Mode screen's rows and properties with
+// the own ids from FirstOwnId and the node ids from FirstNodeId up, placed
+// at (X, Y).  NULL when memory runs out.  FreeFaqWindow frees it (its
+// widgets gone).
+GUI_NODE *BuildFaqWindow(UINT32 FirstOwnId, UINT32 FirstNodeId, INT32 X, INT32 Y);
+VOID FreeFaqWindow(GUI_NODE *Faq);
+// The FAQ button's handler over Page: on activation (Value NULL) the window
+// is shown over Page, which stays the page, focused on Item; in front while
+// the pointer is on the button (*Value 0), behind when it leaves.
+VOID ShowFaqWindowOver(GUI_NODE *Faq, GUI_NODE *Page, GUI_NODE_ITEM *Item, VOID *Value);
 // Frees the open choice popup (the session's end).
 VOID FreeAdvancedPopups(VOID);

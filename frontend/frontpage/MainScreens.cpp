@@ -13,6 +13,7 @@
 #include "frontend/frontpage/FrontPageModel.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
+#include "frontend/pages/SetupPages.h"
 #include "frontend/setup/SetupEntry.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/app/Application.h"
@@ -64,8 +65,8 @@ VOID FreeLayoutButtonNodes(GUI_NODE *Parent, BOOLEAN WidgetsAlive) {
     if (WidgetsAlive) {
       GuiNodeDestroyWidgets(Child);
     }
-    FreeNodeTree(Child);
-    DxeFreePool(Child);
+    // Their own subtrees (a fan row's image and texts) go with them.
+    FreePageNodeTree(Child);
     Child = Next;
   }
   Parent->FirstChild = NULL;

@@ -18,8 +18,8 @@
 // layout item of Kind whose record holds StringId and ActionId; freed with
 // FreeNodeTree and FreePool.  NULL when memory runs out.
 GUI_NODE *NewLayoutButtonNode(UINT32 Id, UINT32 Kind, UINT16 StringId, UINT32 ActionId);
-// Frees Parent's children made so (their widgets first while they are
-// alive) and empties its child list.
+// Frees Parent's children made so, each with the nodes added below it
+// (their widgets first while they are alive), and empties its child list.
 VOID FreeLayoutButtonNodes(GUI_NODE *Parent, BOOLEAN WidgetsAlive);
 
 // The bar's icons from NVRAM's BootOrder (its widgets, if any, taken down

@@ -16,8 +16,3 @@ GUI_NODE *DateTimeDialog;
 GUI_NODE *ZiViruvazePage;
 GUI_NODE *TreeMapPage;
 GUI_NODE_ITEM *SavedModeItem;
-
-// Minimal bodies until the dashboard lands: it has no fan previews to
-// refresh.
-VOID SetDashboardFanCurves(VOID) {}
-VOID UpdateDashboardFanCurves(VOID) {}
