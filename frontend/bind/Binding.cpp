@@ -5,6 +5,7 @@
 #include "browser/access/IfrAccess.h"
 #include "browser/conditions/Conditions.h"
 #include "browser/controls/ControlData.h"
+#include "engine/core/EngineState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/helpers/EngineHelpers.h"
 #include "engine/rtl/Rtl.h"
@@ -26,6 +27,7 @@ UINT8 LanguageChanged;
 #define NUMERIC_DISPLAY_MASK 0x30
 #define NUMERIC_DISPLAY_HEX 0x20
 #define SELECTION_LIST_OWN_ID 21
+#define KIND_SELECTION_ITEM 0x41002
 #define KIND_EDIT_BOX_FIELD 0x1001F
 #define KIND_EXCLUDED_A 0x10017
 #define KIND_EXCLUDED_B 0x10026
@@ -190,6 +192,28 @@ static VOID *FieldRecord(UINT32 Kind) {
                                                          NUMERIC_BASE_SIGNED);
 }
 
+// A selection item's options: its tokens' texts in the own package, or its
+// texts as they stand.
+static VOID *SelectionOptionRecord(const SELECTION_RECORD *Selection) {
+  if (Selection->TitleToken == 0 && Selection->Tokens == NULL) {
+    return Selection->Texts != NULL ? OptionListRecord(Selection->Count, Selection->Texts) : OptionListRecord(0, NULL);
+  }
+  UINTN Count = Selection->Tokens != NULL ? Selection->Count : 0;
+  CHAR16 **Texts = Count != 0 ? (CHAR16 **)DxeAllocateZeroPool(Count * sizeof(CHAR16 *)) : NULL;
+  if (Count != 0 && Texts == NULL) {
+    return NULL;
+  }
+  for (UINTN Index = 0; Index < Count; Index++) {
+    Texts[Index] = GetHiiString(EngineHiiHandle, Selection->Tokens[Index], NULL);
+  }
+  VOID *Record = OptionListRecord(Count, Texts);
+  for (UINTN Index = 0; Index < Count; Index++) {
+    DxeFreePool(Texts[Index]);
+  }
+  DxeFreePool(Texts);
+  return Record;
+}
+
 VOID *BuildValueRecord(GUI_NODE *Node) {
   if (!GuiNodeHasItem(Node)) {
     return NULL;
@@ -232,6 +256,8 @@ VOID *BuildValueRecord(GUI_NODE *Node) {
     return NULL;
   }
   switch (Item->ItemKind) {
+    case KIND_SELECTION_ITEM:
+      return SelectionOptionRecord((const SELECTION_RECORD *)Item->Data);
     case 0x1001E:
     case 0x10029:
     case 0x1002A: {

@@ -24,6 +24,7 @@
 
 #include "EngineRecords.h"
 #include "Uefi.h"
+#include "frontend/node/GuiNode.h"
 #include "gui/props/PropertyTable.h"
 
 // The options of a bound one-of question, kept on its item.
@@ -49,6 +50,21 @@ struct LAYOUT_LIST_DATA {
   UINT16 Count;
   UINT16 Selected;
 };
+
+// The record of a selection item (kind 0x41002, value kind 202): the layout
+// record, whose first callback hears each choice, the chosen index, and the
+// option list's template: its title token, then either tokens of the own
+// package (Tokens) or, with title token 0 and no tokens, texts (Texts).
+struct SELECTION_RECORD {
+  LAYOUT_ITEM_DATA Item;
+  UINT16 Selection;
+  UINT16 TitleToken;
+  UINT16 Count;
+  const UINT16 *Tokens;
+  const CHAR16 *TitleText;
+  CHAR16 *const *Texts;
+};
+static_assert(offsetof(SELECTION_RECORD, Selection) == sizeof(LAYOUT_ITEM_DATA), "selection record layout");
 
 // Set when a one-of change chose a new display language; cleared by the next
 // RefreshAfterChange.

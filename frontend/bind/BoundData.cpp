@@ -422,8 +422,9 @@ static VOID FetchLayoutData(GUI_NODE_ITEM *Item, VOID **Data, UINT32 *Size) {
       }
       break;
     case KIND_SELECTION:
-      // Minimal body until the selection dialogs land: their records are
-      // theirs to read.
+      if (Record != NULL) {
+        NumberData(((const SELECTION_RECORD *)Record)->Selection, sizeof(UINT64), Data, Size);
+      }
       break;
     case KIND_TREE_ITEM: {
       // A tree item or favourite: its text token in its control's package.

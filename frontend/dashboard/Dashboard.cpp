@@ -456,18 +456,12 @@ static WIDGET_PROPERTY_ROW *DashboardProperties(VOID) {
 
 // ---- The tree ------------------------------------------------------------------------------------------
 
-// The K.T.R.V. combo's record: the layout record and the choice the
-// widget event handler stores, then the options on offer.
-struct PROFILE_COMBO_DATA {
-  LAYOUT_ITEM_DATA Item;
-  UINT16 Selection;
-  MEMORY_PROFILE_OPTIONS Options;
-};
-
 static GUI_NODE *mDashboardBlock;
 static GUI_NODE *mFaqWindow;
 static BOOLEAN mDashboardShown;
 static BOOLEAN mBootPanelEnlarged;
+// The K.T.R.V. combo's options (own string tokens).
+static UINT16 mProfileTokens[ARRAY_SIZE(((MEMORY_PROFILE_OPTIONS *)NULL)->Ids)];
 // The fan preview: the CPU fan's curve record scaled to the preview.
 static FAN_CURVE_RECORD mFanPreview;
 // The graphs' axis records: the history (0 to 100 degrees) and the curve
@@ -643,9 +637,9 @@ VOID UpdateDashboardFanCurves(VOID) {
 
 #define DESCRIPTION_CHARS 81
 
-static PROFILE_COMBO_DATA *ProfileComboData(VOID) {
+static SELECTION_RECORD *ProfileComboData(VOID) {
   GUI_NODE *Combo = RowNode(OWN_PROFILE_COMBO);
-  return Combo != NULL && GuiNodeHasItem(Combo) ? (PROFILE_COMBO_DATA *)Combo->Item->Data : NULL;
+  return Combo != NULL && GuiNodeHasItem(Combo) ? (SELECTION_RECORD *)Combo->Item->Data : NULL;
 }
 
 static VOID ShowProfileDescription(BOOLEAN Disabled) {
@@ -663,9 +657,14 @@ static VOID ShowProfileDescription(BOOLEAN Disabled) {
 static VOID RefreshMemoryProfile(BOOLEAN Off) {
   MEMORY_PROFILE_OPTIONS Options;
   BuildMemoryProfileOptions(OcSettings, Off, &Options);
-  PROFILE_COMBO_DATA *Data = ProfileComboData();
+  SELECTION_RECORD *Data = ProfileComboData();
   if (Data != NULL) {
-    Data->Options = Options;
+    for (UINTN Index = 0; Index < Options.Count && Index < ARRAY_SIZE(mProfileTokens); Index++) {
+      mProfileTokens[Index] = DASHBOARD_STRING(Options.Ids[Index]);
+    }
+    Data->TitleToken = DASHBOARD_STRING(458);
+    Data->Tokens = mProfileTokens;
+    Data->Count = Options.Count;
     Data->Selection = Options.Selected;
   }
   ShowProfileDescription(Off || Options.Count <= 1 || Options.Selected == Options.Count - 1);
@@ -687,7 +686,7 @@ VOID SelectMemoryProfile(UINT8 Index) {
 // The combo's handler: its item is focused on return, its choice goes to
 // the profiles' driver.
 static VOID MemoryProfileChosen(GUI_NODE_ITEM *Item, VOID *Value) {
-  PROFILE_COMBO_DATA *Data = Item != NULL ? (PROFILE_COMBO_DATA *)Item->Data : NULL;
+  SELECTION_RECORD *Data = Item != NULL ? (SELECTION_RECORD *)Item->Data : NULL;
   MainPageFocusItem = Item;
   if (Data != NULL) {
     SelectMemoryProfile((UINT8)Data->Selection);
@@ -711,6 +710,8 @@ static VOID ShowModeButton(UINT8 Mode) {
     SetTableValue(Table, ID_MODE_BUTTON, Property, Look->Colour);
   }
   ApplyWidgetProperties(Button, Table);
+  // The control takes the new colours from its attribute list.
+  GuiNodeBind(Button);
   Redraw(Button);
 }
 
@@ -871,9 +872,9 @@ VOID BuildDashboard(VOID) {
   }
   Root->Active = 1;
   mDashboardBlock = Block;
-  // The combo's record has room for its choice and options.
+  // The combo's record is a selection record: its choice and options.
   GUI_NODE *Combo = RowNode(OWN_PROFILE_COMBO);
-  PROFILE_COMBO_DATA *ComboData = (PROFILE_COMBO_DATA *)DxeAllocateZeroPool(sizeof(PROFILE_COMBO_DATA));
+  SELECTION_RECORD *ComboData = (SELECTION_RECORD *)DxeAllocateZeroPool(sizeof(SELECTION_RECORD));
   if (ComboData != NULL) {
     CopyMem(&ComboData->Item, Combo->Item->Data, sizeof(LAYOUT_ITEM_DATA));
     DxeFreePool(Combo->Item->Data);

@@ -451,13 +451,7 @@ static VOID ActivateLayoutItem(GUI_NODE_ITEM *Item, VOID *Value) {
       CallbackB(Item, Value);
       break;
     case KIND_SELECTION: {
-      struct SELECTION_DATA {
-        LAYOUT_ITEM_DATA Item;
-        UINT16 Selection;
-      };
-      // Minimal body until the selection dialogs land: their records are
-      // the layout item record and a u16 selection.
-      SELECTION_DATA *Data = (SELECTION_DATA *)Item->Data;
+      SELECTION_RECORD *Data = (SELECTION_RECORD *)Item->Data;
       if (Data != NULL && Value != NULL) {
         CopyMem(&Data->Selection, Value, sizeof(UINT16));
       }

@@ -11,14 +11,18 @@
 #include "engine/core/EngineState.h"
 #include "engine/hii/HiiStrings.h"
 #include "frontend/FrontEndTest.h"
+#include "frontend/bind/Binding.h"
 #include "frontend/dashboard/Dashboard.h"
 #include "frontend/dashboard/DashboardModel.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/controls/AnimatedImage.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/controls/LineGraph.h"
 #include "gui/controls/PictureSwitch.h"
+#include "gui/controls/ValueRecord.h"
+#include "gui/controls/ValueText.h"
 #include "guid/BoardVariables.h"
 #include "tools/kfan/KFan.h"
 
@@ -35,6 +39,7 @@ constexpr UINT32 kSwitchB = 47196;
 constexpr UINT32 kSwitchA = 47200;
 constexpr UINT32 kModeButton = 47210;
 constexpr UINT32 kNextArrow = 47212;
+constexpr UINT32 kProfileCombo = 47163;
 
 std::u16string OwnText(UINT16 DashboardId) {
   CHAR16 *Text = GetHiiString(EngineHiiHandle, (EFI_STRING_ID)(1000 + DashboardId), nullptr);
@@ -187,8 +192,9 @@ TEST_F(DashboardTest, TheFansTurnByTheirReadingsAndThePreviewShowsTheCpuFanCurve
 
 // The first show puts the stored mode's pictures up at once; an arrow's
 // new mode slides both picture switches from the old pictures and gives
-// the mode button the new text and colour.
-TEST_F(DashboardTest, AModeChangeSlidesThePictures) {
+// the mode button the new text and colour.  The K.T.R.V. combo offers the
+// board's two profiles and "Disabled", and a choice reaches the driver.
+TEST_F(DashboardTest, AModeChangeSlidesThePicturesAndTheComboOffersTheProfiles) {
   RunSessionOnce([&] {
     EnterDashboard();
     CPictureSwitch *A = ControlOf<CPictureSwitch>(kSwitchA);
@@ -218,6 +224,27 @@ TEST_F(DashboardTest, AModeChangeSlidesThePictures) {
     EXPECT_EQ((UINT32)Attribute(Button, 317), TuningModeLooks[To].Colour);
     // Back to the stored mode, so that the session asks for no reset.
     TuningMode = ChosenTuningMode = From;
+
+    GUI_NODE *ComboNode = Node(kProfileCombo);
+    CComboBox *ComboBox = static_cast<CComboBox *>(GuiNodeControl(ComboNode));
+    ASSERT_NE(ComboBox, nullptr);
+    CListBox *Combo = ComboBox->Popup;  // the list holds the options and the choice
+    ASSERT_NE(Combo, nullptr);
+    const VALUE_OPTION_LIST *Options = static_cast<const VALUE_OPTION_LIST *>(Combo->ValueRecord);
+    ASSERT_NE(Options, nullptr);
+    ASSERT_EQ(Options->Count, 3);
+    const VALUE_OPTION_ITEM *Items = static_cast<const VALUE_OPTION_ITEM *>(Options->Items);
+    EXPECT_EQ(std::u16string((const char16_t *)Items[0].Text), u"Profile#1");
+    EXPECT_EQ(std::u16string((const char16_t *)Items[1].Text), u"Profile#2");
+    EXPECT_EQ(std::u16string((const char16_t *)Items[2].Text), u"Disabled");
+    EXPECT_EQ(*static_cast<const UINT16 *>(Combo->BoundData), 2) << "no profile applied: Disabled";
+    EXPECT_EQ(OwnText(362), u"Disabled");
+    SELECTION_RECORD *Choice = static_cast<SELECTION_RECORD *>(ComboNode->Item->Data);
+    Choice->Selection = 0;
+    Choice->Item.Callback(ComboNode->Item, nullptr);
+    EXPECT_EQ(OwnText(362), u"DDR4-3200 14-14-14-34 1.35V") << "the first profile's description";
+    EXPECT_EQ(*static_cast<const UINT16 *>(Combo->BoundData), 0);
+    EXPECT_EQ(MainPageFocusItem, ComboNode->Item);
   });
 }
 
