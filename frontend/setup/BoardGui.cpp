@@ -34,6 +34,9 @@
 #include "gui/controls/TextLabel.h"
 #include "gui/controls/TooltipBox.h"
 #include "tools/kfan/KFanPage.h"
+#include "tools/bootmenu/BootMenuPopup.h"
+#include "tools/capture/ScreenCapture.h"
+#include "tools/profile/UserProfile.h"
 #include "gui/font/FontHost.h"
 #include "gui/input/PointerDispatcher.h"
 #include "gui/widget/Control.h"
@@ -461,6 +464,9 @@ static VOID FreeSessionTrees(VOID) {
   OnlineUpdateFreeDialog();
   JxFlashFreePage();
   KFanFreePage();
+  ScreenCaptureFreeDialog();
+  BootMenuFreePopup();
+  UserProfileFreePage();
   // The trees rebuilt at every opening take their widgets with them first.
   FreeAdvancedPopups();
   FreeSaveReviewDialogs();

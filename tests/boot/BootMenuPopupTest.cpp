@@ -76,6 +76,7 @@ class BootMenuPopupTest : public BootTest {
     Fw().protocols().Uninstall(PostMessageHandle_, &gPostMessageProtocolGuid, &gPostMessageProtocol);
     gPostMessageProtocol.MessageBox = PreviousBox_;
     GraphicsOutput = nullptr;
+    BootMenuFreePopup();
     FreeGuiToolkit();
     BootTest::TearDown();
   }

@@ -32,40 +32,6 @@
 namespace frontend_tests {
 namespace {
 
-// Runs Step on every turn of the loop that runs (modal ones too) until it
-// answers true.
-class TurnStep : public CPeriodicClient {
- public:
-  explicit TurnStep(std::function<bool()> Step) : Step_(std::move(Step)) {
-    CGuiApplication *App = CGuiApplication::GetInstance();
-    Slot_ = App->RegisterPeriodicClient(this, 1);
-    Rearm();
-  }
-  ~TurnStep() {
-    if (Slot_ >= 0) {
-      CGuiApplication::GetInstance()->PeriodicClients[Slot_].Client = nullptr;
-    }
-  }
-  VOID Tick() override {
-    if (Done_) {
-      return;
-    }
-    Rearm();
-    Done_ = Step_();
-  }
-
- private:
-  // Due again on the next turn although the clock stands.
-  void Rearm() {
-    if (Slot_ >= 0) {
-      CGuiApplication::GetInstance()->PeriodicClients[Slot_].LastRunMs = GuiClockMs() - 1;
-    }
-  }
-  std::function<bool()> Step_;
-  INT32 Slot_ = -1;
-  bool Done_ = false;
-};
-
 GUI_NODE *Child(GUI_NODE *Root, UINT32 NameId) { return GuiNodeFindById(Root, NameId); }
 
 LAYOUT_ITEM_DATA *Data(GUI_NODE *Node) { return (LAYOUT_ITEM_DATA *)Node->Item->Data; }

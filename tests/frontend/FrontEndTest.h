@@ -11,12 +11,48 @@
 #include "host/console/KeyInput.h"
 #include "host/console/PointerInput.h"
 #include "host/console/TextConsole.h"
+#include "gui/anim/Clock.h"
+#include "gui/app/Application.h"
 #include "host/core/Firmware.h"
 #include "support/DriverTest.h"
 
 namespace frontend_tests {
 
 constexpr uint64_t kSecond = 10000000;  // platform time is in 100 ns units
+
+// Runs Step on every turn of the loop that runs (modal ones too) until it
+// answers true.
+class TurnStep : public CPeriodicClient {
+ public:
+  explicit TurnStep(std::function<bool()> Step) : Step_(std::move(Step)) {
+    CGuiApplication *App = CGuiApplication::GetInstance();
+    Slot_ = App->RegisterPeriodicClient(this, 1);
+    Rearm();
+  }
+  ~TurnStep() {
+    if (Slot_ >= 0) {
+      CGuiApplication::GetInstance()->PeriodicClients[Slot_].Client = nullptr;
+    }
+  }
+  VOID Tick() override {
+    if (Done_) {
+      return;
+    }
+    Rearm();
+    Done_ = Step_();
+  }
+
+ private:
+  // Due again on the next turn although the clock stands.
+  void Rearm() {
+    if (Slot_ >= 0) {
+      CGuiApplication::GetInstance()->PeriodicClients[Slot_].LastRunMs = GuiClockMs() - 1;
+    }
+  }
+  std::function<bool()> Step_;
+  INT32 Slot_ = -1;
+  bool Done_ = false;
+};
 
 class FrontEndTest : public testing_support::DriverTest {
  protected:

@@ -33,6 +33,7 @@ class ScreenCaptureTest : public ToolsTest {
   void TearDown() override {
     ScreenCaptureFreeFrame();
     ScreenCaptureClose();
+    ScreenCaptureFreeDialog();
     ScreenCaptureBusy = 0;
     FreeGuiToolkit();
     ToolsTest::TearDown();

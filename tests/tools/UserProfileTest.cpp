@@ -51,7 +51,7 @@ class UserProfileTest : public ToolsTest {
     Stick = AddVolume("stick", paths::UsbStickVolumePath(1));
   }
   void TearDown() override {
-    UserProfileFreeListing();
+    UserProfileFreePage();
     ToolsTest::TearDown();
   }
   void Write(const std::filesystem::path &Path, const std::string &Bytes) {

@@ -11,16 +11,33 @@
 #include "gui/app/PointerDevice.h"
 #include "resources/strings/SetupStrings.h"
 #include "tools/board/BoardVariableAccess.h"
+#include "tools/board/ToolListDialog.h"
+#include "update/flash/JxFlashPage.h"
 
 #define MESSAGE_BOX_OK 1
 #define POINTER_CONFIGURE_AFTER_BOOT 3
 
 UINT16 BootMenuEntryCount;
 
-// Minimal body until the popup's page lands: it is not built, so nothing
-// is shown for it.
-static VOID ShowPopup(VOID) {}
+#define BOOT_POPUP_FIRST_ID 0xB010
 
+static TOOL_LIST_DIALOG mPopup;
+
+// The list's requests: the fill takes copies of the entries' names.
+static VOID OnList(GUI_NODE_ITEM *Item, VOID *Value) {
+  INT32 Request = ToolListRequest(Value);
+  if (Request != -1) {
+    BootMenuListRequest((UINT32)Request);
+    return;
+  }
+  const CHAR16 **Names = BootMenuEntryNames();
+  SetToolListTexts(Item, (CHAR16 *const *)Names, Names != NULL ? BootMenuEntryCount : 0);
+  DxeFreePool(Names);
+}
+
+static VOID OnCancel(GUI_NODE_ITEM *Item, VOID *Value) { BootMenuListRequest(BOOT_MENU_REQUEST_CANCEL); }
+
+VOID BootMenuFreePopup(VOID) { ToolListDialogFree(&mPopup); }
 
 // F8 and the dashboard's button.
 VOID DashboardBootMenu(VOID *Owner, UI_OBJECT *Object, VOID *Record) { BootMenuOpen(); }
@@ -33,7 +50,10 @@ EFI_STATUS BootMenuOpen(VOID) {
     DxeFreePool(Title);
     return EFI_NOT_FOUND;
   }
-  ShowPopup();
+  if (!ToolListDialogBuild(&mPopup, BOOT_POPUP_FIRST_ID, STR_BOOT_MENU_TITLE, NULL, OnList, OnCancel)) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  ToolListDialogShow(&mPopup);
   return EFI_SUCCESS;
 }
 
@@ -53,6 +73,7 @@ VOID BootMenuListRequest(UINT32 Request) {
     return;
   }
   // Leaving the list, or an entry the count does not hold, boots nothing.
+  ToolListDialogHide(&mPopup);
   if (Request == BOOT_MENU_REQUEST_CANCEL || (Request & 0xFFFF) >= BootMenuEntryCount) {
     ShowGuiPage(CurrentMainPage, NULL);
     return;

@@ -25,6 +25,8 @@ EFI_STATUS BootMenuOpen(VOID);
 const CHAR16 **BootMenuEntryNames(VOID);
 // A request of the popup's list (above).
 VOID BootMenuListRequest(UINT32 Request);
+// The session's end: the popup's tree goes.
+VOID BootMenuFreePopup(VOID);
 // Boots entry Entry with the screen saved around it and the pointer device
 // stopped meanwhile.
 VOID BootMenuBootEntry(UINTN Entry);

@@ -52,11 +52,13 @@ EFI_STATUS ScreenCaptureSave(UINT64 UsbRow);
 
 // Set while a capture message is up; F12 does nothing meanwhile.
 extern UINT8 ScreenCaptureBusy;
-// TRUE while the dialog that asks for the USB drive is open.
+// TRUE while the dialog that asks for the USB drive is open.  F12 does
+// nothing while it is the page shown; a dialog that another page change
+// left behind is closed by the next F12, which starts afresh.
 extern BOOLEAN ScreenCaptureDialogOpen;
 
 // F12: copies the composed frame and opens the dialog over the USB
-// volumes.  EFI_ALREADY_STARTED while busy or while the dialog is open;
+// volumes.  EFI_ALREADY_STARTED while busy or while the dialog is shown;
 // EFI_NOT_FOUND (after its message) without a USB volume; the copy's error
 // when there is no frame to copy.
 EFI_STATUS ScreenCaptureBegin(VOID);
@@ -66,3 +68,6 @@ CHAR16 *const *ScreenCaptureListItems(UINT64 *Count);
 VOID ScreenCaptureListRequest(UINT32 Request, UINT16 ScanCode);
 // Cancel and Esc: the dialog closes and the volume list goes.
 VOID ScreenCaptureClose(VOID);
+// The session's end: the dialog's tree and the frame copy go (and the
+// volume list with an open dialog).
+VOID ScreenCaptureFreeDialog(VOID);

@@ -4,6 +4,7 @@
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
 #include "frontend/dialogs/Dialogs.h"
+#include "gui/app/Application.h"
 #include "resources/strings/SetupStrings.h"
 #include "tools/board/BoardVariableAccess.h"
 #include "tools/files/FileHelpers.h"
@@ -46,6 +47,11 @@ static UINT8 ProfileMessage(EFI_STRING_ID TitleToken, EFI_STRING_ID TextToken, c
 BOOLEAN UserProfileExitAsk(VOID) {
   if (ProfileMessage(STR_PROFILE_TITLE, STR_PROFILE_EXIT_QUESTION, NULL, MESSAGE_BOX_YES_NO) == 0) {
     UserProfileLeave = TRUE;
+    // The page's modal loop ends after this turn.
+    CGuiApplication *App = CGuiApplication::Existing();
+    if (App != NULL) {
+      App->LeaveModal = 1;
+    }
   }
   return UserProfileLeave;
 }
@@ -124,8 +130,8 @@ VOID UserProfileFreeListing(VOID) {
   mListing = NULL;
 }
 
-EFI_STATUS UserProfileListFolder(VOID) {
-  UserProfileFreeListing();
+// The current folder's entries and their row texts.
+static EFI_STATUS ListEntries(VOID) {
   mListing = FileListDirectory(&gVolumeList, UserProfilePath, u".cmo", u".CMO");
   if (mListing == NULL) {
     return EFI_NOT_FOUND;
@@ -156,6 +162,15 @@ EFI_STATUS UserProfileListFolder(VOID) {
     UserProfileRows[UserProfileRowCount++] = Row;
   }
   return EFI_SUCCESS;
+}
+
+EFI_STATUS UserProfileListFolder(VOID) {
+  UserProfileFreeListing();
+  EFI_STATUS Status = ListEntries();
+  // The rows become the file list's (none for a folder that cannot be
+  // read).
+  UserProfileShowListing();
+  return Status;
 }
 
 VOID UserProfileDriveListRequest(UINT32 Request) {
@@ -321,8 +336,7 @@ VOID UserProfileKey(UINT16 ScanCode, UINT32 ShiftState) {
   }
 }
 
-// The page's text of the current path.
-static VOID SetPathText(VOID) {
+VOID UserProfileSetPathText(VOID) {
   CHAR16 Text[USER_PROFILE_PATH_CHARACTERS + 32];
   CHAR16 *Label = OwnText(STR_PROFILE_FILE_PATH);
   UnicodeSPrint(Text, ARRAY_SIZE(Text), u"%s%s", Label != NULL ? Label : u"", UserProfilePath);
@@ -352,18 +366,8 @@ EFI_STATUS UserProfilePageBuild(VOID) {
   if (!UserProfileSelectVolume(0)) {
     return EFI_NOT_FOUND;
   }
-  SetPathText();
+  UserProfileSetPathText();
+  UserProfileLayoutBuild();
   SetIdentityTexts();
-  // The path text follows each later listing once the page's file list
-  // has its widget.
   return UserProfileListFolder();
-}
-
-// Minimal body until the KOVO User Profile page lands: the page's data is
-// made and dropped again, as no page is shown (there is none to leave).
-EFI_STATUS RunUserProfilePage(USER_PROFILE_FILE Callback) {
-  UserProfileCallback = Callback;
-  EFI_STATUS Status = UserProfilePageBuild();
-  UserProfileFreeListing();
-  return Status;
 }

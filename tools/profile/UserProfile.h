@@ -43,12 +43,23 @@ extern UINT64 UserProfileRowCount;
 extern BOOLEAN UserProfileLeave;
 
 // Builds the page over the USB volumes of gVolumeList (built by the caller,
-// kept for the page), shows it in place of the main page until it is left
-// and shows the main page again with its focus.
+// kept for the page), makes it the main page and runs its modal loop until
+// it is left; then the main page before it and its focus come back.
+// Without a graphical screen only the page's data is made.
 EFI_STATUS RunUserProfilePage(USER_PROFILE_FILE Callback);
-// The page's data: the current path at the first USB volume's root, the
-// path and identity texts, the folder listed.
+// The page: the current path at the first USB volume's root, the path
+// text, the page's tree, the identity texts, the folder listed.
 EFI_STATUS UserProfilePageBuild(VOID);
+// The page's tree (23 rows; the property table of the layout variant),
+// built over the previous one.
+VOID UserProfileLayoutBuild(VOID);
+// The page's tree (widgets first) and the listing go.
+VOID UserProfileFreePage(VOID);
+// The file list takes the listing's rows and is rebuilt; once it has its
+// widget the path text follows and the page is shown with the focus on it.
+VOID UserProfileShowListing(VOID);
+// Text 727: "File Path: " and the current path.
+VOID UserProfileSetPathText(VOID);
 
 // The current path becomes the root of USB volume UsbRow; FALSE for a row
 // that is no USB volume.

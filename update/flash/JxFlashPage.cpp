@@ -221,62 +221,16 @@ VOID FreeRows(CHAR16 **Rows, UINT16 Count) {
   DxeFreePool(Rows);
 }
 
-// The node types and item kinds of a built tree: buttons run their row's
-// callback as the third of their record, text rows without a handler show
-// their token, lists take the list record.
-BOOLEAN FinishTree(GUI_NODE *Block, UINTN Count) {
-  for (UINTN Index = 0; Index < Count; Index++) {
-    GUI_NODE *Node = &Block[Index];
-    LAYOUT_ITEM_DATA *Data = (LAYOUT_ITEM_DATA *)Node->Item->Data;
-    Node->ValueKind = VALUE_KIND_LAYOUT;
-    switch (Node->NodeType) {
-      case NODE_TYPE_BUTTON:
-        Node->Item->ItemKind = Node->Id == JX_NODE_INTERNET_BUTTON ? ITEM_KIND_STATUS_BUTTON : ITEM_KIND_BUTTON;
-        Data->CallbackC = Data->Callback;
-        break;
-      case NODE_TYPE_LIST_BOX: {
-        // The list's record: the layout record, then the rows and their
-        // count; the list handler is its second callback.
-        LAYOUT_LIST_DATA *List = (LAYOUT_LIST_DATA *)DxeAllocateZeroPool(sizeof(LAYOUT_LIST_DATA));
-        if (List == NULL) {
-          return FALSE;
-        }
-        CopyMem(List, Data, sizeof *Data);
-        List->CallbackB = Data->Callback;
-        DxeFreePool(Data);
-        Node->Item->Data = List;
-        Node->Item->ItemKind = ITEM_KIND_LIST;
-        break;
-      }
-      case NODE_TYPE_PROGRESS:
-        Node->Item->ItemKind = ITEM_KIND_PROGRESS;
-        Node->ValueKind = VALUE_KIND_PROGRESS;
-        break;
-      default:
-        if (Data->StringId != 0 && Data->Callback == NULL) {
-          Node->Item->ItemKind = ITEM_KIND_TEXT;
-        }
-        break;
-    }
-  }
-  return TRUE;
-}
-
-GUI_NODE *BuildTree(const LAYOUT_TABLE_ROW *Rows, UINTN Count, const WIDGET_PROPERTY_ROW *Properties,
-                    GUI_NODE **Block) {
-  GUI_NODE *Root = GuiNodeBuildTree(Rows, Count, Properties, Block);
-  if (Root != NULL && !FinishTree(*Block, Count)) {
-    FreeToolTree(&Root, Block, Count);
-  }
-  return Root;
-}
-
 VOID BuildPage() {
   FreeToolTree(&JxFlashPage, &mPageBlock, kPageRowCount);
   const COLOURS &Colours = kPageColours[JxFlashPropertyVariant == 0 ? 0 : 1];
-  JxFlashPage = BuildTree(kPageRows, kPageRowCount,
-                          MakeProperties(mPageProperties, kPagePlaces, kPagePlaceCount, Colours), &mPageBlock);
+  JxFlashPage = BuildToolTree(kPageRows, kPageRowCount,
+                              MakeProperties(mPageProperties, kPagePlaces, kPagePlaceCount, Colours), &mPageBlock);
   if (JxFlashPage != NULL) {
+    GUI_NODE *Status = GuiNodeFindById(JxFlashPage, JX_NODE_INTERNET_BUTTON);
+    if (Status != NULL) {
+      Status->Item->ItemKind = ITEM_KIND_STATUS_BUTTON;
+    }
     JxFlashPage->Item->ItemKind = ITEM_KIND_PAGE_KEYS;
     LAYOUT_ITEM_DATA *Data = (LAYOUT_ITEM_DATA *)JxFlashPage->Item->Data;
     Data->CallbackC = Data->Callback;
@@ -286,7 +240,7 @@ VOID BuildPage() {
 VOID BuildMethodDialog() {
   FreeToolTree(&JxFlashMethodDialog, &mMethodBlock, kMethodRowCount);
   JxFlashMethodDialog =
-      BuildTree(kMethodRows, kMethodRowCount,
+      BuildToolTree(kMethodRows, kMethodRowCount,
                 MakeProperties(mMethodProperties, kMethodPlaces, kMethodPlaceCount, kMethodColours), &mMethodBlock);
   if (JxFlashMethodDialog != NULL) {
     JxFlashMethodDialog->Item->ItemKind = ITEM_KIND_FRAME;
@@ -601,6 +555,76 @@ VOID AddToolPlaceRun(WIDGET_PROPERTY_ROW *Table, UINTN *At, const TOOL_PLACE &Pl
   WIDGET_PROPERTY_ROW *End = &Table[(*At)++];
   ZeroMem(End, sizeof *End);
   End->WidgetId = Place.Node;
+}
+
+// The node kinds of a built tree: buttons run their row's callback as the
+// third of their record, text rows without a handler show their token,
+// lists take the list record.
+static BOOLEAN FinishToolTree(GUI_NODE *Block, UINTN Count) {
+  for (UINTN Index = 0; Index < Count; Index++) {
+    GUI_NODE *Node = &Block[Index];
+    LAYOUT_ITEM_DATA *Data = (LAYOUT_ITEM_DATA *)Node->Item->Data;
+    Node->ValueKind = VALUE_KIND_LAYOUT;
+    switch (Node->NodeType) {
+      case NODE_TYPE_BUTTON:
+        Node->Item->ItemKind = ITEM_KIND_BUTTON;
+        Data->CallbackC = Data->Callback;
+        break;
+      case NODE_TYPE_LIST_BOX: {
+        // The list's record: the layout record, then the rows and their
+        // count; the list handler is its second callback.
+        LAYOUT_LIST_DATA *List = (LAYOUT_LIST_DATA *)DxeAllocateZeroPool(sizeof(LAYOUT_LIST_DATA));
+        if (List == NULL) {
+          return FALSE;
+        }
+        CopyMem(List, Data, sizeof *Data);
+        List->CallbackB = Data->Callback;
+        DxeFreePool(Data);
+        Node->Item->Data = List;
+        Node->Item->ItemKind = ITEM_KIND_LIST;
+        break;
+      }
+      case NODE_TYPE_PROGRESS:
+        Node->Item->ItemKind = ITEM_KIND_PROGRESS;
+        Node->ValueKind = VALUE_KIND_PROGRESS;
+        break;
+      default:
+        if (Data->StringId != 0 && Data->Callback == NULL) {
+          Node->Item->ItemKind = ITEM_KIND_TEXT;
+        }
+        break;
+    }
+  }
+  return TRUE;
+}
+
+GUI_NODE *BuildToolTree(const LAYOUT_TABLE_ROW *Rows, UINTN Count, const WIDGET_PROPERTY_ROW *Properties,
+                        GUI_NODE **Block) {
+  GUI_NODE *Root = GuiNodeBuildTree(Rows, Count, Properties, Block);
+  if (Root != NULL && !FinishToolTree(*Block, Count)) {
+    FreeToolTree(&Root, Block, Count);
+  }
+  return Root;
+}
+
+VOID SetToolListTexts(GUI_NODE_ITEM *Item, CHAR16 *const *Texts, UINT16 Count) {
+  if (Item == NULL || Item == GUI_NODE_NO_ITEM || Item->Data == NULL) {
+    return;
+  }
+  LAYOUT_LIST_DATA *List = (LAYOUT_LIST_DATA *)Item->Data;
+  CHAR16 **Copies = Count != 0 ? (CHAR16 **)DxeAllocateZeroPool(Count * sizeof(CHAR16 *)) : NULL;
+  UINT16 Made = 0;
+  while (Copies != NULL && Made < Count && Texts[Made] != NULL) {
+    Copies[Made] = StrDuplicate(Texts[Made]);
+    if (Copies[Made] == NULL) {
+      break;
+    }
+    Made++;
+  }
+  FreeRows(List->Texts, List->Count);
+  List->Texts = Copies;
+  List->Count = Made;
+  List->Selected = 0;
 }
 
 VOID ShowNodeWidget(GUI_NODE *Node, BOOLEAN Visible) {

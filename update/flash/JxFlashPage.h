@@ -98,6 +98,18 @@ struct TOOL_PLACE {
 // Writes Place's run at Table[*At] and moves *At past it.
 VOID AddToolPlaceRun(WIDGET_PROPERTY_ROW *Table, UINTN *At, const TOOL_PLACE &Place, UINT32 Background,
                      UINT32 Text);
+// A tree from a layout table (GuiNodeBuildTree) with the tools' kinds:
+// buttons report through their record's third callback (0x10015), list
+// boxes get a list record whose handler is the row's callback (0x10029:
+// asked with -1 to fill, -2 when the list is left, else the chosen row),
+// text rows without a callback show their token (0x10013); every node
+// takes the option-list value kind.  NULL when memory runs out.
+struct LAYOUT_TABLE_ROW;
+GUI_NODE *BuildToolTree(const LAYOUT_TABLE_ROW *Rows, UINTN Count, const WIDGET_PROPERTY_ROW *Properties,
+                        GUI_NODE **Block);
+// A tool list's rows become copies of Count texts (those before a NULL),
+// the first selected; the rows before are freed.
+VOID SetToolListTexts(GUI_NODE_ITEM *Item, CHAR16 *const *Texts, UINT16 Count);
 // The node's widget shown and brought to the front, or hidden and sent to
 // the back; nothing without a widget.
 VOID ShowNodeWidget(GUI_NODE *Node, BOOLEAN Visible);
