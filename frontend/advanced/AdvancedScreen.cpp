@@ -62,8 +62,6 @@
 // ---- The layout table ----------------------------------------------------------------------------
 
 static VOID ZiViruvazeButton(GUI_NODE_ITEM *Item, VOID *Value);
-static VOID KFanButton(GUI_NODE_ITEM *Item, VOID *Value);
-static VOID TuningWizardButton(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID ShowResizeBarPopup(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID OpenLastModifiedButton(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID SwitchToJxMode(GUI_NODE_ITEM *Item, VOID *Value);
@@ -589,13 +587,13 @@ static VOID ZiViruvazeButton(GUI_NODE_ITEM *Item, VOID *Value) {
   OpenZiViruvaze(NULL, NULL, NULL);
 }
 
-static VOID KFanButton(GUI_NODE_ITEM *Item, VOID *Value) {
+VOID KFanButton(GUI_NODE_ITEM *Item, VOID *Value) {
   if (Value == NULL) {
     KFanHotKey(NULL, NULL, NULL);
   }
 }
 
-static VOID TuningWizardButton(GUI_NODE_ITEM *Item, VOID *Value) {
+VOID TuningWizardButton(GUI_NODE_ITEM *Item, VOID *Value) {
   if (Value == NULL) {
     TuningWizardHotKey(NULL, NULL, NULL);
   }

@@ -50,6 +50,10 @@ VOID ShowTooltipAt(INT32 X, INT32 Y, INT32 Width, INT32 Height, UINT16 StringId)
 // For a button's pointer event Value (enter 0, leave non-zero): sends the
 // tooltip back on a leave and answers TRUE then.
 BOOLEAN HideTooltipOnLeave(VOID *Value);
+// The K-Fan and tuning wizard buttons' handlers: on activation (Value
+// NULL) the F6 and F11 actions.
+VOID KFanButton(GUI_NODE_ITEM *Item, VOID *Value);
+VOID TuningWizardButton(GUI_NODE_ITEM *Item, VOID *Value);
 // The language button's handler: the tooltip on pointer events (Value), on
 // activation the language popup below the button.
 VOID ShowLanguagePopup(GUI_NODE_ITEM *Item, VOID *Value);

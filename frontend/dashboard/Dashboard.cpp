@@ -123,10 +123,8 @@
 #define RESIZE_TIP_HEIGHT 200
 
 static VOID DashboardClock(GUI_NODE_ITEM *Item, VOID *Value);
-static VOID TuningWizardButton(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID ResizeBarButton(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID MemoryProfileChosen(GUI_NODE_ITEM *Item, VOID *Value);
-static VOID KFanButton(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID PreviousTuningMode(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID NextTuningMode(GUI_NODE_ITEM *Item, VOID *Value);
 static VOID ToggleBootPriorityPanel(GUI_NODE_ITEM *Item, VOID *Value);
@@ -639,7 +637,9 @@ VOID UpdateDashboardFanCurves(VOID) {
 
 static SELECTION_RECORD *ProfileComboData(VOID) {
   GUI_NODE *Combo = RowNode(OWN_PROFILE_COMBO);
-  return Combo != NULL && GuiNodeHasItem(Combo) ? (SELECTION_RECORD *)Combo->Item->Data : NULL;
+  return Combo != NULL && GuiNodeHasItem(Combo) && Combo->Item->ItemKind == KIND_PROFILE_COMBO
+             ? (SELECTION_RECORD *)Combo->Item->Data
+             : NULL;
 }
 
 static VOID ShowProfileDescription(BOOLEAN Disabled) {
@@ -686,7 +686,7 @@ VOID SelectMemoryProfile(UINT8 Index) {
 // The combo's handler: its item is focused on return, its choice goes to
 // the profiles' driver.
 static VOID MemoryProfileChosen(GUI_NODE_ITEM *Item, VOID *Value) {
-  SELECTION_RECORD *Data = Item != NULL ? (SELECTION_RECORD *)Item->Data : NULL;
+  SELECTION_RECORD *Data = Item != NULL && Item->ItemKind == KIND_PROFILE_COMBO ? (SELECTION_RECORD *)Item->Data : NULL;
   MainPageFocusItem = Item;
   if (Data != NULL) {
     SelectMemoryProfile((UINT8)Data->Selection);
@@ -809,23 +809,45 @@ static const BOOT_PANEL_LAYOUT kBootPanelLayouts[2] = {{228, 230, 311, 245}, {0,
 
 // "Switch all": the boot priority takes the tuning panel's place, or gives
 // it back.
+// The boot layout's sizes into the property table, so that a container
+// rebuilt later keeps them.
+static WIDGET_PROPERTY_ROW *SetBootPanelLayout(BOOLEAN Enlarged) {
+  const BOOT_PANEL_LAYOUT *Layout = &kBootPanelLayouts[Enlarged ? 1 : 0];
+  WIDGET_PROPERTY_ROW *Table = DashboardProperties();
+  SetTableValue(Table, ID_TUNING_PANEL, 304, Layout->TuningHeight);
+  SetTableValue(Table, ID_BOOT_PANEL, 301, 0);
+  SetTableValue(Table, ID_BOOT_PANEL, 302, Layout->BootY);
+  SetTableValue(Table, ID_BOOT_PANEL, 304, Layout->BootHeight);
+  SetTableValue(Table, ID_BOOT_CONTAINER, 304, Layout->ContainerHeight);
+  return Table;
+}
+
 static VOID ToggleBootPriorityPanel(GUI_NODE_ITEM *Item, VOID *Value) {
   mBootPanelEnlarged = !mBootPanelEnlarged;
-  const BOOT_PANEL_LAYOUT *Layout = &kBootPanelLayouts[mBootPanelEnlarged ? 1 : 0];
-  CWidget *Tuning = GuiNodeWidget(NodeOfId(ID_TUNING_PANEL));
-  CWidget *Boot = GuiNodeWidget(NodeOfId(ID_BOOT_PANEL));
-  GUI_NODE *ContainerNode = NodeOfId(ID_BOOT_CONTAINER);
-  CWidget *Container = GuiNodeWidget(ContainerNode);
-  if (Tuning == NULL || Boot == NULL || Container == NULL) {
-    return;
+  WIDGET_PROPERTY_ROW *Table = SetBootPanelLayout(mBootPanelEnlarged);
+  static const UINT32 kPanels[] = {ID_TUNING_PANEL, ID_BOOT_PANEL, ID_BOOT_CONTAINER};
+  for (UINT32 Id : kPanels) {
+    GUI_NODE *Panel = NodeOfId(Id);
+    if (Panel == NULL) {
+      continue;
+    }
+    // Only the panel's own list: its children's controls keep theirs.
+    for (const WIDGET_PROPERTY_ROW *Row = Table; Row->WidgetId != 0; Row++) {
+      if (Row->WidgetId == Id) {
+        BuildAttributeList(&Panel->Attributes, Row);
+        break;
+      }
+    }
+    GuiNodeBind(Panel);
   }
-  Tuning->SetVisible(!mBootPanelEnlarged);
-  Tuning->SetHeight((INT32)((float)Layout->TuningHeight * ScreenScaleY));
-  Boot->SetX(0);
-  Boot->SetY((INT32)((float)Layout->BootY * ScreenScaleY));
-  Boot->SetHeight((INT32)((float)Layout->BootHeight * ScreenScaleY));
-  Container->SetHeight((INT32)((float)Layout->ContainerHeight * ScreenScaleY));
-  ((CMovableItemContainer *)GuiNodeControl(ContainerNode))->Relayout();
+  CWidget *Tuning = GuiNodeWidget(NodeOfId(ID_TUNING_PANEL));
+  if (Tuning != NULL) {
+    Tuning->SetVisible(!mBootPanelEnlarged);
+  }
+  CMovableItemContainer *Container = (CMovableItemContainer *)GuiNodeControl(NodeOfId(ID_BOOT_CONTAINER));
+  if (Container != NULL) {
+    Container->Relayout();
+  }
 }
 
 static VOID FocusBootPriority(GUI_NODE_ITEM *Item, VOID *Value) { MainPageFocusItem = Item; }
@@ -879,12 +901,17 @@ VOID BuildDashboard(VOID) {
     CopyMem(&ComboData->Item, Combo->Item->Data, sizeof(LAYOUT_ITEM_DATA));
     DxeFreePool(Combo->Item->Data);
     Combo->Item->Data = ComboData;
+    Combo->ValueKind = VALUE_KIND_OPTION_LIST;
+  } else {
+    // Without its record the combo is a plain row that takes no choice.
+    Combo->Item->ItemKind = 0;
   }
-  Combo->ValueKind = VALUE_KIND_OPTION_LIST;
   RefreshMemoryProfile(FALSE);
+  // Each session starts with the compact boot priority.
+  mBootPanelEnlarged = FALSE;
+  SetBootPanelLayout(FALSE);
   ApplyWidgetProperties(Root, DashboardProperties());
   mDashboardShown = FALSE;
-  mBootPanelEnlarged = FALSE;
   Dashboard = Root;
   mFaqWindow = BuildFaqWindow(OWN_FAQ_FIRST, ID_FAQ_FIRST, 700, 600);
   BuildFanList();
@@ -995,18 +1022,6 @@ VOID FreeDashboardTree(BOOLEAN WidgetsAlive) {
 // ---- Buttons ----------------------------------------------------------------------------------------
 
 static VOID DashboardClock(GUI_NODE_ITEM *Item, VOID *Value) { OpenDateTimeDialog(); }
-
-static VOID TuningWizardButton(GUI_NODE_ITEM *Item, VOID *Value) {
-  if (Value == NULL) {
-    TuningWizardHotKey(NULL, NULL, NULL);
-  }
-}
-
-static VOID KFanButton(GUI_NODE_ITEM *Item, VOID *Value) {
-  if (Value == NULL) {
-    KFanHotKey(NULL, NULL, NULL);
-  }
-}
 
 // As the Advanced Mode twin, with the tooltip below and left of the button.
 static VOID ResizeBarButton(GUI_NODE_ITEM *Item, VOID *Value) {

@@ -18,11 +18,13 @@
 #include "frontend/node/GuiNode.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/controls/AnimatedImage.h"
+#include "gui/compose/Compositor.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/LineGraph.h"
 #include "gui/controls/PictureSwitch.h"
 #include "gui/controls/ValueRecord.h"
 #include "gui/controls/ValueText.h"
+#include "gui/widget/Widget.h"
 #include "guid/BoardVariables.h"
 #include "tools/kfan/KFan.h"
 
@@ -40,6 +42,11 @@ constexpr UINT32 kSwitchA = 47200;
 constexpr UINT32 kModeButton = 47210;
 constexpr UINT32 kNextArrow = 47212;
 constexpr UINT32 kProfileCombo = 47163;
+constexpr UINT32 kResizeBar = 47128;
+constexpr UINT32 kTuningPanel = 47193;
+constexpr UINT32 kBootPanel = 47213;
+constexpr UINT32 kSwitchAll = 47216;
+constexpr UINT32 kBootContainer = 47217;
 
 std::u16string OwnText(UINT16 DashboardId) {
   CHAR16 *Text = GetHiiString(EngineHiiHandle, (EFI_STRING_ID)(1000 + DashboardId), nullptr);
@@ -130,7 +137,7 @@ TEST_F(DashboardTest, ThePanelsShowTheBoardAndTheReadingsMoveEverySecond) {
 
 // Fan images by their readings: a stopped fan still, below 1000 rpm the
 // slow (ten-frame) turn, the pump and flow sensors their still image
-// whatever they read; leaving stops them all.  The curve preview is the
+// whatever they read; leaving stops them all, entering again starts them.  The curve preview is the
 // CPU fan's K-Fan record scaled to 236 x 143 and follows its changes.
 TEST_F(DashboardTest, TheFansTurnByTheirReadingsAndThePreviewShowsTheCpuFanCurve) {
   struct Expect {
@@ -187,6 +194,11 @@ TEST_F(DashboardTest, TheFansTurnByTheirReadingsAndThePreviewShowsTheCpuFanCurve
 
     LeaveDashboard();
     for (CAnimatedImage *Image : Images) EXPECT_EQ(Image->Running, 0) << "leaving stops the fans";
+    // A second entry builds the boot items again and starts the fans again.
+    EnterDashboard();
+    EXPECT_EQ(ShownPage, Dashboard);
+    EXPECT_EQ(Images[1]->Running, 1);
+    EXPECT_EQ(Images[0]->Running, 0);
   });
 }
 
@@ -249,7 +261,9 @@ TEST_F(DashboardTest, AModeChangeSlidesThePicturesAndTheComboOffersTheProfiles) 
 }
 
 // Setup byte 672 picks the second property table: the two outer columns
-// change sides.
+// change sides.  There too "Switch all" gives the boot priority the tuning
+// panel's place and back, and the ReSize BAR tooltip stands below and left
+// of its button.
 TEST_F(DashboardTest, TheSecondLayoutVariantSwapsTheColumns) {
   std::vector<uint8_t> Setup(674);
   UINTN Size = Setup.size();
@@ -265,6 +279,42 @@ TEST_F(DashboardTest, TheSecondLayoutVariantSwapsTheColumns) {
       EnterDashboard();
       InformationX = Attribute(Node(kInformation), 301);
       ColumnX = Attribute(Node(kColumn), 301);
+
+      auto Activate = [](UINT32 Id, VOID *Value) {
+        GUI_NODE *Of = Node(Id);
+        static_cast<LAYOUT_ITEM_DATA *>(Of->Item->Data)->CallbackC(Of->Item, Value);
+      };
+      auto Scaled = [](int Height) { return (INT32)((float)Height * ScreenScaleY); };
+      CWidget *Tuning = GuiNodeWidget(Node(kTuningPanel));
+      CWidget *Boot = GuiNodeWidget(Node(kBootPanel));
+      CWidget *Container = GuiNodeWidget(Node(kBootContainer));
+      EXPECT_TRUE(Tuning->IsVisible());
+      EXPECT_EQ(Boot->GetY(), Scaled(230));
+      Activate(kSwitchAll, nullptr);
+      EXPECT_FALSE(Tuning->IsVisible());
+      EXPECT_EQ(Boot->GetY(), 0);
+      EXPECT_EQ(Boot->GetHeight(), Scaled(541));
+      EXPECT_EQ(Container->GetHeight(), Scaled(473));
+      Activate(kSwitchAll, nullptr);
+      EXPECT_TRUE(Tuning->IsVisible());
+      EXPECT_EQ(Tuning->GetHeight(), Scaled(228));
+      EXPECT_EQ(Boot->GetY(), Scaled(230));
+      EXPECT_EQ(Boot->GetHeight(), Scaled(311));
+      EXPECT_EQ(Container->GetHeight(), Scaled(245));
+
+      UINT16 Enter = 0;
+      Activate(kResizeBar, &Enter);
+      CWidget *Button = GuiNodeWidget(Node(kResizeBar));
+      CWidget *Tip = CScreenCompositor::Existing()->Tooltip;
+      EXPECT_EQ(Tip->GetX(), Button->GetScreenX() - 300);
+      EXPECT_EQ(Tip->GetY(), Button->GetScreenY() + Button->GetHeight() + 3);
+      EXPECT_EQ(Tip->GetWidth(), 295);
+      // Given 200 high, the box then fits its height to the text, as the
+      // Advanced Mode tooltips do.
+      EXPECT_GT(Tip->GetHeight(), 0);
+      EXPECT_LE(Tip->GetHeight(), 200);
+      UINT16 Leave = 1;
+      Activate(kResizeBar, &Leave);
       return false;
     }
     if (Turn < 3) return false;
