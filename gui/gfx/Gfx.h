@@ -113,13 +113,22 @@ class CGfxBitmap : public CRtlObject {
   // The premultiplied pixel at (X, Y); 0 outside the bitmap.
   UINT32 GetPixel(INT32 X, INT32 Y);
 
-  VOID *Surface() const { return Surface_; }  // the layer's own use
+  // The layer's own use.  Surface: the surface with every pixel in place.
+  // A bitmap whose pixels were never handed out may keep a fill of one
+  // premultiplied pixel value pending (DeferFill, FALSE when it may not),
+  // done when its pixels are first needed; PendingFill tells it.
+  VOID *Surface();
+  VOID *RawSurface() const { return Surface_; }
+  BOOLEAN DeferFill(UINT32 Pixel);
+  BOOLEAN PendingFill(UINT32 *Pixel) const;
+  VOID Share() { Shared_ = 1; }
 
  private:
   CGfxBitmap() = default;
   ~CGfxBitmap() = default;
   static CGfxBitmap *Wrap(VOID *Surface, VOID *OwnPixels, INT32 Width, INT32 Height, INT32 RowBytes);
   static CGfxBitmap *CreateOwn(INT32 Width, INT32 Height, BOOLEAN Clear);
+  UINT32 *Settle();
 
   VOID *Surface_;
   UINT32 RefCount_;
@@ -127,6 +136,9 @@ class CGfxBitmap : public CRtlObject {
   INT32 Height_;
   INT32 RowBytes_;
   VOID *OwnPixels_;
+  UINT32 FillPixel_;
+  UINT8 FillPending_;
+  UINT8 Shared_;  // pixels handed out or read through a pattern: no fill waits
 };
 
 // ---- Typefaces -------------------------------------------------------------------
@@ -394,4 +406,5 @@ class CGfxCanvas : public CRtlObject {
 
   VOID *Context_;
   CGfxBitmap *Target_;
+  UINT8 Clipped_;  // a clip was set since the canvas was made
 };

@@ -60,6 +60,10 @@ CGfxBitmap *CGfxBitmap::Wrap(VOID *Surface, VOID *OwnPixels, INT32 Width, INT32 
   Bitmap->Width_ = Width;
   Bitmap->Height_ = Height;
   Bitmap->RowBytes_ = RowBytes;
+  Bitmap->FillPixel_ = 0;
+  Bitmap->FillPending_ = 0;
+  // Caller memory is the caller's to read at any time.
+  Bitmap->Shared_ = OwnPixels == NULL ? 1 : 0;
   return Bitmap;
 }
 
@@ -109,38 +113,89 @@ VOID CGfxBitmap::Release() {
   if (RefCount_ == 0 || --RefCount_ != 0) {
     return;
   }
-  cairo_surface_finish(SurfaceOf(this));
-  cairo_surface_destroy(SurfaceOf(this));
+  cairo_surface_finish((cairo_surface_t *)Surface_);
+  cairo_surface_destroy((cairo_surface_t *)Surface_);
   RtlFree(OwnPixels_);
   delete this;
 }
 
-UINT32 *CGfxBitmap::Pixels() {
-  if (Width_ == 0 || Height_ == 0) {
-    return NULL;
-  }
-  cairo_surface_flush(SurfaceOf(this));
-  return (UINT32 *)cairo_image_surface_get_data(SurfaceOf(this));
-}
+namespace {
 
-VOID CGfxBitmap::MarkDirty() { cairo_surface_mark_dirty(SurfaceOf(this)); }
-
-VOID CGfxBitmap::Erase(UINT32 Color) {
-  UINT32 *Row = Pixels();
-  if (Row == NULL) {
-    return;
-  }
-  UINT32 Value = GfxPremultiply(Color);
-  for (INT32 Y = 0; Y < Height_; Y++) {
+VOID FillRows(UINT32 *Row, INT32 Width, INT32 Height, INT32 RowBytes, UINT32 Value) {
+  for (INT32 Y = 0; Y < Height; Y++) {
     if (Value == 0) {
-      ZeroMem(Row, (UINTN)Width_ * 4);
+      ZeroMem(Row, (UINTN)Width * 4);
     } else {
-      for (INT32 X = 0; X < Width_; X++) {
+      for (INT32 X = 0; X < Width; X++) {
         Row[X] = Value;
       }
     }
-    Row = (UINT32 *)((UINT8 *)Row + RowBytes_);
+    Row = (UINT32 *)((UINT8 *)Row + RowBytes);
   }
+}
+
+}  // namespace
+
+// The pixels with a pending fill done (NULL for an empty bitmap).
+UINT32 *CGfxBitmap::Settle() {
+  if (Width_ == 0 || Height_ == 0) {
+    return NULL;
+  }
+  cairo_surface_t *Own = (cairo_surface_t *)Surface_;
+  cairo_surface_flush(Own);
+  UINT32 *Data = (UINT32 *)cairo_image_surface_get_data(Own);
+  if (FillPending_ != 0) {
+    FillPending_ = 0;
+    FillRows(Data, Width_, Height_, RowBytes_, FillPixel_);
+    cairo_surface_mark_dirty(Own);
+  }
+  return Data;
+}
+
+VOID *CGfxBitmap::Surface() {
+  if (FillPending_ != 0) {
+    Settle();
+  }
+  return Surface_;
+}
+
+/**
+  Lets every pixel become Pixel (premultiplied) later, when the pixels are
+  first needed.  Only for own pixels never handed out: memory another holds
+  a pointer to must show every drawing at once.
+**/
+BOOLEAN CGfxBitmap::DeferFill(UINT32 Pixel) {
+  if (Shared_ != 0 || Width_ == 0 || Height_ == 0) {
+    return FALSE;
+  }
+  FillPixel_ = Pixel;
+  FillPending_ = 1;
+  return TRUE;
+}
+
+BOOLEAN CGfxBitmap::PendingFill(UINT32 *Pixel) const {
+  if (FillPending_ == 0) {
+    return FALSE;
+  }
+  *Pixel = FillPixel_;
+  return TRUE;
+}
+
+UINT32 *CGfxBitmap::Pixels() {
+  Shared_ = 1;
+  return Settle();
+}
+
+VOID CGfxBitmap::MarkDirty() { cairo_surface_mark_dirty((cairo_surface_t *)Surface_); }
+
+VOID CGfxBitmap::Erase(UINT32 Color) {
+  // Every pixel is written: a pending fill is not needed first.
+  FillPending_ = 0;
+  UINT32 *Row = Settle();
+  if (Row == NULL) {
+    return;
+  }
+  FillRows(Row, Width_, Height_, RowBytes_, GfxPremultiply(Color));
   MarkDirty();
 }
 
@@ -148,6 +203,6 @@ UINT32 CGfxBitmap::GetPixel(INT32 X, INT32 Y) {
   if (X < 0 || Y < 0 || X >= Width_ || Y >= Height_) {
     return 0;
   }
-  UINT32 *Base = Pixels();
+  UINT32 *Base = Settle();
   return ((UINT32 *)((UINT8 *)Base + (UINTN)Y * (UINTN)RowBytes_))[X];
 }

@@ -261,6 +261,31 @@ VOID DrawBlurred(CGfxCanvas *Canvas, const SHAPE *Shape, const GFX_PAINT *Paint)
   cairo_surface_destroy(Mask);
 }
 
+// Dst filled with one premultiplied pixel value as an upright bitmap of it
+// would be drawn there (whole pixels, no antialiasing).
+VOID DrawUniform(CGfxCanvas *Canvas, UINT32 Pixel, UINT8 Mode, const GFX_RECT *Dst) {
+  if (Pixel == 0 && Mode == GFX_MODE_SRC_OVER) {
+    return;
+  }
+  cairo_t *Cr = ContextOf(Canvas);
+  cairo_save(Cr);
+  BOOLEAN Bounded;
+  cairo_set_operator(Cr, GfxOperatorOf(Mode, &Bounded));
+  UINT32 Alpha = Pixel >> 24;
+  // Only opaque values and 0 wait as fills: the components are unpremultiplied.
+  cairo_set_source_rgba(Cr, ((Pixel >> 16) & 0xFF) / 255.0, ((Pixel >> 8) & 0xFF) / 255.0, (Pixel & 0xFF) / 255.0,
+                        Alpha / 255.0);
+  cairo_set_antialias(Cr, CAIRO_ANTIALIAS_NONE);
+  cairo_rectangle(Cr, Dst->Left, Dst->Top, Dst->Right - Dst->Left, Dst->Bottom - Dst->Top);
+  if (Bounded) {
+    cairo_fill(Cr);
+  } else {
+    cairo_clip(Cr);
+    cairo_paint(Cr);
+  }
+  cairo_restore(Cr);
+}
+
 // Draws one shape with a paint: through the blur mask when the paint has
 // one; fills with an operator that is not bounded by the shape are clipped
 // to it, so that only the shape's pixels change.
@@ -357,7 +382,8 @@ CGfxCanvas *CGfxCanvas::Create(CGfxBitmap *Target) {
   if (Canvas == NULL) {
     return NULL;
   }
-  cairo_t *Cr = cairo_create(SurfaceOf(Target));
+  // Making the context touches no pixel: a pending fill may wait.
+  cairo_t *Cr = cairo_create((cairo_surface_t *)Target->RawSurface());
   if (cairo_status(Cr) != CAIRO_STATUS_SUCCESS) {
     cairo_destroy(Cr);
     delete Canvas;
@@ -366,26 +392,27 @@ CGfxCanvas *CGfxCanvas::Create(CGfxBitmap *Target) {
   Target->AddRef();
   Canvas->Context_ = Cr;
   Canvas->Target_ = Target;
+  Canvas->Clipped_ = 0;
   gGfxLiveCanvases++;
   return Canvas;
 }
 
 VOID CGfxCanvas::Destroy() {
-  cairo_destroy(ContextOf(this));
-  cairo_surface_flush(SurfaceOf(Target_));
+  cairo_destroy(StateOf(this));
+  cairo_surface_flush((cairo_surface_t *)Target_->RawSurface());
   Target_->Release();
   gGfxLiveCanvases--;
   delete this;
 }
 
-VOID CGfxCanvas::Save() { cairo_save(ContextOf(this)); }
-VOID CGfxCanvas::Restore() { cairo_restore(ContextOf(this)); }
-VOID CGfxCanvas::Translate(float Dx, float Dy) { cairo_translate(ContextOf(this), Dx, Dy); }
-VOID CGfxCanvas::Scale(float Sx, float Sy) { cairo_scale(ContextOf(this), Sx, Sy); }
-VOID CGfxCanvas::ResetMatrix() { cairo_identity_matrix(ContextOf(this)); }
+VOID CGfxCanvas::Save() { cairo_save(StateOf(this)); }
+VOID CGfxCanvas::Restore() { cairo_restore(StateOf(this)); }
+VOID CGfxCanvas::Translate(float Dx, float Dy) { cairo_translate(StateOf(this), Dx, Dy); }
+VOID CGfxCanvas::Scale(float Sx, float Sy) { cairo_scale(StateOf(this), Sx, Sy); }
+VOID CGfxCanvas::ResetMatrix() { cairo_identity_matrix(StateOf(this)); }
 
 VOID CGfxCanvas::Rotate(float Degrees, float Px, float Py) {
-  cairo_t *Cr = ContextOf(this);
+  cairo_t *Cr = StateOf(this);
   cairo_translate(Cr, Px, Py);
   cairo_rotate(Cr, Degrees * kPi / 180.0);
   cairo_translate(Cr, -Px, -Py);
@@ -408,7 +435,7 @@ VOID GfxRotateRectBounds(const GFX_RECT *Rect, float Degrees, float Px, float Py
 }
 
 VOID CGfxCanvas::MapRect(const GFX_RECT *Rect, GFX_RECT *Bounds) {
-  DeviceBounds(ContextOf(this), Rect->Left, Rect->Top, Rect->Right, Rect->Bottom, Bounds);
+  DeviceBounds(StateOf(this), Rect->Left, Rect->Top, Rect->Right, Rect->Bottom, Bounds);
 }
 
 /**
@@ -417,7 +444,8 @@ VOID CGfxCanvas::MapRect(const GFX_RECT *Rect, GFX_RECT *Bounds) {
   aliased.
 **/
 VOID CGfxCanvas::ClipRect(const GFX_RECT *Rect) {
-  cairo_t *Cr = ContextOf(this);
+  cairo_t *Cr = StateOf(this);
+  Clipped_ = 1;
   cairo_antialias_t Previous = cairo_get_antialias(Cr);
   cairo_set_antialias(Cr, CAIRO_ANTIALIAS_NONE);
   cairo_new_path(Cr);
@@ -442,7 +470,8 @@ VOID CGfxCanvas::ClipRect(const GFX_RECT *Rect) {
 }
 
 VOID CGfxCanvas::ClipPath(const GFX_POINT *Points, UINT32 Count, BOOLEAN AntiAlias) {
-  cairo_t *Cr = ContextOf(this);
+  cairo_t *Cr = StateOf(this);
+  Clipped_ = 1;
   cairo_antialias_t Previous = cairo_get_antialias(Cr);
   cairo_set_antialias(Cr, AntiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_new_path(Cr);
@@ -459,7 +488,7 @@ VOID CGfxCanvas::ClipPath(const GFX_POINT *Points, UINT32 Count, BOOLEAN AntiAli
 }
 
 BOOLEAN CGfxCanvas::GetClipBounds(GFX_IRECT *Bounds) {
-  cairo_t *Cr = ContextOf(this);
+  cairo_t *Cr = StateOf(this);
   cairo_save(Cr);
   cairo_identity_matrix(Cr);
   double X1, Y1, X2, Y2;
@@ -470,7 +499,19 @@ BOOLEAN CGfxCanvas::GetClipBounds(GFX_IRECT *Bounds) {
   return !GfxRectIsEmpty(&Device);
 }
 
+/**
+  Fills the clip with a colour.  When that sets every pixel of the target to
+  one value (no clip yet, an opaque colour copied or drawn over, or a clear),
+  the fill may wait until the pixels are needed: a surface painted in its
+  background colour and then only composed is never filled.
+**/
 VOID CGfxCanvas::DrawColor(UINT32 Color, GFX_TRANSFER_MODE Mode) {
+  if (Clipped_ == 0) {
+    BOOLEAN Opaque = (Color >> 24) == 0xFF && (Mode == GFX_MODE_SRC || Mode == GFX_MODE_SRC_OVER);
+    if ((Opaque || Mode == GFX_MODE_CLEAR) && Target_->DeferFill(Opaque ? Color : 0)) {
+      return;
+    }
+  }
   cairo_t *Cr = ContextOf(this);
   BOOLEAN Bounded;
   cairo_save(Cr);
@@ -562,6 +603,17 @@ VOID CGfxCanvas::DrawBitmapRect(CGfxBitmap *Bitmap, const GFX_IRECT *Src, const 
   INT32 PartWidth = Part.Right - Part.Left;
   INT32 PartHeight = Part.Bottom - Part.Top;
   if (PartWidth <= 0 || PartHeight <= 0) {
+    return;
+  }
+
+  // A bitmap still waiting for its fill of one value is drawn as that
+  // colour: the same pixels for any part, scale or sampling, without filling
+  // it first (upright at full alpha, unfiltered, copied or drawn over).
+  UINT32 Uniform;
+  UINT8 Mode = Paint != NULL ? Paint->Mode : (UINT8)GFX_MODE_SRC_OVER;
+  if (Bitmap->PendingFill(&Uniform) && (Paint == NULL || (Paint->ColorMatrix == NULL && (Paint->Color >> 24) == 255)) &&
+      (Mode == GFX_MODE_SRC || Mode == GFX_MODE_SRC_OVER) && IsAxisAligned(ContextOf(this))) {
+    DrawUniform(this, Uniform, Mode, Dst);
     return;
   }
 

@@ -9,8 +9,15 @@
 
 #include "gui/gfx/Gfx.h"
 
+// The bitmap's surface with every pixel in place (a pending fill done).
 inline cairo_surface_t *SurfaceOf(CGfxBitmap *Bitmap) { return (cairo_surface_t *)Bitmap->Surface(); }
-inline cairo_t *ContextOf(const CGfxCanvas *Canvas) { return (cairo_t *)Canvas->Context(); }
+// The canvas's context for drawing: the target's pending fill is done first.
+inline cairo_t *ContextOf(const CGfxCanvas *Canvas) {
+  Canvas->Target()->Surface();
+  return (cairo_t *)Canvas->Context();
+}
+// The context for matrix and clip changes only, which touch no pixel.
+inline cairo_t *StateOf(const CGfxCanvas *Canvas) { return (cairo_t *)Canvas->Context(); }
 
 // Premultiplies an unpremultiplied ARGB colour.
 UINT32 GfxPremultiply(UINT32 Color);

@@ -79,6 +79,8 @@ CGfxShader *CGfxShader::CreateBitmap(CGfxBitmap *Bitmap, GFX_TILE_MODE Tile) {
   if (Bitmap == NULL || Bitmap->Width() == 0 || Bitmap->Height() == 0) {
     return NULL;
   }
+  // The pattern reads the pixels whenever it is drawn.
+  Bitmap->Share();
   cairo_pattern_t *Pattern = cairo_pattern_create_for_surface(SurfaceOf(Bitmap));
   if (cairo_pattern_status(Pattern) != CAIRO_STATUS_SUCCESS) {
     cairo_pattern_destroy(Pattern);

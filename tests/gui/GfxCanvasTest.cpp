@@ -326,6 +326,86 @@ TEST_F(CanvasTest, BitmapOverCallerMemoryDrawsIntoIt) {
   EXPECT_EQ(CGfxBitmap::CreateOver(nullptr, 4, 4, 16), nullptr);
 }
 
+// A whole-bitmap fill of one value may wait until the pixels are needed;
+// whatever reads the bitmap sees the same pixels as with the fill done.
+TEST_F(CanvasTest, AWholeFillWaitsUntilThePixelsAreNeeded) {
+  auto Filled = [](CGfxCanvas *On, UINT32 Color, GFX_TRANSFER_MODE Mode) {
+    On->DrawColor(Color, Mode);
+    UINT32 Pixel = 0;
+    return On->Target()->PendingFill(&Pixel) ? (int64_t)Pixel : -1;
+  };
+  CGfxBitmap *Layer = NewBitmap(8, 8);
+  CGfxCanvas *Local = CGfxCanvas::Create(Layer);
+  EXPECT_EQ(Filled(Local, 0xFF336699, GFX_MODE_SRC_OVER), 0xFF336699);
+  EXPECT_EQ(Filled(Local, 0xFF102030, GFX_MODE_SRC), 0xFF102030);
+  EXPECT_EQ(Filled(Local, 0, GFX_MODE_CLEAR), 0);
+  EXPECT_EQ(Filled(Local, 0xFF336699, GFX_MODE_SRC_OVER), 0xFF336699);
+
+  // Composed as its colour, copied or drawn over, stretched or in part;
+  // the bitmap still waits.
+  GFX_PAINT Copy;
+  GfxPaintInit(&Copy);
+  Copy.Mode = GFX_MODE_SRC;
+  Canvas->DrawColor(0xFF00FF00, GFX_MODE_SRC);
+  Canvas->DrawBitmap(Layer, 3, 5, nullptr);
+  GFX_IRECT Part = {2, 2, 4, 4};
+  GFX_RECT Stretched = {20, 20, 30, 26};
+  Canvas->DrawBitmapRect(Layer, &Part, &Stretched, &Copy);
+  EXPECT_EQ(At(3, 5), 0xFF336699u);
+  EXPECT_EQ(At(10, 12), 0xFF336699u);
+  EXPECT_EQ(At(11, 12), 0xFF00FF00u);
+  EXPECT_EQ(At(2, 5), 0xFF00FF00u);
+  EXPECT_EQ(At(20, 20), 0xFF336699u);
+  EXPECT_EQ(At(29, 25), 0xFF336699u);
+  EXPECT_EQ(At(30, 25), 0xFF00FF00u);
+  UINT32 Pixel;
+  EXPECT_TRUE(Layer->PendingFill(&Pixel));
+
+  // A translucent paint and a translucent fill read the pixels: the fill is
+  // done first, and the result is that of the fill done at once.
+  CGfxBitmap *Eager = NewBitmap(8, 8);
+  Eager->Erase(0xFF336699);
+  CGfxCanvas *EagerCanvas = CGfxCanvas::Create(Eager);
+  Copy.Color = 0x80000000;
+  Canvas->DrawBitmap(Layer, 0, 30, &Copy);
+  Canvas->DrawBitmap(Eager, 10, 30, &Copy);
+  EXPECT_FALSE(Layer->PendingFill(&Pixel));
+  EXPECT_EQ(At(0, 30), At(10, 30));
+  EXPECT_NE(At(0, 30), 0xFF336699u);
+  EXPECT_EQ(Filled(Local, 0xFF336699, GFX_MODE_SRC_OVER), 0xFF336699);
+  for (CGfxCanvas *On : {Local, EagerCanvas}) {
+    On->DrawColor(0x80FF0000, GFX_MODE_SRC_OVER);
+  }
+  EXPECT_FALSE(Layer->PendingFill(&Pixel));
+  EXPECT_EQ(Layer->GetPixel(4, 4), Eager->GetPixel(4, 4));
+  EXPECT_NE(Layer->GetPixel(4, 4), 0xFF336699u);
+
+  // Waiting only for whole, uniform fills of pixels nobody else holds.
+  EXPECT_EQ(Filled(Local, 0x80336699, GFX_MODE_SRC), -1);
+  EXPECT_EQ(Filled(Local, 0xFF336699, GFX_MODE_SRC_ATOP), -1);
+  EXPECT_EQ(Filled(Local, 0xFF336699, GFX_MODE_SRC), 0xFF336699);
+  GFX_RECT Half = {0, 0, 4, 8};
+  Local->Save();
+  Local->ClipRect(&Half);
+  EXPECT_EQ(Filled(Local, 0xFF0000FF, GFX_MODE_SRC), -1);
+  Local->Restore();
+  EXPECT_EQ(Layer->GetPixel(3, 0), 0xFF0000FFu);
+  EXPECT_EQ(Layer->GetPixel(4, 0), 0xFF336699u);
+  CGfxBitmap *Held = NewBitmap(8, 8);
+  CGfxCanvas *HeldCanvas = CGfxCanvas::Create(Held);
+  UINT32 *Memory = Held->Pixels();
+  EXPECT_EQ(Filled(HeldCanvas, 0xFF336699, GFX_MODE_SRC), -1);
+  EXPECT_EQ(Memory[63], 0xFF336699u) << "pixels handed out show the fill at once";
+  CGfxBitmap *Tile = NewBitmap(2, 2);
+  CGfxCanvas *TileCanvas = CGfxCanvas::Create(Tile);
+  CGfxShader *Shader = CGfxShader::CreateBitmap(Tile, GFX_TILE_REPEAT);
+  EXPECT_EQ(Filled(TileCanvas, 0xFF336699, GFX_MODE_SRC), -1) << "a shader reads the pixels";
+
+  for (CGfxCanvas *Each : {Local, EagerCanvas, HeldCanvas, TileCanvas}) Each->Destroy();
+  Shader->Release();
+  for (CGfxBitmap *Each : {Layer, Eager, Held, Tile}) Each->Release();
+}
+
 TEST_F(CanvasTest, EmptyAndOversizedBitmapsAreHandled) {
   CGfxBitmap *Empty = CGfxBitmap::Create(0, 0);
   ASSERT_NE(Empty, nullptr);
