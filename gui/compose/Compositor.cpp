@@ -288,8 +288,10 @@ VOID CScreenCompositor::OnNotify(UINT32 Kind, UINT32 Value) {
   }
   GFX_RECT Clip = ScreenRect;
   ComposeRects = Rects;
+  OccludeOn = Occlude ? 1 : 0;
   ScreenRoot->ComposeTree(Canvas, Count, Rects, &Clip, 0, 0);
   ComposeRects = NULL;
+  OccludeOn = 0;
   for (INT32 Index = 0; Index < Count; Index++) {
     Occluders[Index] = NULL;
   }

@@ -79,6 +79,9 @@ class CScreenCompositor final : public CRtlObject, public CNotifyClient {
   const GFX_RECT *ComposeRects;
   CWidget *Occluders[COMPOSITOR_MAX_DIRTY];
   UINT8 OccluderReached[COMPOSITOR_MAX_DIRTY];
+  // During a composition: what opaque widgets cover need not be composed
+  // (off while a widget blurs the frame under it).
+  UINT8 OccludeOn;
 
  private:
   CScreenCompositor() = default;

@@ -5,6 +5,15 @@
 #include "gui/widget/Control.h"
 #include "gui/widget/Widget.h"
 
+namespace {
+
+// The opaque children a part of a widget is cut by, and the pieces it may
+// fall into; beyond them the part is composed whole.
+constexpr UINT32 COMPOSE_HOLES = 64;
+constexpr UINT32 COMPOSE_PIECES = 16;
+
+}  // namespace
+
 /**
   Repaints this widget (when dirty and drawing content) and then its
   children, parents first.  An off-screen widget is skipped with its subtree
@@ -131,23 +140,77 @@ VOID CWidget::ComposeSelf(CGfxCanvas *Canvas, INT32 Count, const GFX_RECT *Rects
     }
   }
   // Under the opaque widget a dirty rectangle's composition reaches later,
-  // nothing shows (a turned widget draws outside the rectangle too).
+  // nothing shows (a turned widget draws outside the rectangle too); nor
+  // under the opaque children composed over this widget.
   CScreenCompositor *Screen = CScreenCompositor::Existing();
-  BOOLEAN Occludable = Screen != NULL && Rects == Screen->ComposeRects;
+  BOOLEAN Turned = IsTurned();
+  BOOLEAN Occludable = Screen != NULL && Rects == Screen->ComposeRects && !Turned;
   for (INT32 Index = 0; Index < Count; Index++) {
     GFX_RECT Part = Rects[Index];
-    if (Occludable && Screen->Occluders[Index] != NULL && Screen->OccluderReached[Index] == 0 && !IsTurned()) {
+    if (Occludable && Screen->Occluders[Index] != NULL && Screen->OccluderReached[Index] == 0) {
       continue;
     }
     if (Part.Right - Part.Left <= 0 || !GfxRectIntersect(&Part, &Covered)) {
       continue;
     }
-    GFX_IRECT Source = {(INT32)(Part.Left - (float)BitmapX), (INT32)(Part.Top - (float)BitmapY),
-                        (INT32)(Part.Right - (float)BitmapX), (INT32)(Part.Bottom - (float)BitmapY)};
-    GFX_RECT Target = {Part.Left - (float)OffsetX, Part.Top - (float)OffsetY, Part.Right - (float)OffsetX,
-                       Part.Bottom - (float)OffsetY};
-    Canvas->DrawBitmapRect(Bitmap, &Source, &Target, Use);
+    GFX_IRECT Pieces[COMPOSE_PIECES];
+    INT32 PieceCount = Occludable && Screen->OccludeOn != 0 ? UncoveredParts(&Part, Pieces, COMPOSE_PIECES) : -1;
+    for (INT32 Piece = 0; Piece < (PieceCount < 0 ? 1 : PieceCount); Piece++) {
+      GFX_RECT Shown = Part;
+      if (PieceCount >= 0) {
+        Shown = {(float)Pieces[Piece].Left, (float)Pieces[Piece].Top, (float)Pieces[Piece].Right,
+                 (float)Pieces[Piece].Bottom};
+      }
+      GFX_IRECT Source = {(INT32)(Shown.Left - (float)BitmapX), (INT32)(Shown.Top - (float)BitmapY),
+                          (INT32)(Shown.Right - (float)BitmapX), (INT32)(Shown.Bottom - (float)BitmapY)};
+      GFX_RECT Target = {Shown.Left - (float)OffsetX, Shown.Top - (float)OffsetY, Shown.Right - (float)OffsetX,
+                         Shown.Bottom - (float)OffsetY};
+      Canvas->DrawBitmapRect(Bitmap, &Source, &Target, Use);
+    }
   }
+}
+
+// TRUE when the composition copies this widget's surface over everything
+// below it: visible, upright, not a cached group, an opaque surface at full
+// alpha without a colour filter.
+BOOLEAN CWidget::ReplacesWhatIsBelow() const {
+  return Visible_ != 0 && Rotation_ == 0 && CachedGroup_ == 0 && Surface_ != NULL && Surface_->Opaque != 0 &&
+         ColorMatrixOn_ == 0 && GetEffectiveAlpha() == 255;
+}
+
+/**
+  The parts of Part (screen pixels inside this widget's surface) that no
+  child composed later replaces, in at most Capacity pieces; -1 when every
+  pixel shows (or the part is not in whole pixels, or there would be more
+  pieces).  The children lie inside this widget where it shows, so each
+  replaces what this widget put there.
+**/
+INT32 CWidget::UncoveredParts(const GFX_RECT *Part, GFX_IRECT *Pieces, UINT32 Capacity) const {
+  GFX_IRECT Whole;
+  GfxRectRound(Part, &Whole);
+  if ((float)Whole.Left != Part->Left || (float)Whole.Top != Part->Top || (float)Whole.Right != Part->Right ||
+      (float)Whole.Bottom != Part->Bottom) {
+    return -1;
+  }
+  GFX_IRECT Holes[COMPOSE_HOLES];
+  UINT32 HoleCount = 0;
+  for (CWidget *Child = FirstChild_; Child != NULL && HoleCount < COMPOSE_HOLES; Child = Child->NextSibling_) {
+    if (!Child->ReplacesWhatIsBelow()) {
+      continue;
+    }
+    INT32 X = Child->ScreenX_ + Child->Surface_->OriginX;
+    INT32 Y = Child->ScreenY_ + Child->Surface_->OriginY;
+    GFX_IRECT Hole = {X > Whole.Left ? X : Whole.Left, Y > Whole.Top ? Y : Whole.Top,
+                      X + Child->Surface_->Width < Whole.Right ? X + Child->Surface_->Width : Whole.Right,
+                      Y + Child->Surface_->Height < Whole.Bottom ? Y + Child->Surface_->Height : Whole.Bottom};
+    if (Hole.Right > Hole.Left && Hole.Bottom > Hole.Top) {
+      Holes[HoleCount++] = Hole;
+    }
+  }
+  if (HoleCount == 0) {
+    return -1;
+  }
+  return GfxRectSubtract(&Whole, Holes, HoleCount, Pieces, Capacity);
 }
 
 // TRUE when this widget or an ancestor is rotated.

@@ -74,6 +74,11 @@ VOID GfxRectRound(const GFX_RECT *Rect, GFX_IRECT *Out);
 // far edges).
 VOID GfxRectRoundOut(const GFX_RECT *Rect, GFX_IRECT *Out);
 
+// The parts of Rect that none of the Count rectangles Holes covers, as
+// disjoint rectangles in Out (at most Capacity): their number, or -1 when
+// more would be needed.
+INT32 GfxRectSubtract(const GFX_IRECT *Rect, const GFX_IRECT *Holes, UINT32 Count, GFX_IRECT *Out, UINT32 Capacity);
+
 // The bounds of Rect rotated by Degrees (clockwise on the screen, as
 // CGfxCanvas::Rotate) about (Px, Py).
 VOID GfxRotateRectBounds(const GFX_RECT *Rect, float Degrees, float Px, float Py, GFX_RECT *Bounds);

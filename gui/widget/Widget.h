@@ -388,6 +388,8 @@ class CWidget : public CRtlObject {
                    INT32 OffsetY, CGfxBitmap *Bitmap, BOOLEAN WithFilter);
   VOID FreeSurface();
   BOOLEAN IsTurned() const;
+  BOOLEAN ReplacesWhatIsBelow() const;
+  INT32 UncoveredParts(const GFX_RECT *Part, GFX_IRECT *Pieces, UINT32 Capacity) const;
   GFX_IRECT DrawnArea();
   VOID SetImageBitmap(CGfxBitmap *Bitmap);
   VOID ForgetLinksInto(CWidget *Removed);

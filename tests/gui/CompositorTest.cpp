@@ -181,6 +181,57 @@ TEST_F(CompositorTest, TranslucentWidgetsDoNotPileUpOverAnOpaqueBackdropOrWithou
   }
 }
 
+// The parts of a widget that opaque children copied over it cover are left
+// out; children that let it show through (translucent, faded, filtered,
+// turned) keep it under them.
+TEST_F(CompositorTest, OnlyOpaqueUprightChildrenHideTheirParent) {
+  auto Channels = [](UINT32 Pixel) {
+    return std::vector<int>{(int)((Pixel >> 16) & 0xFF), (int)((Pixel >> 8) & 0xFF), (int)(Pixel & 0xFF)};
+  };
+  auto Near = [&](UINT32 Pixel, std::vector<int> Want) {
+    std::vector<int> Got = Channels(Pixel);
+    for (int Index = 0; Index < 3; Index++) {
+      if (Got[Index] < Want[Index] - 1 || Got[Index] > Want[Index] + 1) return false;
+    }
+    return true;
+  };
+  MakeScreen(32, 32);
+  CWidget *Parent = Box(Screen, 0, 0, 32, 32);
+  Parent->SetBackgroundColor(0xFF0000FF);
+  CWidget *Opaque = Box(Parent, 2, 2, 8, 8);
+  Opaque->SetBackgroundColor(0xFFFF0000);
+  CWidget *Glass = Box(Parent, 12, 2, 8, 8);
+  Glass->SetBackgroundColor(0x80FFFFFF);
+  CWidget *Faded = Box(Parent, 22, 2, 8, 8);
+  Faded->SetBackgroundColor(0xFF00FF00);
+  Faded->SetAlpha(128);
+  CWidget *Turned = Box(Parent, 2, 14, 12, 12);
+  Turned->SetBackgroundColor(0xFFFFFFFF);
+  Turned->SetPivotX(6);
+  Turned->SetPivotY(6);
+  Turned->SetRotation(45);
+  CWidget *Filtered = Box(Parent, 18, 14, 8, 8);
+  Filtered->SetBackgroundColor(0xFFFFFF00);
+  const float HalfAlpha[20] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.5f, 0};
+  Filtered->SetColorMatrix(HalfAlpha);
+  Filtered->SetColorMatrixOn(TRUE);
+  Flush();
+  EXPECT_EQ(Display().Pixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(Display().Pixel(31, 31), 0x0000FFu);
+  EXPECT_EQ(Display().Pixel(4, 4), 0xFF0000u);
+  EXPECT_TRUE(Near(Display().Pixel(14, 4), {0x80, 0x80, 0xFF})) << std::hex << Display().Pixel(14, 4);
+  EXPECT_TRUE(Near(Display().Pixel(24, 4), {0, 0x80, 0x7F})) << std::hex << Display().Pixel(24, 4);
+  EXPECT_EQ(Display().Pixel(2, 14), 0x0000FFu) << "a corner of the turned child's box";
+  EXPECT_EQ(Display().Pixel(8, 20), 0xFFFFFFu);
+  EXPECT_TRUE(Near(Display().Pixel(20, 16), {0x80, 0x80, 0x7F})) << std::hex << Display().Pixel(20, 16);
+  // The whole parent composed again: what a hidden child covered shows.
+  Opaque->SetVisible(FALSE);
+  Parent->Invalidate();
+  Flush();
+  EXPECT_EQ(Display().Pixel(4, 4), 0x0000FFu);
+  EXPECT_TRUE(Near(Display().Pixel(14, 4), {0x80, 0x80, 0xFF}));
+}
+
 TEST_F(CompositorTest, BringingAWidgetToTheFrontShowsItOnTop) {
   MakeScreen(16, 16);
   CWidget *Red = Box(Screen, 0, 0, 8, 8);

@@ -1,5 +1,7 @@
 // The hand-written filters on tiny bitmaps and masks, and the float
 // rectangle algebra.
+#include <vector>
+
 #include "tests/gui/GuiTest.h"
 
 namespace gui_tests {
@@ -135,6 +137,51 @@ TEST_F(FiltersTest, RectAlgebra) {
   EXPECT_EQ(Out.Top, 1);
   EXPECT_EQ(Out.Right, 3);
   EXPECT_EQ(Out.Bottom, 4);
+}
+
+// What is left of a rectangle after holes: disjoint pieces that together
+// are exactly the uncovered pixels, few for holes in rows.
+TEST_F(FiltersTest, RectSubtractLeavesTheUncoveredPixelsInFewPieces) {
+  struct Case {
+    const char *Name;
+    std::vector<GFX_IRECT> Holes;
+    UINT32 Capacity;
+    INT32 Pieces;  // -1: more than the capacity
+  } Cases[] = {
+      {"no hole", {}, 4, 1},
+      {"a hole outside", {{40, 0, 50, 10}}, 4, 1},
+      {"an empty hole", {{5, 5, 5, 20}}, 4, 1},
+      {"covered whole", {{-5, -5, 40, 40}}, 4, 0},
+      {"a hole in the middle", {{10, 10, 20, 20}}, 4, 4},
+      {"a hole in the middle, too few pieces", {{10, 10, 20, 20}}, 3, -1},
+      // Overlapping rows with margins: the margins come out as one band
+      // above and one strip on each side.
+      {"rows", {{2, 1, 28, 8}, {2, 6, 28, 13}, {2, 11, 28, 18}, {2, 16, 28, 30}}, 4, 3},
+  };
+  const GFX_IRECT Rect = {0, 0, 30, 30};
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    GFX_IRECT Out[8];
+    INT32 Count = GfxRectSubtract(&Rect, C.Holes.data(), (UINT32)C.Holes.size(), Out, C.Capacity);
+    ASSERT_EQ(Count, C.Pieces);
+    if (Count < 0) continue;
+    for (INT32 Y = -2; Y < 32; Y++) {
+      for (INT32 X = -2; X < 32; X++) {
+        bool Uncovered = X >= 0 && Y >= 0 && X < 30 && Y < 30;
+        for (const GFX_IRECT &H : C.Holes) {
+          if (X >= H.Left && X < H.Right && Y >= H.Top && Y < H.Bottom) Uncovered = false;
+        }
+        int In = 0;
+        for (INT32 Index = 0; Index < Count; Index++) {
+          if (X >= Out[Index].Left && X < Out[Index].Right && Y >= Out[Index].Top && Y < Out[Index].Bottom) In++;
+        }
+        ASSERT_EQ(In, Uncovered ? 1 : 0) << X << "," << Y;
+      }
+    }
+  }
+  GFX_IRECT None = {4, 4, 4, 9};
+  GFX_IRECT Out[1];
+  EXPECT_EQ(GfxRectSubtract(&None, nullptr, 0, Out, 1), 0);
 }
 
 }  // namespace
