@@ -322,6 +322,10 @@ BOOLEAN GfxGetGlyphMetrics(CGfxTypeface *Typeface, float Size, UINT32 Glyph, GFX
 // The glyph of a code point through the font engine (cached with the
 // metrics).
 UINT32 GfxGlyphIndex(CGfxTypeface *Typeface, UINT32 CodePoint);
+// The glyph of a code point and its metrics at a text size, as
+// GfxGlyphIndex and GfxGetGlyphMetrics give them; the ASCII code points of
+// the last few typefaces and sizes come from a table of their own.
+UINT32 GfxGlyphOf(CGfxTypeface *Typeface, float Size, UINT32 CodePoint, GFX_GLYPH_METRICS *Metrics);
 // Ascent, descent and leading of the paint's typeface at its text size;
 // zeros without a typeface.
 VOID GfxGetFontMetrics(const GFX_PAINT *Paint, GFX_FONT_METRICS *Metrics);

@@ -200,6 +200,58 @@ VOID Commit(CACHE_ENTRY *Entry, UINT32 Serial, UINT32 SizeBits, UINT32 Key, UINT
   mCacheUsed++;
 }
 
+// ---- The ASCII tables ---------------------------------------------------------------
+// Text is mostly ASCII in a few typefaces and sizes: for each of the last
+// few (typeface, size) pairs, the glyphs and metrics of the ASCII code points
+// and the font metrics, filled from the glyph cache and the engine as they
+// are first asked.  Only answers the engine gave are kept.
+
+constexpr UINT32 kAsciiCodes = 128;
+constexpr UINT32 kAsciiTables = 8;
+
+struct ASCII_TABLE {
+  UINT32 Serial;  // 0: unused
+  UINT32 SizeBits;
+  UINT8 FontKnown;
+  GFX_FONT_METRICS Font;
+  UINT8 Known[kAsciiCodes];
+  UINT32 Glyph[kAsciiCodes];
+  GFX_GLYPH_METRICS Metrics[kAsciiCodes];
+};
+
+ASCII_TABLE mAscii[kAsciiTables];
+UINT32 mAsciiLast;  // the table found last
+UINT32 mAsciiNext;  // the table taken next for a new pair
+
+ASCII_TABLE *AsciiTableOf(UINT32 Serial, UINT32 SizeBits) {
+  ASCII_TABLE *Last = &mAscii[mAsciiLast];
+  if (Last->Serial == Serial && Last->SizeBits == SizeBits) {
+    return Last;
+  }
+  for (UINT32 Index = 0; Index < kAsciiTables; Index++) {
+    if (mAscii[Index].Serial == Serial && mAscii[Index].SizeBits == SizeBits) {
+      mAsciiLast = Index;
+      return &mAscii[Index];
+    }
+  }
+  mAsciiLast = mAsciiNext;
+  mAsciiNext = (mAsciiNext + 1) % kAsciiTables;
+  ASCII_TABLE *Table = &mAscii[mAsciiLast];
+  ZeroMem(Table, sizeof(*Table));
+  Table->Serial = Serial;
+  Table->SizeBits = SizeBits;
+  return Table;
+}
+
+// Forgets the tables of one typeface (0: all of them).
+VOID ForgetAsciiTables(UINT32 Serial) {
+  for (UINT32 Index = 0; Index < kAsciiTables; Index++) {
+    if (Serial == 0 || mAscii[Index].Serial == Serial) {
+      ZeroMem(&mAscii[Index], sizeof(mAscii[Index]));
+    }
+  }
+}
+
 }  // namespace
 
 UINT32 GfxJenkinsHash(const VOID *Key, UINTN Length) {
@@ -324,12 +376,14 @@ VOID GfxSetFontEngine(const GFX_FONT_ENGINE *Engine) {
 }
 
 VOID GfxForgetTypeface(UINT32 Serial) {
+  ForgetAsciiTables(Serial);
   if (mCacheSlots != 0) {
     Rehash(mCacheSlots, Serial);
   }
 }
 
 VOID GfxPurgeGlyphCache(VOID) {
+  ForgetAsciiTables(0);
   RtlFree(mCache);
   mCache = NULL;
   mCacheSlots = 0;
@@ -381,11 +435,43 @@ BOOLEAN GfxGetGlyphMetrics(CGfxTypeface *Typeface, float Size, UINT32 Glyph, GFX
   return TRUE;
 }
 
+UINT32 GfxGlyphOf(CGfxTypeface *Typeface, float Size, UINT32 CodePoint, GFX_GLYPH_METRICS *Metrics) {
+  if (Typeface == NULL || CodePoint >= kAsciiCodes) {
+    UINT32 Glyph = GfxGlyphIndex(Typeface, CodePoint);
+    GfxGetGlyphMetrics(Typeface, Size, Glyph, Metrics);
+    return Glyph;
+  }
+  ASCII_TABLE *Table = AsciiTableOf(Typeface->Serial(), SizeBitsOf(Size));
+  if (Table->Known[CodePoint] == 0) {
+    UINT32 Glyph = GfxGlyphIndex(Typeface, CodePoint);
+    if (!GfxGetGlyphMetrics(Typeface, Size, Glyph, Metrics)) {
+      return Glyph;
+    }
+    Table->Glyph[CodePoint] = Glyph;
+    Table->Metrics[CodePoint] = *Metrics;
+    Table->Known[CodePoint] = 1;
+    return Glyph;
+  }
+  *Metrics = Table->Metrics[CodePoint];
+  return Table->Glyph[CodePoint];
+}
+
 VOID GfxGetFontMetrics(const GFX_PAINT *Paint, GFX_FONT_METRICS *Metrics) {
   ZeroMem(Metrics, sizeof(*Metrics));
-  if (Paint->Typeface == NULL || !mEngine->FontMetrics(Paint->Typeface, Paint->TextSize, Metrics)) {
-    ZeroMem(Metrics, sizeof(*Metrics));
+  if (Paint->Typeface == NULL) {
+    return;
   }
+  ASCII_TABLE *Table = AsciiTableOf(Paint->Typeface->Serial(), SizeBitsOf(Paint->TextSize));
+  if (Table->FontKnown != 0) {
+    *Metrics = Table->Font;
+    return;
+  }
+  if (!mEngine->FontMetrics(Paint->Typeface, Paint->TextSize, Metrics)) {
+    ZeroMem(Metrics, sizeof(*Metrics));
+    return;
+  }
+  Table->Font = *Metrics;
+  Table->FontKnown = 1;
 }
 
 INT32 GfxAutoKern(const GFX_GLYPH_METRICS *Previous, const GFX_GLYPH_METRICS *Current) {
@@ -419,7 +505,7 @@ INT32 GfxMeasureText(const GFX_PAINT *Paint, const CHAR16 *Text, UINTN Length) {
   while (Index < Length) {
     UINT32 CodePoint = GfxNextCodePoint(Text, Length, &Index);
     GFX_GLYPH_METRICS Metrics;
-    GfxGetGlyphMetrics(Paint->Typeface, Paint->TextSize, GfxGlyphIndex(Paint->Typeface, CodePoint), &Metrics);
+    GfxGlyphOf(Paint->Typeface, Paint->TextSize, CodePoint, &Metrics);
     if (HavePrevious) {
       Total += GfxAutoKern(&Previous, &Metrics);
     }

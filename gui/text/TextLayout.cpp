@@ -43,7 +43,7 @@ struct GLYPH_WALK {
     UINT32 CodePoint = GfxNextCodePoint(Text, Length, &Index);
     GFX_GLYPH_METRICS Metrics = {};
     if (Paint->Typeface != NULL) {
-      GfxGetGlyphMetrics(Paint->Typeface, Paint->TextSize, GfxGlyphIndex(Paint->Typeface, CodePoint), &Metrics);
+      GfxGlyphOf(Paint->Typeface, Paint->TextSize, CodePoint, &Metrics);
     }
     if (HavePrevious) {
       Sum += GfxAutoKern(&Previous, &Metrics);
@@ -82,9 +82,20 @@ UINTN CountLines(const TEXT_LAYOUT *Layout, BOOLEAN AtWords) {
   return Lines;
 }
 
-const CHAR16 kSpace[] = u" ";
-
 BOOLEAN DrawnAsSpace(UINT32 CodePoint) { return CodePoint == u'\t' || CodePoint == u'\r' || CodePoint == u'\n'; }
+
+// The glyph a character is drawn with (a tab or line end as a space) and
+// its own advance in whole pixels (what measuring it alone gives).
+UINT32 DrawnGlyph(UINT32 CodePoint, const GFX_PAINT *Paint, INT32 *Advance) {
+  GFX_GLYPH_METRICS Metrics = {};
+  UINT32 Glyph = 0;
+  if (Paint->Typeface != NULL) {
+    Glyph = GfxGlyphOf(Paint->Typeface, Paint->TextSize, DrawnAsSpace(CodePoint) ? u' ' : CodePoint, &Metrics);
+  }
+  INT64 Sum = Metrics.Advance;
+  *Advance = Sum > 0 ? (INT32)(Sum >> 16) : -(INT32)((-Sum) >> 16);
+  return Glyph;
+}
 
 }  // namespace
 
@@ -275,9 +286,9 @@ INT32 MeasureDrawnAdvance(const CHAR16 *Start, const CHAR16 *End, const GFX_PAIN
   UINTN Length = (UINTN)(End - Start);
   for (UINTN Index = 0; Index < Length;) {
     UINTN Next = Index;
-    UINT32 CodePoint = GfxNextCodePoint(Start, Length, &Next);
-    Sum += DrawnAsSpace(CodePoint) ? MeasureTextWidth(kSpace, kSpace + 1, Paint)
-                                   : MeasureTextWidth(Start + Index, Start + Next, Paint);
+    INT32 Advance;
+    DrawnGlyph(GfxNextCodePoint(Start, Length, &Next), Paint, &Advance);
+    Sum += Advance;
     Index = Next;
   }
   return Sum;
@@ -348,16 +359,10 @@ VOID DrawTextLayout(TEXT_LAYOUT *Layout, CGfxCanvas *Canvas, GFX_PAINT *Paint, B
         SourceIndex += Escape;
       }
       UINTN Next = (UINTN)Index;
-      UINT32 CodePoint = GfxNextCodePoint(Text, (UINTN)Length, &Next);
       INT32 Advance;
-      if (DrawnAsSpace(CodePoint)) {
-        CodePoint = u' ';
-        Advance = MeasureTextWidth(kSpace, kSpace + 1, Paint);
-      } else {
-        Advance = MeasureTextWidth(Text + Index, Text + Next, Paint);
-      }
+      UINT32 Glyph = DrawnGlyph(GfxNextCodePoint(Text, (UINTN)Length, &Next), Paint, &Advance);
       if (Visible && Paint->Typeface != NULL) {
-        Run.Add(Canvas, GfxGlyphIndex(Paint->Typeface, CodePoint), X, Y, Paint);
+        Run.Add(Canvas, Glyph, X, Y, Paint);
       }
       X += (float)Advance;
       SourceIndex += Next - Index;
