@@ -251,8 +251,6 @@ VOID *BuildValueRecord(GUI_NODE *Node) {
     return TextLimitsRecord(0, ONLINE_CREDENTIAL_CHARS - 1);
   }
   if (Item->Source != ITEM_SOURCE_LAYOUT || Item->Data == NULL || Node->ValueKind != VALUE_KIND_OPTION_LIST) {
-    // Minimal body until the online update lands: the selection templates'
-    // records are its to make.
     return NULL;
   }
   switch (Item->ItemKind) {
@@ -289,8 +287,9 @@ const CONTROL_INFO *ItemQuestion(const GUI_NODE_ITEM *Item) {
     case ITEM_KIND_CONTROL_ROW:
     case ITEM_KIND_PROMPT:
       return (const CONTROL_INFO *)Item->Data;
+    case ITEM_KIND_BOARD_SUBTITLE:
+      return Item->Data != NULL ? ((const BOARD_SUBTITLE_RECORD *)Item->Data)->Control : NULL;
     default:
-      // A board subtitle's question comes with the board texts.
       return NULL;
   }
 }

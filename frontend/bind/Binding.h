@@ -66,6 +66,18 @@ struct SELECTION_RECORD {
 };
 static_assert(offsetof(SELECTION_RECORD, Selection) == sizeof(LAYOUT_ITEM_DATA), "selection record layout");
 
+// The record of a board subtitle (engine-bound item kind 0x10005): the
+// board's readout text beside a setup item, asked for (Prompt, Column)
+// while the form of FormId is shown; Control is the setup item's question,
+// whose condition the readout follows.
+struct BOARD_SUBTITLE_RECORD {
+  UINT16 Prompt;
+  UINT16 FormId;
+  UINT8 Column;
+  CONTROL_INFO *Control;
+};
+static_assert(offsetof(BOARD_SUBTITLE_RECORD, Control) == 8, "board subtitle record layout");
+
 // Set when a one-of change chose a new display language; cleared by the next
 // RefreshAfterChange.
 extern UINT8 LanguageChanged;

@@ -11,11 +11,13 @@
 #include "engine/vars/VariableCache.h"
 #include "frontend/advanced/ZiViruvaze.h"
 #include "frontend/bind/Binding.h"
+#include "frontend/board/BoardInfo.h"
 #include "frontend/dialogs/Dialogs.h"
 #include "gui/controls/ValueText.h"
 #include "frontend/events/WidgetEvents.h"
 #include "frontend/frontpage/FrontPageModel.h"
 #include "frontend/node/GuiNode.h"
+#include "frontend/pages/FormPages.h"
 #include "frontend/pages/SetupPages.h"
 #include "update/online/OnlineUpdate.h"
 
@@ -29,7 +31,7 @@
 #define KIND_PANEL_ORDER 0x10031
 #define KIND_PROGRESS_VALUE 0x10121
 #define KIND_BOOT_ORDER 0x10053
-#define KIND_BOOT_ENTRY 0x10054
+#define KIND_BOOT_OPTION_ICON 0x10054
 #define KIND_TEXT_SETUP 0x10080
 #define KIND_TEXT_BOOT 0x10081
 #define KIND_TEXT_BOOT_ORDER 0x10082
@@ -275,10 +277,16 @@ static VOID FetchEngineData(GUI_NODE_ITEM *Item, VOID **Data, UINT32 *Size) {
     case ITEM_KIND_VALUE:
       FetchEngineValue(Item, Control, Data, Size);
       break;
-    case ITEM_KIND_BOARD_SUBTITLE:
-      // Minimal body until the board texts land: a board subtitle has no
-      // text of its own yet.
+    case ITEM_KIND_BOARD_SUBTITLE: {
+      // The board's readout, only while the form it belongs to is shown.
+      const BOARD_SUBTITLE_RECORD *Record = (const BOARD_SUBTITLE_RECORD *)Item->Data;
+      if (Record->FormId == LastFormIdShown && BoardItemTextCallback != NULL) {
+        CHAR16 *Text = NULL;
+        BoardItemTextCallback(Record->Prompt, Record->Column, &Text);
+        TakeText(Text, Data, Size);
+      }
       break;
+    }
     default:
       break;
   }
@@ -402,9 +410,12 @@ static VOID FetchLayoutData(GUI_NODE_ITEM *Item, VOID **Data, UINT32 *Size) {
       DxeFreePool(Order);
       break;
     }
-    case KIND_BOOT_ENTRY:
+    case KIND_BOOT_OPTION_ICON:
+      // An option icon carries its boot option's number, which is no
+      // boot-manager entry index: the name is that option's own.
       if (Record != NULL) {
-        const CHAR16 *Name = GetBootEntryName(Record->StringId, TRUE);
+        BOOT_OPTION_RECORD *Option = FindBootOption(Record->StringId);
+        const CHAR16 *Name = Option != NULL && !IsHiddenOption(Option) ? GetBootOptionName(Option) : NULL;
         if (Name != NULL) {
           LiteralText(Name, Data, Size);
         }

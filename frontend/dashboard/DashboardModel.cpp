@@ -265,11 +265,13 @@ UINT16 *DashboardBootPriorityEntries(UINTN *Count) {
 }
 
 /**
-  The dragged order into the cached BootOrder: the entries the container
-  showed take their new order in the places they held, and the entries it
-  did not show (0xFFFF, hidden options) keep theirs.  Nothing changes when
-  the cached BootOrder's size is not the one the container was built from,
-  or when the dragged list does not hold exactly its shown entries.
+  The dragged order into the cached BootOrder.  The boot-priority bar
+  orders every entry; the dashboard only those it shows, and the others
+  (0xFFFF, hidden options) keep their places.  Nothing changes when the
+  cached BootOrder's size is not the one the container was built from, or
+  when the dragged numbers are not exactly those of the places they take (a
+  list of another container, or one that lost an item, would write an
+  option twice and drop another).
 **/
 VOID WriteBackBootPriority(VOID) {
   UINT32 Index = 0;
@@ -283,17 +285,35 @@ VOID WriteBackBootPriority(VOID) {
   UINT16 *Cached = (UINT16 *)Entry->Buffer;
   UINTN Entries = DashboardBootOrderSize / sizeof(UINT16);
   UINTN Dragged = mDashboardBootOrderBytes / sizeof(UINT16);
-  UINTN Shown = 0;
-  for (UINTN Position = 0; Position < Entries; Position++) {
-    Shown += IsShownBootEntry(Cached[Position]) ? 1 : 0;
-  }
-  if (Shown != Dragged) {
+  if (Dragged > DASHBOARD_BOOT_ITEMS_MAX) {
     return;
   }
-  UINTN Next = 0;
+  BOOLEAN Every = Dragged == Entries;
+  UINTN Places[DASHBOARD_BOOT_ITEMS_MAX];
+  UINTN Count = 0;
   for (UINTN Position = 0; Position < Entries; Position++) {
-    if (IsShownBootEntry(Cached[Position])) {
-      Cached[Position] = DashboardBootOrder[Next++];
+    if (Every || IsShownBootEntry(Cached[Position])) {
+      if (Count == Dragged) {
+        return;
+      }
+      Places[Count++] = Position;
     }
+  }
+  if (Count != Dragged) {
+    return;
+  }
+  BOOLEAN Matched[DASHBOARD_BOOT_ITEMS_MAX] = {};
+  for (UINTN Item = 0; Item < Dragged; Item++) {
+    UINTN Place = 0;
+    while (Place < Count && (Matched[Place] || Cached[Places[Place]] != DashboardBootOrder[Item])) {
+      Place++;
+    }
+    if (Place == Count) {
+      return;
+    }
+    Matched[Place] = TRUE;
+  }
+  for (UINTN Item = 0; Item < Dragged; Item++) {
+    Cached[Places[Item]] = DashboardBootOrder[Item];
   }
 }

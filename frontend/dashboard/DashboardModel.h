@@ -111,8 +111,8 @@ extern UINTN DashboardBootOrderSize;  // bytes
 // container orders).
 #define DASHBOARD_BOOT_ITEMS_MAX 10
 extern UINTN DashboardBootItemCount;
-// The dragged order of the container (Count option numbers) into
-// DashboardBootOrder.
+// The dragged order of a boot-priority container (Count option numbers:
+// the dashboard's or the boot-priority bar's) into DashboardBootOrder.
 VOID KeepDashboardBootOrder(const UINT16 *Order, UINTN Count);
 // The cached BootOrder's visible entries (0xFFFF and hidden options left
 // out) into a new pool array of *Count option numbers, and its size into
@@ -120,7 +120,9 @@ VOID KeepDashboardBootOrder(const UINT16 *Order, UINTN Count);
 UINT16 *DashboardBootPriorityEntries(UINTN *Count);
 // Frees the dragged order (the session's end).
 VOID ReleaseDashboardBootOrder(VOID);
-// The dragged order over the cached BootOrder when their sizes match.
+// The dragged order over the cached BootOrder: over every entry when it
+// holds them all (the boot-priority bar), else over the shown ones; only
+// when the sizes match and it holds exactly the numbers it replaces.
 VOID WriteBackBootPriority(VOID);
 // The variable list index of BootOrder (EFI_GLOBAL_VARIABLE); FALSE when
 // the list has none.

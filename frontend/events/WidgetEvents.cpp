@@ -117,6 +117,18 @@ static VOID MarkAndApply(GUI_NODE *Page) {
 
 static VOID ShowMainPage(VOID) { ShowGuiPage(CurrentMainPage, MainPageFocusItem); }
 
+// The items of the container on the shown page that reported a drop (at
+// most the ten it orders).
+static UINTN DraggedItemCount(GUI_NODE_ITEM *Item) {
+  GUI_NODE *Container = ShownPage != NULL ? GuiNodeFindByRecord(Item, ShownPage) : NULL;
+  UINTN Count = 0;
+  for (GUI_NODE *Child = Container != NULL ? Container->FirstChild : NULL;
+       Child != NULL && Count < DASHBOARD_BOOT_ITEMS_MAX; Child = Child->NextSibling) {
+    Count++;
+  }
+  return Count;
+}
+
 // ---- Date and time -------------------------------------------------------------------------------
 
 VOID CorrectDateTimeField(EFI_TIME *Time, UINT32 Kind, UINT16 Value) {
@@ -478,10 +490,11 @@ static VOID ActivateLayoutItem(GUI_NODE_ITEM *Item, VOID *Value) {
       OnlineUpdate_StoreText(Kind, (const CHAR16 *)Value);
       break;
     case 0x10053:
-      // A drag of the dashboard's boot priority: the container's new order
-      // of option numbers.
+      // A drag of a boot priority (the dashboard's, or the boot-priority
+      // bar's, which holds every entry): the container's new order of
+      // option numbers, one per item it holds.
       if (Value != NULL) {
-        KeepDashboardBootOrder((const UINT16 *)Value, DashboardBootItemCount);
+        KeepDashboardBootOrder((const UINT16 *)Value, DraggedItemCount(Item));
       }
       CallbackA(Item, NULL);
       break;

@@ -24,6 +24,9 @@
   {Id, Property, {(UINT8)(Value), (UINT8)((Value) >> 8), (UINT8)((Value) >> 16), (UINT8)((UINT32)(Value) >> 24)}}
 #define PLACE(Id, X, Y, W, H) P(Id, 301, X), P(Id, 302, Y), P(Id, 303, W), P(Id, 304, H)
 #define END(Id) P(Id, 0, 0)
+// A movable container's items in one row, from Offset, Spacing apart (the
+// container lays out nothing without its orientation).
+#define STRIP(Id, Offset, Spacing) P(Id, 340, 1), P(Id, 346, Offset), P(Id, 347, Spacing)
 
 #define KIND_TEXT_ROW 0x10030
 #define KIND_OPTION_ICON 0x10054
@@ -72,6 +75,11 @@ VOID FreeLayoutButtonNodes(GUI_NODE *Parent, BOOLEAN WidgetsAlive) {
   Parent->FirstChild = NULL;
 }
 
+// The movable containers' handler: the widget event handler keeps the
+// dragged order by the container's item kind; the row needs a handler all
+// the same, since only an active node reports its drops.
+static VOID KeepDraggedOrder(GUI_NODE_ITEM *Item, VOID *Value) {}
+
 // ---- Front page ----------------------------------------------------------------------------------------
 
 enum { FP_ROOT, FP_BACKGROUND, FP_PANELS, FP_NOTICE, FP_START, FP_SETUP, FP_LEAVE, FP_SHELL, FP_BOOT_BAR, FP_BOOT_MENU, FP_ROWS };
@@ -88,7 +96,7 @@ static VOID FrontPageBootMenu(GUI_NODE_ITEM *Item, VOID *Value) { ShowGuiPage(Bo
 static const LAYOUT_TABLE_ROW kFrontPageRows[FP_ROWS] = {
     {NULL, 0, 0, NODE_TYPE_PAGE, 0, FP_OWN(FP_ROOT), FP_ID(FP_ROOT)},
     {NULL, 0, 0, NODE_TYPE_IMAGE, FP_OWN(FP_ROOT), FP_OWN(FP_BACKGROUND), FP_ID(FP_BACKGROUND)},
-    {NULL, 0, CONTAINER_STYLE, NODE_TYPE_MOVABLE, FP_OWN(FP_ROOT), FP_OWN(FP_PANELS), FP_ID(FP_PANELS)},
+    {KeepDraggedOrder, 0, CONTAINER_STYLE, NODE_TYPE_MOVABLE, FP_OWN(FP_ROOT), FP_OWN(FP_PANELS), FP_ID(FP_PANELS)},
     {NULL, STR_FRONT_PAGE_NOTICE, TEXT_STYLE, NODE_TYPE_TEXT, FP_OWN(FP_ROOT), FP_OWN(FP_NOTICE), FP_ID(FP_NOTICE)},
     {NULL, STR_FRONT_PAGE_START, TEXT_STYLE, NODE_TYPE_TEXT, FP_OWN(FP_ROOT), FP_OWN(FP_START), FP_ID(FP_START)},
     {FrontPageOpenSetup, STR_FRONT_PAGE_SETUP, TEXT_STYLE, NODE_TYPE_BUTTON, FP_OWN(FP_PANELS), FP_OWN(FP_SETUP), FP_ID(FP_SETUP)},
@@ -105,7 +113,8 @@ static const UINT32 kFrontPageKinds[FP_ROWS] = {0x10037, 0, 0x10031, KIND_TEXT_R
 static WIDGET_PROPERTY_ROW mFrontPageProperties[] = {
     PLACE(FP_ID(FP_ROOT), 0, 0, 1024, 768), P(FP_ID(FP_ROOT), 306, 0xFF0E131A), END(FP_ID(FP_ROOT)),
     PLACE(FP_ID(FP_BACKGROUND), 0, 0, 1024, 768), P(FP_ID(FP_BACKGROUND), 306, 0xFF0E131A), END(FP_ID(FP_BACKGROUND)),
-    PLACE(FP_ID(FP_PANELS), 62, 250, 900, 220), P(FP_ID(FP_PANELS), 306, 0xFF0E131A), END(FP_ID(FP_PANELS)),
+    PLACE(FP_ID(FP_PANELS), 62, 250, 900, 220), P(FP_ID(FP_PANELS), 306, 0xFF0E131A), STRIP(FP_ID(FP_PANELS), 0, 12),
+    END(FP_ID(FP_PANELS)),
     PLACE(FP_ID(FP_NOTICE), 62, 700, 900, 30), P(FP_ID(FP_NOTICE), 305, 0xFF9E9E9E), P(FP_ID(FP_NOTICE), 306, 0xFF0E131A),
     END(FP_ID(FP_NOTICE)),
     PLACE(FP_ID(FP_START), 62, 180, 900, 48), P(FP_ID(FP_START), 305, 0xFFF2B700), P(FP_ID(FP_START), 306, 0xFF0E131A),
@@ -166,7 +175,7 @@ static const LAYOUT_TABLE_ROW kBootBarRows[BB_ROWS] = {
     {NULL, STR_BOOT_BAR_TITLE, TEXT_STYLE, NODE_TYPE_TEXT, BB_OWN(BB_ROOT), BB_OWN(BB_TITLE), BB_ID(BB_TITLE)},
     {NULL, 0, 0, NODE_TYPE_VERTICAL_LIST, BB_OWN(BB_ROOT), BB_OWN(BB_LIST), BB_ID(BB_LIST)},
     {NULL, STR_BOOT_BAR_ORDER, TEXT_STYLE, NODE_TYPE_BUTTON, BB_OWN(BB_LIST), BB_OWN(BB_ORDER_TEXT), BB_ID(BB_ORDER_TEXT)},
-    {NULL, 0, CONTAINER_STYLE, NODE_TYPE_MOVABLE, BB_OWN(BB_LIST), BB_OWN(BB_ICONS), BB_ID(BB_ICONS)},
+    {KeepDraggedOrder, 0, CONTAINER_STYLE, NODE_TYPE_MOVABLE, BB_OWN(BB_LIST), BB_OWN(BB_ICONS), BB_ID(BB_ICONS)},
 };
 static const UINT32 kBootBarKinds[BB_ROWS] = {0x10050, 0, 0x10051, KIND_TEXT_ROW, 0x10052, KIND_TEXT_ROW, 0x10053};
 
@@ -183,7 +192,8 @@ static WIDGET_PROPERTY_ROW mBootBarProperties[] = {
     PLACE(BB_ID(BB_LIST), 40, 140, 944, 300), P(BB_ID(BB_LIST), 306, 0xFF0E131A), END(BB_ID(BB_LIST)),
     PLACE(BB_ID(BB_ORDER_TEXT), 0, 0, 944, 40), P(BB_ID(BB_ORDER_TEXT), 305, 0xFFFFFFFF),
     P(BB_ID(BB_ORDER_TEXT), 306, 0xFF0E131A), END(BB_ID(BB_ORDER_TEXT)),
-    PLACE(BB_ID(BB_ICONS), 0, 48, 944, 120), P(BB_ID(BB_ICONS), 306, 0xFF131922), END(BB_ID(BB_ICONS)),
+    PLACE(BB_ID(BB_ICONS), 0, 48, 944, 120), P(BB_ID(BB_ICONS), 306, 0xFF131922), STRIP(BB_ID(BB_ICONS), 5, 12),
+    END(BB_ID(BB_ICONS)),
 #define ICON(Id) PLACE(Id, 0, 0, 110, 110), P(Id, 305, 0xFFFFFFFF), P(Id, 306, 0xFF232B38), END(Id)
     ICON(4127), ICON(65547), ICON(65543), ICON(65546), ICON(4130), ICON(65544), ICON(65545), ICON(4128),
 #undef ICON

@@ -1,6 +1,7 @@
 // The boot priority of the dashboard and the boot bar: the device-type icon
 // of an option, the options the container shows and the dragged order
-// carried back into the cached BootOrder.
+// carried back into the cached BootOrder (the dashboard's shown entries, or
+// the bar's every entry).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -103,6 +104,35 @@ TEST_F(BootPriorityTest, ADragIsCarriedBackOverTheShownEntriesOnly) {
   KeepDashboardBootOrder(Dragged, 2);  // a list that lost an item
   WriteBackBootPriority();
   EXPECT_EQ(CachedOrder(), (std::vector<UINT16>{1, 0xFFFF, 3, 2, 4})) << "not the shown entries: skipped";
+}
+
+// The boot-priority bar orders every entry, hidden ones too: its whole
+// order is taken; a list whose numbers are not those of the places it
+// would take (the bar's order cut to the dashboard's count) changes
+// nothing, so that no option is written twice.
+TEST_F(BootPriorityTest, TheBarsDragTakesTheWholeOrderAndNoOptionIsWrittenTwice) {
+  PutOption("Boot", 1, LOAD_OPTION_ACTIVE);
+  PutOption("Boot", 2, LOAD_OPTION_ACTIVE);
+  PutOption("Boot", 3, LOAD_OPTION_ACTIVE | LOAD_OPTION_HIDDEN);
+  SetOrder(u"BootOrder", {1, 3, 2});
+  ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
+  UseEngineVariables();
+  SetCachedOrder({1, 3, 2});
+  UINTN Count = 0;
+  DxeFreePool(DashboardBootPriorityEntries(&Count));
+  ASSERT_EQ(Count, 2u);
+  const UINT16 Cut[] = {3, 2};
+  KeepDashboardBootOrder(Cut, 2);
+  WriteBackBootPriority();
+  EXPECT_EQ(CachedOrder(), (std::vector<UINT16>{1, 3, 2})) << "3 is no shown entry: skipped";
+  const UINT16 Bar[] = {3, 2, 1};
+  KeepDashboardBootOrder(Bar, 3);
+  WriteBackBootPriority();
+  EXPECT_EQ(CachedOrder(), (std::vector<UINT16>{3, 2, 1}));
+  const UINT16 Twice[] = {2, 2, 1};
+  KeepDashboardBootOrder(Twice, 3);
+  WriteBackBootPriority();
+  EXPECT_EQ(CachedOrder(), (std::vector<UINT16>{3, 2, 1})) << "an option twice: skipped";
 }
 
 TEST_F(BootPriorityTest, WithoutACachedBootOrderTheContainerStaysEmpty) {

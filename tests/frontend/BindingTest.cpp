@@ -1,20 +1,25 @@
 // The model of an engine question without a session: the widget a control
 // type maps to, the numeric value records by width and signedness, the
 // refresh cadence, the numbering of another driver's prompt and the date
-// and time fields' correction.
+// and time fields' correction; the records of a selection item and of a
+// board subtitle.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "EngineRecords.h"
 #include "frontend/FrontEndTest.h"
+#include "engine/helpers/EngineHelpers.h"
 #include "frontend/bind/Binding.h"
+#include "frontend/board/BoardInfo.h"
 #include "frontend/events/WidgetEvents.h"
 #include "frontend/node/ControlRows.h"
 #include "frontend/node/GuiNode.h"
+#include "frontend/pages/FormPages.h"
 #include "frontend/pages/SetupPages.h"
 #include "gui/controls/ValueRecord.h"
 #include "gui/controls/ValueText.h"
+#include "resources/strings/SetupStrings.h"
 #include "uefi/HiiIfr.h"
 
 namespace frontend_tests {
@@ -200,6 +205,125 @@ TEST_F(BindingTest, DateAndTimeFieldsAreCorrected) {
   EXPECT_EQ(Time.Minute, 0);
   EXPECT_EQ(Time.Second, 0);
   EXPECT_EQ(DaysInMonth(2100, 2), 28);
+}
+
+// A choice among own strings: the options from the own package; with
+// neither title token nor tokens, copies of the record's texts.  The bound
+// data is the choice as 8 bytes; a choice made is in the record before its
+// callback runs.
+constexpr UINT32 kSelectionItem = 0x41002;
+const SELECTION_RECORD *gTemplateSeen;
+UINT16 gSelectionSeen;
+VOID NoteChoice(GUI_NODE_ITEM *Item, VOID *Value) {
+  gTemplateSeen = (const SELECTION_RECORD *)Item->Data;
+  gSelectionSeen = gTemplateSeen->Selection;
+}
+
+std::vector<std::u16string> OptionTexts(const VOID *Record) {
+  std::vector<std::u16string> Texts;
+  const VALUE_OPTION_LIST *List = (const VALUE_OPTION_LIST *)Record;
+  for (UINT16 Index = 0; Index < List->Count; Index++) {
+    const CHAR16 *Text = ((const VALUE_OPTION_ITEM *)List->Items)[Index].Text;
+    Texts.push_back(Text != nullptr ? std::u16string((const char16_t *)Text) : u"(none)");
+  }
+  return Texts;
+}
+
+TEST_F(BindingTest, ASelectionItemOffersItsOptionsAndKeepsTheChoice) {
+  const UINT16 Tokens[] = {STR_FRONT_PAGE_SETUP, 0xFFFF, STR_FRONT_PAGE_SHELL};
+  SELECTION_RECORD Owned = {{0, 0, NoteChoice, nullptr, nullptr}, 2, STR_FRONT_PAGE_BOOT_BAR, 3, Tokens, nullptr,
+                              nullptr};
+  CHAR16 *Texts[] = {(CHAR16 *)u"Alpha", (CHAR16 *)u"Beta"};
+  SELECTION_RECORD Plain = {{0, 0, nullptr, nullptr, nullptr}, 0, 0, 2, nullptr, u"Pick", Texts};
+  struct Case {
+    SELECTION_RECORD *Template;
+    std::vector<std::u16string> Options;
+  } Cases[] = {
+      {&Owned, {u"Setup", u"(none)", u"Shell"}},
+      {&Plain, {u"Alpha", u"Beta"}},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(testing::Message() << "title " << C.Template->TitleToken);
+    GUI_NODE Node = {};
+    Node.ValueKind = VALUE_KIND_OPTION_LIST;
+    Node.Item = GuiNodeNewItem(ITEM_SOURCE_LAYOUT, kSelectionItem, C.Template);
+    ASSERT_NE(Node.Item, nullptr);
+    VOID *Record = BuildValueRecord(&Node);
+    ASSERT_NE(Record, nullptr);
+    EXPECT_EQ(((VALUE_OPTION_LIST *)Record)->Kind, (UINT32)VALUE_KIND_OPTION_LIST);
+    EXPECT_EQ(OptionTexts(Record), C.Options);
+    EXPECT_NE((const VOID *)((const VALUE_OPTION_ITEM *)((VALUE_OPTION_LIST *)Record)->Items)[0].Text,
+              (const VOID *)Texts[0])
+        << "the control frees its texts: they are copies";
+    gBS->FreePool(((VALUE_OPTION_LIST *)Record)->Items);
+    gBS->FreePool(Record);
+    Node.ValueKind = VALUE_KIND_STRING;
+    EXPECT_EQ(BuildValueRecord(&Node), nullptr) << "only an option list is made from the record";
+    gBS->FreePool(Node.Item);
+  }
+
+  GUI_NODE_ITEM *Item = GuiNodeNewItem(ITEM_SOURCE_LAYOUT, kSelectionItem, &Owned);
+  ASSERT_NE(Item, nullptr);
+  VOID *Data = nullptr;
+  UINT32 Size = 0;
+  FetchBoundData(Item, &Data, &Size);
+  ASSERT_EQ(Size, 8u);
+  UINT64 Shown = 0;
+  std::memcpy(&Shown, Data, sizeof(Shown));
+  EXPECT_EQ(Shown, 2u);
+  gBS->FreePool(Data);
+  UINT32 Chosen = 0x00010001;  // the list box's index: only its 16 bits count
+  CONTROL_EVENT Event = {CONTROL_EVENT_ACTIVATED, 0, 0, 0};
+  OnWidgetEvent((UINT64)(UINTN)Item, &Event, &Chosen);
+  EXPECT_EQ(Owned.Selection, 1);
+  EXPECT_EQ(gTemplateSeen, &Owned) << "the record's callback ran";
+  EXPECT_EQ(gSelectionSeen, 1) << "with the choice already in the record";
+  gBS->FreePool(Item);
+}
+
+// A board subtitle asks the board for the readout of its setup item and
+// column, and only while its form is shown; its state follows the setup
+// item's question.
+struct ReadoutCall {
+  UINT16 Item;
+  UINT8 Column;
+};
+std::vector<ReadoutCall> gReadouts;
+VOID FakeItemText(UINT16 Item, UINT8 Column, CHAR16 **Text) {
+  gReadouts.push_back({Item, Column});
+  *Text = StrDuplicate(u"1.350V");
+}
+
+TEST_F(BindingTest, ABoardSubtitleShowsTheBoardsReadoutOnlyOnItsForm) {
+  BOARD_ITEM_TEXT_CALLBACK SavedCallback = BoardItemTextCallback;
+  UINT16 SavedForm = LastFormIdShown;
+  BoardItemTextCallback = FakeItemText;
+  gReadouts.clear();
+  CONTROL_INFO Control = {};
+  BOARD_SUBTITLE_RECORD Record = {1018, 10008, 255, &Control};
+  GUI_NODE_ITEM *Item = GuiNodeNewItem(ITEM_SOURCE_ENGINE, ITEM_KIND_BOARD_SUBTITLE, &Record);
+  ASSERT_NE(Item, nullptr);
+  EXPECT_EQ(ItemQuestion(Item), &Control);
+
+  VOID *Data = nullptr;
+  UINT32 Size = 0;
+  LastFormIdShown = 10002;
+  FetchBoundData(Item, &Data, &Size);
+  EXPECT_EQ(Data, nullptr) << "another form is shown";
+  EXPECT_TRUE(gReadouts.empty());
+
+  LastFormIdShown = 10008;
+  FetchBoundData(Item, &Data, &Size);
+  ASSERT_NE(Data, nullptr);
+  EXPECT_EQ(std::u16string((const char16_t *)Data), u"1.350V");
+  EXPECT_EQ(Size, 7u * sizeof(CHAR16));
+  ASSERT_EQ(gReadouts.size(), 1u);
+  EXPECT_EQ(gReadouts[0].Item, 1018);
+  EXPECT_EQ(gReadouts[0].Column, 255);
+  gBS->FreePool(Data);
+  gBS->FreePool(Item);
+  BoardItemTextCallback = SavedCallback;
+  LastFormIdShown = SavedForm;
 }
 
 }  // namespace

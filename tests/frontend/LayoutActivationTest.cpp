@@ -125,10 +125,15 @@ TEST_F(LayoutActivationTest, AByteRecordTakesTheValueBeforeTheCallback) {
   }
 }
 
+// As many numbers as the container on the shown page holds items.
 TEST_F(LayoutActivationTest, ADraggedBootPriorityIsKeptForTheDashboard) {
-  UINTN SavedCount = DashboardBootItemCount;
-  DashboardBootItemCount = 3;
-  UINT16 Order[] = {4, 1, 3};
+  GUI_NODE *SavedPage = ShownPage;
+  GUI_NODE Page = {}, Container = {}, Items[3] = {};
+  GuiNodeAppendChild(&Page, &Container);
+  for (GUI_NODE &Child : Items) GuiNodeAppendChild(&Container, &Child);
+  Container.Item = Item(0x10053);
+  ShownPage = &Page;
+  UINT16 Order[] = {4, 1, 3, 9};
   Activate(Item(0x10053), Order);
   ASSERT_NE(DashboardBootOrder, nullptr);
   EXPECT_EQ(std::vector<UINT16>(DashboardBootOrder, DashboardBootOrder + 3), (std::vector<UINT16>{4, 1, 3}));
@@ -140,7 +145,7 @@ TEST_F(LayoutActivationTest, ADraggedBootPriorityIsKeptForTheDashboard) {
   Activate(Item(0x10053), nullptr);
   EXPECT_EQ(std::vector<UINT16>(DashboardBootOrder, DashboardBootOrder + 3), (std::vector<UINT16>{3, 4, 1}));
   EXPECT_EQ(gCalls.size(), 3u);
-  DashboardBootItemCount = SavedCount;
+  ShownPage = SavedPage;
 }
 
 }  // namespace
