@@ -6,6 +6,7 @@
 #include "frontend/advanced/ChangeLog.h"
 #include "frontend/advanced/ScreenRows.h"
 #include "frontend/bind/Binding.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/pages/SetupPages.h"
@@ -184,8 +185,9 @@ VOID FillLastModifiedList(GUI_NODE_ITEM *Item, VOID *Value) {
 }
 
 VOID ConfirmSaveWithLog(GUI_NODE_ITEM *Item, VOID *Value) {
-  // Minimal steps until the dashboard and the front page land: the tuning
-  // mode, the boot priority and the front-page layout are theirs to write.
+  // The same save as the confirm box's: the main pages' own changes first,
+  // then the engine's save, which the log and the favourites follow.
+  KeepMainPageChanges();
   if (EFI_ERROR(SaveSettingsWithLog())) {
     ShowGuiPage(CurrentMainPage, MainPageFocusItem);
     return;

@@ -18,8 +18,9 @@ extern GUI_NODE *LastModifiedDialog;
 // stored log's.
 VOID FillChangeList(GUI_NODE_ITEM *Item, VOID *Value);
 VOID FillLastModifiedList(GUI_NODE_ITEM *Item, VOID *Value);
-// "Ok" of the review: the save first; only when it went through, the log,
-// the favourites and the reset.  A refused save (its message shown by the
+// "Ok" of the review: the main pages' own changes as the confirm box's save
+// takes them, then the save; only when it went through, the log, the
+// favourites and the reset.  A refused save (its message shown by the
 // engine) returns to the page.
 VOID ConfirmSaveWithLog(GUI_NODE_ITEM *Item, VOID *Value);
 // Frees both dialogs' trees (the session's end).

@@ -206,13 +206,7 @@ VOID RefreshMainPageRows(VOID) {
 }
 
 VOID ConfirmSaveAndExit(UINT32 ActionId) {
-  SaveFrontPageLayout();
-  if (CurrentMainPage != NULL && CurrentMainPage == Dashboard) {
-    if (ChosenTuningMode != 255) {
-      SetTuningModeSetting(ChosenTuningMode);
-    }
-    WriteBackBootPriority();
-  }
+  KeepMainPageChanges();
   // A refused save was explained by the engine's own message: the session
   // and its changes stay.
   if (EFI_ERROR(SessionSaveAndExit(ActionId == CONFIRM_SAVE_AND_RESET))) {
@@ -393,6 +387,18 @@ EFI_STATUS ShowEntry(UINT8 Type, UINT8 *Result) {
 }
 
 }  // namespace
+
+// A mode the user never chose is left as the board keeps it: the one shown
+// may be a clamped or an older reading.
+VOID KeepMainPageChanges(VOID) {
+  SaveFrontPageLayout();
+  if (CurrentMainPage != NULL && CurrentMainPage == Dashboard) {
+    if (ChosenTuningMode != 255) {
+      BoardTuningSetCallback(ChosenTuningMode);
+    }
+    WriteBackBootPriority();
+  }
+}
 
 // ---- The tree --------------------------------------------------------------------------------------
 

@@ -98,6 +98,10 @@ VOID RequestPreviousValues(VOID);
 VOID RequestOptimizedDefaults(VOID);
 VOID RequestSaveUserDefaults(VOID);
 VOID RequestRestoreUserDefaults(VOID);
+// What a save takes from the main pages besides the engine's settings: the
+// front page's panel order written, and on the dashboard its chosen tuning
+// mode and dragged boot priority put into the cached stores.
+VOID KeepMainPageChanges(VOID);
 // The hot-key handlers of the main screens (F10, F2, F5, F1, Esc).
 VOID SaveHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record);
 VOID PreviousValuesHotKey(VOID *Owner, UI_OBJECT *Object, VOID *Record);

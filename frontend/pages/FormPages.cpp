@@ -12,6 +12,7 @@
 #include "frontend/advanced/AdvancedScreen.h"
 #include "frontend/advanced/FormHistory.h"
 #include "frontend/bind/Binding.h"
+#include "frontend/board/BoardInfo.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/ControlRows.h"
 #include "frontend/node/GuiNode.h"
@@ -53,6 +54,16 @@ UINT8 TabSelecting;
 #define NODE_ID_BOARD_TEXT_LABEL 0x1001E
 #define NODE_ID_BOARD_TEXT_VALUE 0x1001F
 #define FORM_BOARD_TEXTS 10096
+#define NODE_ID_PICTURE_FIRST 30784
+#define NODE_ID_PICTURE_WIDE 30788
+#define NODE_ID_PICTURE_LIVE 30789
+#define PICTURE_STYLE 117
+#define PICTURE_COLUMNS_MAX 3
+#define PICTURE_COUNT_LIVE 255
+#define PICTURE_COUNTDOWN 3
+// The labels that narrow as a row gets pictures: n = 0 to 3, then above.
+#define NODE_ID_PICTURE_ONE_OF_LABEL 0x10018
+#define NODE_ID_PICTURE_LABEL 0x10013
 #define FORM_HOLD_QUERY 10012
 #define PAGE_LIST_OWN_ID 28701
 #define OWN_STRING_PCIE_ADVICE 737
@@ -87,8 +98,9 @@ static WIDGET_PROPERTY_ROW mPageProperties[] = {
       WIDGET_PROPERTY(Id, 336, ROW_FOCUS), WIDGET_PROPERTY(Id, 0, 0)
     ROW_ROWS(NODE_ID_CONTROL_ROW),      ROW_ROWS(NODE_ID_ROW_STATEMENT), ROW_ROWS(NODE_ID_ROW_DATE_TIME),
     ROW_ROWS(NODE_ID_ROW_SUBMENU),      ROW_ROWS(NODE_ID_BACK_ROW),
-#define LABEL_ROWS(Id, Color)                                                                                \
-  WIDGET_PROPERTY(Id, 301, 12), WIDGET_PROPERTY(Id, 302, 1), WIDGET_PROPERTY(Id, 303, 380), WIDGET_PROPERTY(Id, 304, 32), \
+#define LABEL_ROWS(Id, Color) LABEL_ROWS_OF_WIDTH(Id, Color, 380)
+#define LABEL_ROWS_OF_WIDTH(Id, Color, Width)                                                                   \
+  WIDGET_PROPERTY(Id, 301, 12), WIDGET_PROPERTY(Id, 302, 1), WIDGET_PROPERTY(Id, 303, Width), WIDGET_PROPERTY(Id, 304, 32), \
       WIDGET_PROPERTY(Id, 305, Color), WIDGET_PROPERTY(Id, 314, ACCENT_COLOR), WIDGET_PROPERTY(Id, 315, DIM_COLOR),    \
       WIDGET_PROPERTY(Id, 306, ROW_COLOR), WIDGET_PROPERTY(Id, 336, ROW_FOCUS), WIDGET_PROPERTY(Id, 310, 15),          \
       WIDGET_PROPERTY(Id, 0, 0)
@@ -97,6 +109,22 @@ static WIDGET_PROPERTY_ROW mPageProperties[] = {
     LABEL_ROWS(NODE_ID_TEXT, DIM_COLOR),            LABEL_ROWS(NODE_ID_CHECKBOX_LABEL, TEXT_COLOR),
     LABEL_ROWS(NODE_ID_ONE_OF_LABEL, TEXT_COLOR),   LABEL_ROWS(NODE_ID_BOARD_SUBTITLE_LABEL, ACCENT_COLOR),
     LABEL_ROWS(NODE_ID_BOARD_TEXT_LABEL, DIM_COLOR),
+    // A row with board readouts: the label gives up a column's width per
+    // picture (56, a single wide one 92), so that the value box stays where
+    // it is; the columns alternate in shade.
+#define PICTURE_LABEL_ROWS(Id)                                                                                  \
+  LABEL_ROWS_OF_WIDTH(Id, TEXT_COLOR, 324), LABEL_ROWS_OF_WIDTH(Id + 1, TEXT_COLOR, 268),                        \
+      LABEL_ROWS_OF_WIDTH(Id + 2, TEXT_COLOR, 212), LABEL_ROWS_OF_WIDTH(Id + 3, TEXT_COLOR, 156),                \
+      LABEL_ROWS_OF_WIDTH(Id + 4, TEXT_COLOR, 288)
+    PICTURE_LABEL_ROWS(NODE_ID_PICTURE_ONE_OF_LABEL), PICTURE_LABEL_ROWS(NODE_ID_PICTURE_LABEL),
+#define PICTURE_ROWS(Id, Width, Color)                                                                           \
+  WIDGET_PROPERTY(Id, 302, 4), WIDGET_PROPERTY(Id, 303, Width), WIDGET_PROPERTY(Id, 304, 26),                    \
+      WIDGET_PROPERTY(Id, 306, Color), WIDGET_PROPERTY(Id, 310, 13), WIDGET_PROPERTY(Id, 0, 0)
+#define PICTURE_SHADE_A 0xFF2A3546
+#define PICTURE_SHADE_B 0xFF222B38
+    PICTURE_ROWS(NODE_ID_PICTURE_FIRST, 56, PICTURE_SHADE_A),     PICTURE_ROWS(NODE_ID_PICTURE_FIRST + 1, 56, PICTURE_SHADE_B),
+    PICTURE_ROWS(NODE_ID_PICTURE_FIRST + 2, 56, PICTURE_SHADE_A), PICTURE_ROWS(NODE_ID_PICTURE_FIRST + 3, 56, PICTURE_SHADE_B),
+    PICTURE_ROWS(NODE_ID_PICTURE_WIDE, 92, PICTURE_SHADE_A),      PICTURE_ROWS(NODE_ID_PICTURE_LIVE, 92, PICTURE_SHADE_A),
 #define VALUE_ROWS(Id)                                                                                        \
   WIDGET_PROPERTY(Id, 301, 404), WIDGET_PROPERTY(Id, 302, 3), WIDGET_PROPERTY(Id, 303, 296), WIDGET_PROPERTY(Id, 304, 28), \
       WIDGET_PROPERTY(Id, 305, VALUE_COLOR), WIDGET_PROPERTY(Id, 314, 0xFF141A23), WIDGET_PROPERTY(Id, 315, DIM_COLOR), \
@@ -314,6 +342,74 @@ static UINT8 RefreshCountdownOf(const CONTROL_INFO *Control, UINT16 FormId) {
   return RefreshReloadOf(Control, 0);
 }
 
+// ---- Picture options ---------------------------------------------------------------------------
+
+// The board pages whose one-of and string questions the board may show
+// readouts beside.
+static BOOLEAN IsPictureForm(UINT16 FormId) { return FormId == 10008 || FormId == 10546 || FormId == 10605; }
+
+// The label of a row with Count + 1 pictures (one for a count above 3)
+// takes the narrower label of its kind; other labels keep theirs.
+static VOID SetPictureLabelId(GUI_NODE *Label, UINT8 Count) {
+  UINT32 Step = Count > PICTURE_COLUMNS_MAX ? PICTURE_COLUMNS_MAX + 1 : Count;
+  if (Label->Id == NODE_ID_ONE_OF_LABEL) {
+    Label->Id = NODE_ID_PICTURE_ONE_OF_LABEL + Step;
+  } else if (Label->Id == NODE_ID_LABEL) {
+    Label->Id = NODE_ID_PICTURE_LABEL + Step;
+  }
+}
+
+static GUI_NODE *NewPictureNode(UINT32 Id, CONTROL_INFO *Control, UINT16 ItemId, UINT16 FormId, UINT8 Column) {
+  BOARD_SUBTITLE_DATA *Data = (BOARD_SUBTITLE_DATA *)DxeAllocateZeroPool(sizeof(BOARD_SUBTITLE_DATA));
+  GUI_NODE *Node = Data != NULL ? NewNode(NODE_TYPE_LABELED_IMAGE, Id, ITEM_SOURCE_ENGINE, ITEM_KIND_BOARD_SUBTITLE, Data)
+                                : NULL;
+  if (Node == NULL) {
+    DxeFreePool(Data);
+    return NULL;
+  }
+  Data->ItemId = ItemId;
+  Data->FormId = FormId;
+  Data->Column = Column;
+  Data->Control = Control;
+  Node->Style = PICTURE_STYLE;
+  Node->Item->RefreshCountdown = Node->Item->RefreshReload = PICTURE_COUNTDOWN;
+  return Node;
+}
+
+// The board's readouts beside a question of a board page: asked by the
+// question's prompt, the board answers how many (3: the four memory
+// channels, 255: a live reading); the row gets a picture per column, or one
+// for a count above 3.  Memory running out ends the pictures where they
+// stand.
+static VOID AppendPictureOptions(GUI_NODE *Row, GUI_NODE *Label, CONTROL_INFO *Control, UINT16 FormId) {
+  UINT16 Type = Control->ControlType;
+  if (!IsPictureForm(FormId) || (Type != CONTROL_TYPE_ONE_OF && Type != CONTROL_TYPE_STRING) ||
+      BoardItemReadoutCallback == NULL) {
+    return;
+  }
+  UINT16 Prompt = IfrGetPromptToken(Control->QuestionOpcode);
+  UINT8 Count = 0;
+  if (BoardItemReadoutCallback(Prompt, &Count) == 0) {
+    return;
+  }
+  SetPictureLabelId(Label, Count);
+  if (Count > PICTURE_COLUMNS_MAX) {
+    GUI_NODE *Picture = NewPictureNode(Count == PICTURE_COUNT_LIVE ? NODE_ID_PICTURE_LIVE : NODE_ID_PICTURE_WIDE,
+                                       Control, Prompt, FormId, Count);
+    if (Picture != NULL) {
+      GuiNodeAppendChild(Row, Picture);
+    }
+    return;
+  }
+  for (UINT8 Column = 0; Column <= Count; Column++) {
+    GUI_NODE *Picture = NewPictureNode(NODE_ID_PICTURE_FIRST + Column, Control, Prompt, FormId, Column);
+    if (Picture == NULL) {
+      return;
+    }
+    GuiNodeAppendChild(Row, Picture);
+  }
+}
+
 GUI_NODE *BuildFormRow(GUI_NODE *List, CONTROL_INFO *Control, UINT16 FormId) {
   if (List == NULL || Control == NULL) {
     return NULL;
@@ -350,8 +446,7 @@ GUI_NODE *BuildFormRow(GUI_NODE *List, CONTROL_INFO *Control, UINT16 FormId) {
   Label->Active = Button ? 1 : 0;
   Label->Item->State = State;
   GuiNodeAppendChild(Row, Label);
-  // Picture options: minimal body until the board information callbacks
-  // land: the board answers no picture for any prompt.
+  AppendPictureOptions(Row, Label, Control, FormId);
   if (Value != NULL) {
     Value->Item->State = State;
     MapControlToWidget(Value, Control);
@@ -593,10 +688,9 @@ VOID RunPageTransition(VOID) {
   }
 }
 
-// TRUE when the board asks for page transitions (Setup byte 647 is 0).
-// Minimal body until the board information callbacks land: transitions
-// are off.
-static BOOLEAN PageTransitionsOn(VOID) { return FALSE; }
+// The board's animation switch: page transitions run while Setup byte 647
+// is 0 (off without the board's variable access).
+static BOOLEAN PageTransitionsOn(VOID) { return IsSetupByte647Clear(); }
 
 // Focus after a page opened: the remembered row when the page's lists were
 // rebuilt, else the first focusable widget.

@@ -341,7 +341,7 @@ VOID FreePageNodeTree(GUI_NODE *Node) {
   if (GuiNodeHasItem(Node)) {
     GUI_NODE_ITEM *Item = Node->Item;
     GuiNodeFreeItemCaches(Item);
-    if (Item->Source != ITEM_SOURCE_ENGINE || IsListCopyRow(Node)) {
+    if (Item->Source != ITEM_SOURCE_ENGINE || Item->ItemKind == ITEM_KIND_BOARD_SUBTITLE || IsListCopyRow(Node)) {
       DxeFreePool(Item->Data);
     }
     DxeFreePool(Item);

@@ -44,6 +44,17 @@ struct BACK_BUTTON_DATA {
   UINT16 ParentPageId;
 };
 
+// The data record of a board subtitle (item kind 0x10005): a board readout
+// beside a question of a board page, its text the board's item text of
+// {ItemId, Column} while the page of FormId is shown.  The record is the
+// item's own; Control is the question it stands beside.
+struct BOARD_SUBTITLE_DATA {
+  UINT16 ItemId;
+  UINT16 FormId;
+  UINT8 Column;
+  CONTROL_INFO *Control;
+};
+
 // The favourites context of the tree map: the context flag, its depth and
 // the depth counter of BuildPagePathText (the caller sets it to 0 first).
 extern UINT8 FavoritesContext;
@@ -70,8 +81,8 @@ UINT8 RefreshReloadOf(const CONTROL_INFO *Control, UINT8 Reload);
 // pool text), or NULL for page 0.
 CHAR16 *BuildPagePathText(UINT16 PageIndex);
 // Frees a page tree built from single nodes: children first, then each
-// node's item (with its caches, and with its data for a layout item or a
-// list copy's row), its attribute list and the node.
+// node's item (with its caches, and with its data for a layout item, a
+// board subtitle or a list copy's row), its attribute list and the node.
 VOID FreePageNodeTree(GUI_NODE *Node);
 // After leaving without saving: the hosted driver paused, the display
 // language of the session's start restored.

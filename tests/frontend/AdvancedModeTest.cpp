@@ -5,6 +5,8 @@
 // for a person to look at.
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,12 @@
 #include "gui/input/FocusManager.h"
 #include "gui/widget/Widget.h"
 #include "guid/BoardVariables.h"
-#include "frontend/bind/Binding.h"
+#include "frontend/board/BoardInfo.h"
+#include "frontend/dashboard/DashboardModel.h"
+#include "frontend/frontpage/FrontPageModel.h"
+#include "gui/app/Application.h"
+#include "gui/containers/PageContainer.h"
+#include "gui/controls/TextControl.h"
 #include "host/board/SampleBoard.h"
 #include "host/board/SampleForms.h"
 #include "host/core/Firmware.h"
@@ -338,6 +345,189 @@ TEST_F(AdvancedModeTest, TheClockOpensTheDateAndTimeDialog) {
             EFI_SUCCESS);
   ASSERT_NE(Dialog, nullptr);
   EXPECT_EQ(Shown, Dialog);
+}
+
+// ---- Board readouts beside the questions of a board page ---------------------------------------
+
+// A board page (form 10008) of its own formset: one-of and string
+// questions the board is asked about by prompt, a numeric it is not, and
+// the same one-of on a form without readouts.
+constexpr EFI_GUID kPictureFormset = {0x3F0E5B21, 0x7C44, 0x4D1A, {0x9E, 0x2B, 0x61, 0x0C, 0xA7, 0x54, 0x18, 0xD3}};
+constexpr UINT16 kPictureForm = 10008;
+constexpr UINT16 kPlainForm = 0x7101;
+enum : EFI_STRING_ID { pTimings = 0x20, pLive, pWide, pSingle, pNone, pNumeric, pString, pVoltage = 1018 };
+
+void PublishPictureForms(host::ConfigAccessDriver &Driver) {
+  static const EFI_GUID kStore = {0x3F0E5B22, 0x7C44, 0x4D1A, {0x9E, 0x2B, 0x61, 0x0C, 0xA7, 0x54, 0x18, 0xD3}};
+  host::IfrBuilder B;
+  B.FormSet(kPictureFormset, 1, 1);
+  B.Varstore(kStore, 1, 32, "Pictures");
+  UINT16 Offset = 0, Id = 0x7200;
+  auto Question = [&](EFI_STRING_ID Prompt) {
+    host::IfrQuestion Q;
+    Q.Prompt = Prompt;
+    Q.Help = 1;
+    Q.QuestionId = Id++;
+    Q.VarStoreId = 1;
+    Q.VarStoreInfo = Offset;
+    Offset += 2;
+    return Q;
+  };
+  auto OneOf = [&](EFI_STRING_ID Prompt) {
+    B.OneOf(Question(Prompt), EFI_IFR_TYPE_NUM_SIZE_8);
+    B.OneOfOption(2, EFI_IFR_OPTION_DEFAULT, EFI_IFR_TYPE_NUM_SIZE_8, 0);
+    B.OneOfOption(3, 0, EFI_IFR_TYPE_NUM_SIZE_8, 1);
+    B.Close();
+  };
+  B.Form(kPictureForm, 1);
+  for (EFI_STRING_ID Prompt : {pTimings, pLive, pWide, pSingle, pNone}) {
+    OneOf(Prompt);
+  }
+  B.Numeric(Question(pNumeric), EFI_IFR_TYPE_NUM_SIZE_8, 0, 100, 1);
+  B.String(Question(pString), 0, 8);
+  OneOf(pVoltage);
+  B.Close();
+  B.Form(kPlainForm, 1);
+  OneOf(pTimings);
+  B.Close();
+  B.Close();
+  Driver.Buffer(kStore, u"Pictures").assign(32, 0);
+  std::map<EFI_STRING_ID, std::u16string> Strings = {{1, u"Board"}, {2, u"Auto"}, {3, u"Manual"}};
+  for (EFI_STRING_ID Prompt : {pTimings, pLive, pWide, pSingle, pNone, pNumeric, pString, pVoltage}) {
+    Strings[Prompt] = u"Setting " + std::u16string(1, (char16_t)(u'A' + Prompt % 26));
+  }
+  Driver.Publish(host::IfrBuilder::PackageList(kPictureFormset,
+                                               {B.FormPackage(), host::IfrBuilder::StringPackage("en-US", Strings)}));
+}
+
+// The board of this test: how many readouts each prompt has.
+UINT8 FakeReadouts(UINT16 Item, UINT8 *Kind) {
+  switch (Item) {
+    case pTimings: *Kind = 3; return 1;
+    case pLive: *Kind = 255; return 1;
+    case pWide: *Kind = 5; return 1;
+    case pSingle: *Kind = 0; return 1;
+    case pNumeric: *Kind = 3; return 1;
+    case pString: *Kind = 1; return 1;
+    default: return 0;
+  }
+}
+
+// What a row shows: its label's id and its pictures' {id, item, column}.
+struct PictureRow {
+  UINT32 LabelId = 0;
+  std::vector<std::vector<UINT32>> Pictures;
+  bool operator==(const PictureRow &Other) const { return LabelId == Other.LabelId && Pictures == Other.Pictures; }
+};
+std::ostream &operator<<(std::ostream &Out, const PictureRow &Row) {
+  Out << std::hex << Row.LabelId << std::dec << " [";
+  for (const auto &Picture : Row.Pictures) {
+    Out << " {" << Picture[0] << "," << Picture[1] << "," << Picture[2] << "}";
+  }
+  return Out << " ]";
+}
+
+std::vector<PictureRow> PictureRowsOf(GUI_NODE *PageNode) {
+  std::vector<PictureRow> Rows;
+  GUI_NODE *List = GetPageListNode(PageNode);
+  for (GUI_NODE *Row = List != nullptr ? List->FirstChild : nullptr; Row != nullptr; Row = Row->NextSibling) {
+    if (Row->Id == NODE_ID_BACK_ROW) {
+      continue;
+    }
+    PictureRow Shown;
+    for (GUI_NODE *Child = Row->FirstChild; Child != nullptr; Child = Child->NextSibling) {
+      if (Child->Item->ItemKind == ITEM_KIND_LABEL) {
+        Shown.LabelId = Child->Id;
+      } else if (Child->Item->ItemKind == ITEM_KIND_BOARD_SUBTITLE) {
+        const BOARD_SUBTITLE_DATA *Data = (const BOARD_SUBTITLE_DATA *)Child->Item->Data;
+        EXPECT_EQ(Data->Control, Row->Item->Data) << "the picture names the question it stands beside";
+        EXPECT_EQ(Data->FormId, PageNode->Item->FormId);
+        EXPECT_EQ(Child->Item->RefreshCountdown, 3);
+        Shown.Pictures.push_back({Child->Id, Data->ItemId, Data->Column});
+      }
+    }
+    Rows.push_back(Shown);
+  }
+  return Rows;
+}
+
+TEST_F(AdvancedModeTest, BoardPagesShowTheBoardsReadoutsBesideTheirQuestions) {
+  PublishPictureForms(Board().Forms()->MainDriver());
+  std::vector<PictureRow> Faked, Real, Plain;
+  struct Restore {
+    BOARD_ITEM_READOUT_CALLBACK Saved = BoardItemReadoutCallback;
+    ~Restore() { BoardItemReadoutCallback = Saved; }
+  } Restored;
+  UINT16 PageId = 0;
+  ASSERT_EQ(RunSteps({[&] {
+                        PAGE_INFO *Page = FindPageByFormsetAndId(kPictureForm, &kPictureFormset);
+                        PAGE_INFO *Other = FindPageByFormsetAndId(kPlainForm, &kPictureFormset);
+                        ASSERT_TRUE(Page != nullptr && Other != nullptr);
+                        PageId = Page->PageId;
+                        BoardItemReadoutCallback = FakeReadouts;
+                        EnterFormPage(Other->PageId);
+                        Plain = PictureRowsOf(FindFormPageNode(Other->PageId));
+                        EnterFormPage(PageId);
+                        Faked = PictureRowsOf(FindFormPageNode(PageId));
+                      },
+                      [&] {
+                        Shot("board-readouts");
+                        // The board's own answer: a live voltage item.
+                        BoardItemReadoutCallback = Restored.Saved;
+                        RebuildFormPageRows(FindFormPageNode(PageId));
+                        Real = PictureRowsOf(FindFormPageNode(PageId));
+                      }}),
+            EFI_SUCCESS);
+  using Pictures = std::vector<std::vector<UINT32>>;
+  std::vector<PictureRow> Expected = {
+      {0x1001B, Pictures{{30784, pTimings, 0}, {30785, pTimings, 1}, {30786, pTimings, 2}, {30787, pTimings, 3}}},
+      {0x1001C, Pictures{{30789, pLive, 255}}},
+      {0x1001C, Pictures{{30788, pWide, 5}}},
+      {0x10018, Pictures{{30784, pSingle, 0}}},
+      {0x1000B, {}},  // the board has none for it
+      {0x10001, {}},  // a numeric is not asked
+      {0x10014, Pictures{{30784, pString, 0}, {30785, pString, 1}}},
+      {0x1000B, {}},
+  };
+  EXPECT_EQ(Faked, Expected);
+  EXPECT_EQ(Plain, (std::vector<PictureRow>{{0x1000B, {}}})) << "only the board pages ask";
+  ASSERT_EQ(Real.size(), Expected.size());
+  EXPECT_EQ(Real[7], (PictureRow{0x1001C, Pictures{{30789, pVoltage, 255}}})) << "the board's live voltage item";
+  EXPECT_EQ(Real[0], (PictureRow{0x1000B, {}}));
+}
+
+// ---- Page transitions -------------------------------------------------------------------------
+
+// A tab opened by the user slides its page in while Setup byte 647 is 0;
+// not when the byte is set, nor while the program selects the tab.
+TEST_F(AdvancedModeTest, ATabSlidesItsPageInOnlyWhileTheBoardHasTransitionsOn) {
+  struct Case {
+    UINT8 Byte647;
+    UINT8 Selecting;
+    bool Slides;
+  } Cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}};
+  std::vector<bool> Slid;
+  ASSERT_EQ(RunSessionOnce([&] {
+              UINT8 *Setup = nullptr;
+              ASSERT_EQ(ApplyResizeBarChoice((UINTN)-1, &Setup), EFI_SUCCESS);
+              GUI_NODE *Bar = GuiNodeFindById(AdvancedModeRoot, 30745);
+              ASSERT_TRUE(Bar != nullptr && Bar->FirstChild != nullptr && Bar->FirstChild->NextSibling != nullptr);
+              GUI_NODE_ITEM *First = Bar->FirstChild->Item, *Second = Bar->FirstChild->NextSibling->Item;
+              for (const Case &C : Cases) {
+                OpenTabPage(First, nullptr);
+                FinishPageTransitions();
+                Setup[647] = C.Byte647;
+                TabSelecting = C.Selecting;
+                OpenTabPage(Second, nullptr);
+                TabSelecting = 0;
+                CPageContainer *Page = (CPageContainer *)GuiNodeControl(CurrentFormPage);
+                ASSERT_NE(Page, nullptr);
+                Slid.push_back(Page->TransitionRunning != 0);
+                FinishPageTransitions();
+              }
+            }),
+            EFI_SUCCESS);
+  EXPECT_EQ(Slid, (std::vector<bool>{true, false, false}));
 }
 
 }  // namespace
