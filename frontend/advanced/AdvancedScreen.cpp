@@ -653,11 +653,35 @@ VOID ToggleScreenMode(VOID *Owner, UI_OBJECT *Object, VOID *Record) {
 // choice list whose second callback fills it (-1) or takes the choice.
 #define NODE_ID_POPUP 2
 #define NODE_ID_POPUP_LIST 3
+// The choice popups: a framed column of 26-pixel rows, 200 wide, as many
+// rows as choices up to the list box's ten.
+#define POPUP_WIDTH 200
+#define POPUP_ROW_HEIGHT 26
+#define POPUP_ROWS_MAX 10
+#define POPUP_FRAME 3
+static WIDGET_PROPERTY_ROW mPopupProperties[] = {
+    WIDGET_PROPERTY(NODE_ID_POPUP, 303, POPUP_WIDTH),          WIDGET_PROPERTY(NODE_ID_POPUP, 304, 40),
+    WIDGET_PROPERTY(NODE_ID_POPUP, 306, 0xFFF2B134),           WIDGET_PROPERTY(NODE_ID_POPUP, 0, 0),
+    WIDGET_PROPERTY(NODE_ID_POPUP_LIST, 301, POPUP_FRAME),     WIDGET_PROPERTY(NODE_ID_POPUP_LIST, 302, POPUP_FRAME),
+    WIDGET_PROPERTY(NODE_ID_POPUP_LIST, 303, POPUP_WIDTH - 2 * POPUP_FRAME),
+    WIDGET_PROPERTY(NODE_ID_POPUP_LIST, 304, 40 - 2 * POPUP_FRAME),
+    WIDGET_PROPERTY(NODE_ID_POPUP_LIST, 305, 0xFFE6EAF0),      WIDGET_PROPERTY(NODE_ID_POPUP_LIST, 306, 0xFF11161E),
+    WIDGET_PROPERTY(NODE_ID_POPUP_LIST, 314, 0xFFF2B134),      WIDGET_PROPERTY(NODE_ID_POPUP_LIST, 336, 0xFF243042),
+    WIDGET_PROPERTY(NODE_ID_POPUP_LIST, 310, 14),              WIDGET_PROPERTY(NODE_ID_POPUP_LIST, 0, 0),
+    {0, 0, {0}},
+};
 #define KIND_CHOICE_LIST 0x1002A
 #define POPUP_BELOW 3
 
 static GUI_NODE *mPopup;
 
+static VOID FreeChoiceTexts(LAYOUT_LIST_DATA *List) {
+  FreeTextArray(List->Texts, List->Count);
+  List->Texts = NULL;
+  List->Count = 0;
+}
+
+// The popup goes with the texts its list was filled with.
 static VOID FreePopup(VOID) {
   if (mPopup == NULL) {
     return;
@@ -666,14 +690,12 @@ static VOID FreePopup(VOID) {
   App->ClearFocusList();
   App->ForgetHoveredWidget();
   GuiNodeDestroyWidgets(mPopup);
+  GUI_NODE *Box = GuiNodeFindById(mPopup, NODE_ID_POPUP_LIST);
+  if (Box != NULL && GuiNodeHasItem(Box) && Box->Item->Data != NULL) {
+    FreeChoiceTexts((LAYOUT_LIST_DATA *)Box->Item->Data);
+  }
   FreePageNodeTree(mPopup);
   mPopup = NULL;
-}
-
-static VOID FreeChoiceTexts(LAYOUT_LIST_DATA *List) {
-  FreeTextArray(List->Texts, List->Count);
-  List->Texts = NULL;
-  List->Count = 0;
 }
 
 static VOID ShowChoicePopup(GUI_NODE_ITEM *Button, GUI_ITEM_CALLBACK Handler) {
@@ -703,16 +725,21 @@ static VOID ShowChoicePopup(GUI_NODE_ITEM *Button, GUI_ITEM_CALLBACK Handler) {
   Box->DirtyLevel = GUI_DIRTY_ALL;
   Popup->Active = 1;
   GuiNodeAppendChild(Popup, Box);
+  ApplyWidgetProperties(Popup, mPopupProperties);
   mPopup = Popup;
   ShowGuiPage(Popup, Item);
   GUI_NODE *ButtonNode = Page != NULL ? GuiNodeFindByRecord(Button, Page) : NULL;
   CWidget *Anchor = GuiNodeWidget(ButtonNode);
   CWidget *Widget = GuiNodeWidget(Popup);
-  if (Anchor != NULL && Widget != NULL) {
+  CWidget *ListWidget = GuiNodeWidget(Box);
+  if (Anchor != NULL && Widget != NULL && ListWidget != NULL) {
+    // The list was filled when it was bound: the frame takes its rows.
+    UINT16 Rows = List->Count == 0 ? 1 : List->Count > POPUP_ROWS_MAX ? POPUP_ROWS_MAX : List->Count;
+    INT32 Height = Rows * POPUP_ROW_HEIGHT + 2 * POPUP_FRAME;
     Widget->SetX(Anchor->GetScreenX());
     Widget->SetY(Anchor->GetScreenY() + Anchor->GetHeight() + POPUP_BELOW);
-    Widget->SetWidth(200);
-    Widget->SetHeight(40);
+    Widget->SetHeight(Height);
+    ListWidget->SetHeight(Height - 2 * POPUP_FRAME);
   }
 }
 

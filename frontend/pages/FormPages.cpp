@@ -248,6 +248,10 @@ static GUI_NODE *TabNodeOf(const TAB_RECORD *Record) {
 
 // ---- Rows ------------------------------------------------------------------------------------------
 
+// The keyboard focus on a page shown: its remembered row when Remember and
+// the row is there, else its first focusable widget.
+static VOID FocusPageRow(GUI_NODE *Node, BOOLEAN Remember);
+
 static GUI_NODE *NewNode(UINT32 Type, UINT32 Id, UINT32 Source, UINT32 Kind, VOID *Data) {
   GUI_NODE *Node = (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE));
   if (Node == NULL) {
@@ -581,14 +585,11 @@ VOID RebuildFormPageRows(GUI_NODE *PageNode) {
   }
   ApplyWidgetProperties(PageNode, mPageProperties);
   if (PageNode == CurrentFormPage) {
-    // The page on screen is made again at once; another one when entered.
+    // The page on screen is made again at once (another one when entered),
+    // with the focus back on the row that had it when it is still there.
     PageNode->DirtyLevel = GUI_DIRTY_REBUILD;
     GuiNodeApplyDirty(PageNode);
-    CWidget *Widget = GuiNodeWidget(PageNode);
-    CWidget *First = Widget != NULL ? CWidget::FindFocusableForward(Widget->GetFirstChild()) : NULL;
-    if (First != NULL) {
-      CGuiApplication::GetInstance()->SetKeyFocus(First);
-    }
+    FocusPageRow(PageNode, TRUE);
   }
 }
 
@@ -695,11 +696,16 @@ static BOOLEAN PageTransitionsOn(VOID) { return IsSetupByte647Clear(); }
 // Focus after a page opened: the remembered row when the page's lists were
 // rebuilt, else the first focusable widget.
 static VOID FocusOpenedPage(GUI_NODE *Node) {
+  BOOLEAN Rebuilt = ListsChangedFlag != 0;
+  ListsChangedFlag = 0;
+  FocusPageRow(Node, Rebuilt);
+}
+
+static VOID FocusPageRow(GUI_NODE *Node, BOOLEAN Remember) {
   CGuiApplication *App = CGuiApplication::GetInstance();
   CWidget *Widget = GuiNodeWidget(Node);
-  if (ListsChangedFlag) {
+  if (Remember) {
     CWidget *Remembered = FindRememberedRow(Node);
-    ListsChangedFlag = 0;
     if (Remembered != NULL) {
       // The focused row is the one the list scrolls into view.
       App->SetKeyFocus(Remembered);

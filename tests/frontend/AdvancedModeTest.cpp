@@ -3,6 +3,7 @@
 // the save review with the change log written, the favourites tab, the
 // ZiViruvaze page and the "Last Modified" list; each screen saved to out/
 // for a person to look at.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/rtl/Rtl.h"
 #include "browser/access/IfrAccess.h"
+#include "engine/boot/BootOptions.h"
 #include "engine/vars/VariableCache.h"
 #include "frontend/FrontEndTest.h"
 #include "frontend/advanced/AdvancedForms.h"
@@ -37,7 +39,7 @@
 #include "frontend/frontpage/FrontPageModel.h"
 #include "gui/app/Application.h"
 #include "gui/containers/PageContainer.h"
-#include "gui/controls/TextControl.h"
+#include "gui/controls/Button.h"
 #include "host/board/SampleBoard.h"
 #include "host/board/SampleForms.h"
 #include "host/core/Firmware.h"
@@ -528,6 +530,194 @@ TEST_F(AdvancedModeTest, ATabSlidesItsPageInOnlyWhileTheBoardHasTransitionsOn) {
             }),
             EFI_SUCCESS);
   EXPECT_EQ(Slid, (std::vector<bool>{true, false, false}));
+}
+
+// ---- The review's Ok on the dashboard ------------------------------------------------------------
+
+// Ok of the review shown over the dashboard saves, besides the settings,
+// what the dashboard and the front page hold as the confirm box's save
+// does: the chosen tuning mode, the dragged boot priority and the front
+// page's panel order.
+// Boot options 1 to 3 (active, a vendor path each) in that order.
+void PutBootOptions(host::Variables &Variables) {
+  for (UINT16 Number = 1; Number <= 3; Number++) {
+    std::vector<uint8_t> Option = {1, 0, 0, 0, 24, 0};  // LOAD_OPTION_ACTIVE, the path's 24 bytes
+    for (char16_t Char : u"Disk ") {
+      Option.insert(Option.end(), {(uint8_t)Char, 0});
+    }
+    Option[Option.size() - 4] = (uint8_t)(u'0' + Number);
+    // A vendor hardware node and the end node.
+    std::vector<uint8_t> Path = {0x01, 0x04, 20, 0, (uint8_t)Number, 0x5A, 0x1E, 0x0E, 0x34, 0x12, 0x21, 0x43,
+                                 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x7F, 0xFF, 0x04, 0x00};
+    Option.insert(Option.end(), Path.begin(), Path.end());
+    char Name[16];
+    std::snprintf(Name, sizeof(Name), "Boot%04X", Number);
+    Variables.Put(std::u16string(Name, Name + 8), gEfiGlobalVariableGuid, 7, Option);
+  }
+  Variables.Put(u"BootOrder", gEfiGlobalVariableGuid, 7, {1, 0, 2, 0, 3, 0});
+}
+
+TEST_F(AdvancedModeTest, TheReviewsOkOnTheDashboardSavesItsModeBootPriorityAndPanelOrder) {
+  PutBootOptions(Fw().variables());
+  ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
+  UINT8 Chosen = 0;
+  std::vector<UINT16> Expected;
+  const std::vector<UINT16> Panels = {9, 7, 5, 8, 6};
+  host::ScenarioResult Result = Fw().RunScenario([&] {
+    RunSteps({[&] {
+                EnterDashboard();
+                ASSERT_EQ(CurrentMainPage, Dashboard);
+                UINT8 Stored = 0, Modes = 0;
+                ASSERT_EQ(GetTuningModeSetting(&Stored, &Modes), EFI_SUCCESS);
+                Chosen = Stored == 2 ? 0 : 2;  // never the customized mode
+                TuningMode = ChosenTuningMode = Chosen;
+                // The boot priority dragged into reverse; the entries it
+                // does not show keep their places.
+                UINTN Count = 0;
+                UINT16 *Shown = DashboardBootPriorityEntries(&Count);
+                UINT64 Size = 0;
+                UINT16 *Cached = (UINT16 *)GetCachedVariableCopy(VARIABLE_INDEX_BOOT_ORDER, &Size);
+                ASSERT_TRUE(Shown != nullptr && Cached != nullptr);
+                ASSERT_GE(Count, 2u);
+                std::vector<UINT16> Dragged(Shown, Shown + Count);
+                std::reverse(Dragged.begin(), Dragged.end());
+                KeepDashboardBootOrder(Dragged.data(), Count);
+                size_t Next = 0;
+                for (UINTN Index = 0; Index < Size / sizeof(UINT16); Index++) {
+                  bool IsShown = std::find(Shown, Shown + Count, Cached[Index]) != Shown + Count;
+                  Expected.push_back(IsShown ? Dragged[Next++] : Cached[Index]);
+                }
+                DxeFreePool(Shown);
+                DxeFreePool(Cached);
+                KeepFrontPageOrder(Panels.data(), Panels.size());
+                OpenSaveReview();
+              },
+              [&] { ConfirmSaveWithLog(nullptr, nullptr); }});
+  });
+  EXPECT_TRUE(Result.Reset);
+  ResetRequiredFlag = 0;
+  SetupSessionActive = 0;
+  auto Stored = [&](const char16_t *Name, const EFI_GUID &Guid) {
+    std::vector<uint8_t> Data(1024);
+    UINTN Size = Data.size();
+    EXPECT_EQ(Fw().variables().Get((const CHAR16 *)Name, &Guid, nullptr, &Size, Data.data()), EFI_SUCCESS) << Name;
+    Data.resize(Size);
+    return Data;
+  };
+  // Setup is the board driver's own store, written through its
+  // configuration routing.
+  const auto &Setup = Board().Forms()->MainDriver().Buffer(host::SampleForms::kSetupStoreGuid, u"Setup");
+  ASSERT_GT(Setup.size(), 646u);
+  EXPECT_EQ(Setup[646], Chosen) << "the chosen tuning mode";
+  std::vector<uint8_t> Order = Stored(u"BootOrder", gEfiGlobalVariableGuid);
+  EXPECT_EQ(std::vector<UINT16>((const UINT16 *)Order.data(), (const UINT16 *)(Order.data() + Order.size())),
+            Expected);
+  std::vector<uint8_t> Layout = Stored(u"FPLayoutOrder", gFrontPageLayoutGuid);
+  EXPECT_EQ(std::vector<UINT16>((const UINT16 *)Layout.data(), (const UINT16 *)(Layout.data() + Layout.size())),
+            Panels);
+  FreeBootOptionArray(&gBootOptions);
+}
+
+// ---- Language and the remembered row -------------------------------------------------------------
+
+// The language chosen in the popup is stored at once, and the screen's
+// texts are drawn again in it.
+TEST_F(AdvancedModeTest, TheChosenLanguageRedrawsTheScreensTexts) {
+  const char Codes[] = "en-US;fr-FR";
+  Fw().variables().Put(u"PlatformLangCodes", gEfiGlobalVariableGuid, 6,
+                       std::vector<uint8_t>(Codes, Codes + sizeof(Codes)));
+  ASSERT_EQ(BuildLanguageTable(), EFI_SUCCESS);
+  std::u16string Before, After;
+  size_t Offered = 0;
+  UINT16 Selected = 99;
+  auto ButtonText = [] {
+    CButton *Button = (CButton *)GuiNodeControl(GuiNodeFindById(AdvancedModeRoot, 30771));
+    return Button != nullptr && Button->FormattedText != nullptr ? std::u16string((const char16_t *)Button->FormattedText)
+                                                                 : std::u16string();
+  };
+  auto Choices = [] {
+    GUI_NODE *List = ShownPage != nullptr ? GuiNodeFindById(ShownPage, 3) : nullptr;
+    return List != nullptr && GuiNodeHasItem(List) ? List->Item : nullptr;
+  };
+  ASSERT_EQ(RunSteps({[&] {
+                        Before = ButtonText();
+                        GUI_NODE *Button = GuiNodeFindById(AdvancedModeRoot, 30738);
+                        ASSERT_TRUE(Button != nullptr && GuiNodeHasItem(Button));
+                        const LAYOUT_ITEM_DATA *Data = (const LAYOUT_ITEM_DATA *)Button->Item->Data;
+                        GUI_ITEM_CALLBACK Open = Data->CallbackC != nullptr ? Data->CallbackC
+                                                 : Data->CallbackB != nullptr ? Data->CallbackB
+                                                                              : Data->Callback;
+                        ASSERT_NE(Open, nullptr);
+                        Open(Button->Item, nullptr);
+                      },
+                      [&] {
+                        Shot("language");
+                        GUI_NODE_ITEM *Item = Choices();
+                        ASSERT_NE(Item, nullptr);
+                        LAYOUT_LIST_DATA *List = (LAYOUT_LIST_DATA *)Item->Data;
+                        Offered = List->Count;
+                        Selected = List->Selected;
+                        INT32 French = 1;
+                        List->CallbackB(Item, &French);
+                        After = ButtonText();
+                      },
+                      [&] { Shot("screen-french"); }}),
+            EFI_SUCCESS);
+  EXPECT_EQ(Offered, 2u);
+  EXPECT_EQ(Selected, 0);
+  EXPECT_EQ(Before, u"Last Modified");
+  EXPECT_EQ(After, u"Dernière modification");
+  char Lang[16] = {};
+  UINTN Size = sizeof(Lang);
+  ASSERT_EQ(Fw().variables().Get(u"PlatformLang", &gEfiGlobalVariableGuid, nullptr, &Size, Lang), EFI_SUCCESS);
+  EXPECT_STREQ(Lang, "fr-FR");
+  FreeLanguageTable();
+}
+
+// The row that has the focus is remembered by its control's ordinal and
+// extension key: when the page's rows are built anew (a driver changed its
+// form), the focus goes back to that control's new row, not to the first.
+TEST_F(AdvancedModeTest, TheFocusedRowKeepsTheFocusWhenThePagesRowsAreBuiltAnew) {
+  CONTROL_INFO *Remembered = nullptr, *First = nullptr, *Focused = nullptr;
+  ASSERT_EQ(RunSessionOnce([&] {
+              UINT16 PageId = PageOfForm(FORM_FAVORITES);
+              EnterFormPage(PageId);
+              GUI_NODE *PageNode = FindFormPageNode(PageId);
+              ASSERT_NE(PageNode, nullptr);
+              // The focus manager is the first key listener.
+              CFocusManager *Focus = (CFocusManager *)CGuiApplication::GetInstance()->KeyListeners[0];
+              ASSERT_NE(Focus, nullptr);
+              auto FocusedControl = [&]() -> CONTROL_INFO * {
+                CWidget *Widget = Focus->FocusedWidget();
+                for (GUI_NODE *Row = GetPageListNode(PageNode)->FirstChild; Row != nullptr; Row = Row->NextSibling) {
+                  if (GuiNodeWidget(Row) != nullptr && Widget != nullptr && GuiNodeWidget(Row)->Contains(Widget)) {
+                    return (CONTROL_INFO *)Row->Item->Data;
+                  }
+                }
+                return nullptr;
+              };
+              First = FocusedControl();
+              // The last row that takes the focus gets it.
+              GUI_NODE *Row = nullptr;
+              for (GUI_NODE *Each = GetPageListNode(PageNode)->FirstChild; Each != nullptr; Each = Each->NextSibling) {
+                CWidget *Widget = GuiNodeWidget(Each);
+                if (Each->Item->Source == ITEM_SOURCE_ENGINE && Widget != nullptr &&
+                    CWidget::FindFocusableForward(Widget->GetFirstChild()) != nullptr) {
+                  Row = Each;
+                }
+              }
+              ASSERT_NE(Row, nullptr);
+              Remembered = (CONTROL_INFO *)Row->Item->Data;
+              CGuiApplication::GetInstance()->SetKeyFocus(
+                  CWidget::FindFocusableForward(GuiNodeWidget(Row)->GetFirstChild()));
+              UINT32 Gained = 0;
+              ShowRowHelp(Row->Item, &Gained);
+              RebuildFormPageRows(PageNode);
+              Focused = FocusedControl();
+            }),
+            EFI_SUCCESS);
+  ASSERT_NE(Remembered, First);
+  EXPECT_EQ(Focused, Remembered);
 }
 
 }  // namespace
