@@ -346,9 +346,7 @@ static UINT8 RefreshCountdownOf(const CONTROL_INFO *Control, UINT16 FormId) {
   return RefreshReloadOf(Control, 0);
 }
 
-// ---- Picture options ---------------------------------------------------------------------------
-
-// The board pages whose one-of and string questions the board may show
+// Picture options.  The board pages whose one-of and string questions the board may show
 // readouts beside.
 static BOOLEAN IsPictureForm(UINT16 FormId) { return FormId == 10008 || FormId == 10546 || FormId == 10605; }
 

@@ -79,6 +79,22 @@ class AdvancedModeTest : public FrontEndTest {
     return Ids;
   }
   static UINT16 ShownForm() { return GuiNodeHasItem(CurrentFormPage) ? CurrentFormPage->Item->FormId : 0; }
+  // Activates a button of the screen's own rows (its handler, no event).
+  static void PressScreenButton(UINT32 NodeId) {
+    GUI_NODE *Button = GuiNodeFindById(AdvancedModeRoot, NodeId);
+    ASSERT_TRUE(Button != nullptr && GuiNodeHasItem(Button));
+    const LAYOUT_ITEM_DATA *Data = (const LAYOUT_ITEM_DATA *)Button->Item->Data;
+    GUI_ITEM_CALLBACK Handler = Data->CallbackC != nullptr   ? Data->CallbackC
+                                : Data->CallbackB != nullptr ? Data->CallbackB
+                                                             : Data->Callback;
+    ASSERT_NE(Handler, nullptr);
+    Handler(Button->Item, nullptr);
+  }
+  // The item of the list box of the choice popup shown.
+  static GUI_NODE_ITEM *ChoiceListItem() {
+    GUI_NODE *List = ShownPage != nullptr ? GuiNodeFindById(ShownPage, 3) : nullptr;
+    return List != nullptr && GuiNodeHasItem(List) ? List->Item : nullptr;
+  }
   // A session whose main loop runs one step a turn, so that each step sees
   // the screen the previous one left painted; then the session ends.
   EFI_STATUS RunSteps(const std::vector<std::function<void()>> &Steps) {
@@ -108,7 +124,11 @@ TEST_F(AdvancedModeTest, TabsPagesAndRowsOfTheSampleBoard) {
                           States.push_back(Row->Item->State);
                         }
                       },
-                      [&] { Shot("screen"); }}),
+                      [&] {
+                        Shot("screen");
+                        PressScreenButton(30774);
+                      },
+                      [&] { Shot("faq"); }}),
             EFI_SUCCESS);
   EXPECT_FALSE(Tabs.empty());
   EXPECT_FALSE(MenuBuilt) << "form 10001 only gives the menu page id";
@@ -121,7 +141,7 @@ TEST_F(AdvancedModeTest, TabsPagesAndRowsOfTheSampleBoard) {
 
 TEST_F(AdvancedModeTest, SubmenusBackAndTheHistory) {
   std::vector<UINT16> Visited;
-  ASSERT_EQ(RunSessionOnce([&] {
+  ASSERT_EQ(RunSteps({[&] {
               UINT16 Security = PageOfForm(FORM_SECURITY_PAGE);
               UINT16 Advanced = PageOfForm(FORM_FAVORITES);
               ASSERT_NE(Security, 0);
@@ -134,7 +154,8 @@ TEST_F(AdvancedModeTest, SubmenusBackAndTheHistory) {
               LeavePageBackwards(Security, FALSE);
               Visited.push_back(ShownForm());
               EnterFormPage(Security);
-            }),
+            },
+            [&] { Shot("subpage"); }}),
             EFI_SUCCESS);
   EXPECT_EQ(Visited, (std::vector<UINT16>{FORM_SECURITY_PAGE, FORM_FAVORITES}));
 }
@@ -155,19 +176,34 @@ TEST_F(AdvancedModeTest, TheHardwareMonitorFetchesOneValuePerTickAndRepaintsEach
 
 // ON sets bytes 587, 630 and 586 of the cached Setup store; OFF sets 587
 // and 630 and leaves 586.
+// The popup offers OFF and ON with the stored choice selected.
 TEST_F(AdvancedModeTest, TheResizeBarChoiceSetsTheCachedSetupBytes) {
   std::vector<std::vector<UINT8>> Seen;
-  ASSERT_EQ(RunSessionOnce([&] {
-              UINT8 *Setup = nullptr;
-              ASSERT_EQ(ApplyResizeBarChoice((UINTN)-1, &Setup), EFI_SUCCESS);
-              Setup[SETUP_ABOVE_4G] = 0;
-              for (UINTN Choice : {1, 0}) {
-                ASSERT_EQ(ApplyResizeBarChoice(Choice, nullptr), EFI_SUCCESS);
-                Seen.push_back({Setup[SETUP_RESIZE_BAR], Setup[SETUP_RESIZE_BAR_MODE], Setup[SETUP_ABOVE_4G]});
-              }
-            }),
+  std::vector<std::u16string> Offered;
+  UINT16 Selected = 99;
+  ASSERT_EQ(RunSteps({[&] {
+                        UINT8 *Setup = nullptr;
+                        ASSERT_EQ(ApplyResizeBarChoice((UINTN)-1, &Setup), EFI_SUCCESS);
+                        Setup[SETUP_ABOVE_4G] = 0;
+                        for (UINTN Choice : {1, 0}) {
+                          ASSERT_EQ(ApplyResizeBarChoice(Choice, nullptr), EFI_SUCCESS);
+                          Seen.push_back({Setup[SETUP_RESIZE_BAR], Setup[SETUP_RESIZE_BAR_MODE], Setup[SETUP_ABOVE_4G]});
+                        }
+                        Setup[SETUP_RESIZE_BAR] = 1;
+                        PressScreenButton(30743);
+                        GUI_NODE_ITEM *Item = ChoiceListItem();
+                        ASSERT_NE(Item, nullptr);
+                        const LAYOUT_LIST_DATA *List = (const LAYOUT_LIST_DATA *)Item->Data;
+                        for (UINTN Index = 0; Index < List->Count; Index++) {
+                          Offered.push_back((const char16_t *)List->Texts[Index]);
+                        }
+                        Selected = List->Selected;
+                      },
+                      [&] { Shot("resize-bar"); }}),
             EFI_SUCCESS);
   EXPECT_EQ(Seen, (std::vector<std::vector<UINT8>>{{1, 2, 1}, {0, 1, 1}}));
+  EXPECT_EQ(Offered, (std::vector<std::u16string>{u"OFF", u"ON"}));
+  EXPECT_EQ(Selected, 1);
 }
 
 TEST_F(AdvancedModeTest, TooltipsNearTheEdge) {
@@ -635,24 +671,13 @@ TEST_F(AdvancedModeTest, TheChosenLanguageRedrawsTheScreensTexts) {
     return Button != nullptr && Button->FormattedText != nullptr ? std::u16string((const char16_t *)Button->FormattedText)
                                                                  : std::u16string();
   };
-  auto Choices = [] {
-    GUI_NODE *List = ShownPage != nullptr ? GuiNodeFindById(ShownPage, 3) : nullptr;
-    return List != nullptr && GuiNodeHasItem(List) ? List->Item : nullptr;
-  };
   ASSERT_EQ(RunSteps({[&] {
                         Before = ButtonText();
-                        GUI_NODE *Button = GuiNodeFindById(AdvancedModeRoot, 30738);
-                        ASSERT_TRUE(Button != nullptr && GuiNodeHasItem(Button));
-                        const LAYOUT_ITEM_DATA *Data = (const LAYOUT_ITEM_DATA *)Button->Item->Data;
-                        GUI_ITEM_CALLBACK Open = Data->CallbackC != nullptr ? Data->CallbackC
-                                                 : Data->CallbackB != nullptr ? Data->CallbackB
-                                                                              : Data->Callback;
-                        ASSERT_NE(Open, nullptr);
-                        Open(Button->Item, nullptr);
+                        PressScreenButton(30738);
                       },
                       [&] {
                         Shot("language");
-                        GUI_NODE_ITEM *Item = Choices();
+                        GUI_NODE_ITEM *Item = ChoiceListItem();
                         ASSERT_NE(Item, nullptr);
                         LAYOUT_LIST_DATA *List = (LAYOUT_LIST_DATA *)Item->Data;
                         Offered = List->Count;
