@@ -736,7 +736,13 @@ static VOID ShowChoicePopup(GUI_NODE_ITEM *Button, GUI_ITEM_CALLBACK Handler) {
     // The list was filled when it was bound: the frame takes its rows.
     UINT16 Rows = List->Count == 0 ? 1 : List->Count > POPUP_ROWS_MAX ? POPUP_ROWS_MAX : List->Count;
     INT32 Height = Rows * POPUP_ROW_HEIGHT + 2 * POPUP_FRAME;
-    Widget->SetX(Anchor->GetScreenX());
+    // Below its button, kept on the screen at the right edge.
+    CWidget *Screen = GuiNodeWidget(AdvancedModeRoot);
+    INT32 X = Anchor->GetScreenX();
+    if (Screen != NULL && X + POPUP_WIDTH > Screen->GetWidth()) {
+      X = Screen->GetWidth() - POPUP_WIDTH;
+    }
+    Widget->SetX(X);
     Widget->SetY(Anchor->GetScreenY() + Anchor->GetHeight() + POPUP_BELOW);
     Widget->SetHeight(Height);
     ListWidget->SetHeight(Height - 2 * POPUP_FRAME);
