@@ -33,6 +33,7 @@
 #include "gui/controls/CursorImage.h"
 #include "gui/controls/TextLabel.h"
 #include "gui/controls/TooltipBox.h"
+#include "tools/erase/SecureErase.h"
 #include "tools/kfan/KFanPage.h"
 #include "tools/bootmenu/BootMenuPopup.h"
 #include "tools/capture/ScreenCapture.h"
@@ -467,6 +468,7 @@ static VOID FreeSessionTrees(VOID) {
   ScreenCaptureFreeDialog();
   BootMenuFreePopup();
   UserProfileFreePage();
+  SecureEraseFreePage();
   // The trees rebuilt at every opening take their widgets with them first.
   FreeAdvancedPopups();
   FreeSaveReviewDialogs();

@@ -11,13 +11,12 @@
 
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
-#include "host/devpath/DevicePaths.h"
 #include "host/disk/NvmeController.h"
 #include "host/disk/SecurityDrives.h"
 #include "host/hw/Hardware.h"
-#include "host/pci/PciDevice.h"
 #include "host/pci/PciTopology.h"
 #include "host/rt/Variables.h"
+#include "support/EraseDrives.h"
 #include "tools/ToolsTest.h"
 #include "guid/BoardVariables.h"
 #include "tools/erase/EraseDrives.h"
@@ -26,54 +25,20 @@
 namespace testing_support {
 namespace {
 
-constexpr uint8_t kBusC = 0x10;  // behind the bridge at 0:1.1
-constexpr uint8_t kBusA = 0x20;  // behind the bridge at 0:8.1
-constexpr uint8_t kBusM2 = 0x30; // behind the bridge at 0:1.2
-
-class SecureEraseDrivesTest : public ToolsTest {
+class SecureEraseDrivesTest : public ToolsTest, public EraseDriveBench {
  protected:
   host::Hardware &Board() { return Fw().hardware(); }
   void SetUp() override {
     ToolsTest::SetUp();
-    host::pci::AddDataFabric(Board(), 0, 0x00);
-    host::pci::AddBridge(Board(), 0, 1, 1, kBusC, kBusC);
-    host::pci::AddBridge(Board(), 0, 8, 1, kBusA, kBusA);
-    host::pci::AddBridge(Board(), 0, 1, 2, kBusM2, kBusM2);
+    AddEraseBridges(Fw());
   }
   void TearDown() override {
     SecureEraseFreeDrives(&List);
     SecureEraseForgetPassword();
-    Lists.clear();
-    Drives.clear();
-    Controllers.clear();
-    Nvme.clear();
+    RemoveEraseDrives();
     ToolsTest::TearDown();
   }
 
-  // A SATA controller at Bus:Device.Function with its drives.
-  host::DiskDeviceList &AddSata(const std::vector<host::SecurityDriveConfig> &Configs, uint8_t Bus = kBusC,
-                                uint8_t Device = 0, uint8_t Function = 1) {
-    Controllers.push_back(std::make_unique<host::PciDevice>(
-        Fw(), host::paths::Path({host::paths::PciRootNode(), host::paths::PciNode(Bus & 0x1F, Function)}), Bus, Device,
-        Function));
-    std::vector<host::SecurityDrive *> Members;
-    for (const host::SecurityDriveConfig &Config : Configs) {
-      Drives.push_back(std::make_unique<host::SecurityDrive>(Fw(), Config));
-      Members.push_back(Drives.back().get());
-    }
-    Lists.push_back(std::make_unique<host::DiskDeviceList>(Fw(), Members, Controllers.back().get()));
-    return *Lists.back();
-  }
-  host::NvmeController &AddNvme(const host::NvmeControllerConfig &Config) {
-    Nvme.push_back(std::make_unique<host::NvmeController>(Fw(), Config));
-    return *Nvme.back();
-  }
-  static host::SecurityDriveConfig Ssd(const std::u16string &Model, UINT32 Port = 0) {
-    host::SecurityDriveConfig Config;
-    Config.Model = Model;
-    Config.Channel = Port;
-    return Config;
-  }
   void Discover() { ASSERT_EQ(SecureEraseDiscover(&List), EFI_SUCCESS); }
   std::vector<ERASABLE_DRIVE *> Listed() {
     std::vector<ERASABLE_DRIVE *> All;
@@ -86,22 +51,7 @@ class SecureEraseDrivesTest : public ToolsTest {
     EXPECT_EQ(List.Count, 1u);
     return List.First;
   }
-  // The security commands a list's drive Index received (IDENTIFY left out).
-  static std::vector<UINT8> SecurityCommands(const host::DiskDeviceList &Disks, size_t Index) {
-    std::vector<UINT8> Codes;
-    for (const host::DiskDeviceList::Command &Command : Disks.Commands()) {
-      if (Command.Disk == Index && Command.Block.Command != 0xEC) {
-        Codes.push_back(Command.Block.Command);
-      }
-    }
-    return Codes;
-  }
-
   ERASABLE_DRIVE_LIST List{};
-  std::vector<std::unique_ptr<host::PciDevice>> Controllers;
-  std::vector<std::unique_ptr<host::SecurityDrive>> Drives;
-  std::vector<std::unique_ptr<host::DiskDeviceList>> Lists;
-  std::vector<std::unique_ptr<host::NvmeController>> Nvme;
 };
 
 std::string Text(const CHAR16 *Value) { return host::ToAscii(Value); }
@@ -547,7 +497,9 @@ TEST_F(SecureEraseDrivesTest, LbaFormatTexts) {
   }
 }
 
-// ---- The page's flow: choice, confirmations, run and outcome -----------------------------------
+// ---- The page's entry outside a session: RAID mode and leaving ----------------------------------
+// (The choice, the confirmations and the runs are the page's, in a session:
+// tests/frontend/SecureErasePageTest.cpp.)
 
 class SecureEraseFlowTest : public SecureEraseDrivesTest {
  protected:
@@ -566,27 +518,7 @@ class SecureEraseFlowTest : public SecureEraseDrivesTest {
     Setup[SETUP_SATA_RAID_MODE_OFFSET] = Raid;
     Put(u"Setup", gSetupVariableGuid, Setup);
   }
-  // The texts of the boxes shown so far.
-  static std::vector<std::string> Texts() {
-    std::vector<std::string> All;
-    for (const PostMessageRecord::Box &Box : gPostMessageRecord.Boxes) {
-      All.push_back(Box.Text);
-    }
-    return All;
-  }
-  // Chooses the row, answering the boxes in turn, inside a scenario that a
-  // reset ends.
-  host::ScenarioResult Choose(UINTN Row, std::vector<UINT8> Answers) {
-    gPostMessageRecord.BoxAnswers = Answers;
-    return Fw().RunScenario([&] { SecureEraseDriveSelected(Row); });
-  }
 };
-
-const char kConfirm[] = "Secure Erase will delete all partitions in your\r\nselected SSD. Do you want to continue?";
-const char kDone[] = "Secure Erase process is completed successfully. \r\nYour computer will now restart.";
-const char kStopped[] =
-    "Secure Erase process stopped as the specified \r\ndrive is currently locked. You may need to run \r\nSecure "
-    "Erase again.";
 
 TEST_F(SecureEraseFlowTest, RaidModeHasNoDrivesAndTheMenuRefuses) {
   AddSata({Ssd(u"ANY")});
@@ -623,140 +555,6 @@ TEST_F(SecureEraseFlowTest, TheExitMenuItemRefusesInRaidModeAndLeavingAsksFirst)
   EXPECT_EQ(gPostMessageRecord.Boxes[1].Title, "SSD Secure Erase");
   EXPECT_EQ(gPostMessageRecord.Boxes[1].Text, "Do you want to leave SSD Secure Erase?");
   EXPECT_EQ(gPostMessageRecord.Boxes[1].Type, 3);
-}
-
-TEST_F(SecureEraseFlowTest, AReadyDriveIsErasedAfterTwoConfirmationsAndTheSystemRestarts) {
-  AddSata({Ssd(u"KEEP", 1), Ssd(u"WIPE", 2)});
-  ASSERT_EQ(SecureEraseSessionDrives(), EFI_SUCCESS);
-  host::ScenarioResult Result = Choose(1, {0, 0, 0});
-  EXPECT_TRUE(Result.Reset);
-  EXPECT_EQ(Result.ResetType, EfiResetCold);
-  EXPECT_EQ(Drives[1]->Erases(), 1);
-  EXPECT_EQ(Drives[0]->Erases(), 0);
-  EXPECT_FALSE(Drives[1]->Enabled());
-  std::vector<std::string> Shown = Texts();
-  ASSERT_EQ(Shown.size(), 3u);
-  EXPECT_EQ(Shown[0], kConfirm);
-  EXPECT_NE(Shown[1].find("All data on the SSD will be deleted"), std::string::npos);
-  EXPECT_EQ(Shown[2], kDone);
-  EXPECT_FALSE(gPostMessageRecord.ProgressCalls.empty());
-}
-
-TEST_F(SecureEraseFlowTest, CancelAtEitherConfirmationErasesNothing) {
-  AddSata({Ssd(u"KEEP")});
-  ASSERT_EQ(SecureEraseSessionDrives(), EFI_SUCCESS);
-  EXPECT_FALSE(Choose(0, {1}).Reset);
-  EXPECT_FALSE(Choose(0, {0, 1}).Reset);
-  EXPECT_EQ(Drives[0]->Erases(), 0);
-  EXPECT_TRUE(SecurityCommands(*Lists[0], 0).empty());
-}
-
-TEST_F(SecureEraseFlowTest, UnsupportedDrivesOpenNoConfirmation) {
-  host::SecurityDriveConfig Plain = Ssd(u"PLAIN");
-  Plain.Supported = false;
-  AddSata({Plain});
-  host::NvmeControllerConfig NoFormat;
-  NoFormat.Oacs = 0;
-  AddNvme(NoFormat);
-  ASSERT_EQ(SecureEraseSessionDrives(), EFI_SUCCESS);
-  ASSERT_EQ(SecureEraseDrives.Count, 2u);
-  for (UINTN Row = 0; Row < 2; Row++) {
-    EXPECT_FALSE(Choose(Row, {}).Reset);
-    EXPECT_EQ(SecureEraseState, (UINT64)SECURE_ERASE_NOT_SUPPORTED) << Row;
-  }
-  EXPECT_TRUE(gPostMessageRecord.Boxes.empty());
-  EXPECT_TRUE(gPostMessageRecord.Selections.empty());
-}
-
-// A frozen drive: the warning, then the frozen message, whose Ok asks for
-// the page after a hard reset.
-TEST_F(SecureEraseFlowTest, AFrozenDriveRestartsIntoThePage) {
-  host::SecurityDriveConfig Frozen = Ssd(u"ICE");
-  Frozen.Frozen = true;
-  AddSata({Frozen});
-  ASSERT_EQ(SecureEraseSessionDrives(), EFI_SUCCESS);
-  host::ScenarioResult Result = Choose(0, {0, 0});
-  EXPECT_TRUE(Result.Reset);
-  EXPECT_EQ(Result.ResetType, EfiResetCold);
-  std::vector<std::string> Shown = Texts();
-  ASSERT_EQ(Shown.size(), 2u);
-  EXPECT_NE(Shown[0].find("back up"), std::string::npos);
-  EXPECT_NE(Shown[1].find("frozen"), std::string::npos);
-  EXPECT_EQ(Stored(u"SecureErase", gSecureEraseGuid), std::vector<uint8_t>{1});
-  EXPECT_TRUE(SecurityCommands(*Lists[0], 0).empty());
-  const host::HwAccess &Last = Fw().hardware().Log().back();
-  EXPECT_TRUE(Last.Space == 'i' && Last.Address == 0xCF9 && Last.Write && Last.Value == 0x0E);
-
-
-  gPostMessageRecord.Boxes.clear();
-  EXPECT_FALSE(Choose(0, {0, 1}).Reset) << "Cancel on the frozen message stays";
-  EXPECT_EQ(Texts().size(), 2u);
-}
-
-TEST_F(SecureEraseFlowTest, AFailedEraseShowsItsMessageAndLeavesNoPassword) {
-  host::SecurityDriveConfig Failing = Ssd(u"FAIL");
-  Failing.CommandFailures = {{0xF3, EFI_DEVICE_ERROR}};
-  AddSata({Failing, Ssd(u"GOOD", 1)});
-  ASSERT_EQ(SecureEraseSessionDrives(), EFI_SUCCESS);
-  EXPECT_FALSE(Choose(0, {0, 0, 0}).Reset);
-  EXPECT_EQ(SecureEraseState, (UINT64)SECURE_ERASE_PREPARE_FAILED);
-  EXPECT_EQ(Texts().back(), kStopped);
-  EXPECT_FALSE(Drives[0]->Enabled());
-
-  // The next choice starts afresh: the page stays usable.
-  gPostMessageRecord.Boxes.clear();
-  EXPECT_TRUE(Choose(1, {0, 0, 0}).Reset);
-  EXPECT_EQ(Texts().back(), kDone);
-}
-
-TEST_F(SecureEraseFlowTest, APasswordLeftOnTheDriveIsShownOnceThenWiped) {
-  host::SecurityDriveConfig Stuck = Ssd(u"STUCK");
-  Stuck.CommandFailures = {{0xF4, EFI_TIMEOUT}, {0xF6, EFI_DEVICE_ERROR}};
-  AddSata({Stuck});
-  ASSERT_EQ(SecureEraseSessionDrives(), EFI_SUCCESS);
-  EXPECT_FALSE(Choose(0, {0, 0, 0, 0}).Reset);
-  std::vector<std::string> Shown = Texts();
-  ASSERT_EQ(Shown.size(), 4u);
-  EXPECT_NE(Shown[2].find(Drives[0]->UserPassword()), std::string::npos) << Shown[2];
-  EXPECT_EQ(Shown[3], kStopped);
-  EXPECT_EQ(SecureEraseLeftPassword(), nullptr);
-}
-
-TEST_F(SecureEraseFlowTest, NvmeOffersItsLbaFormatsAndFormatsWithTheChosenOne) {
-  host::NvmeControllerConfig Config;
-  Config.Namespaces = {{1, 1000000, {9, 12, 9}, 0}};
-  host::NvmeController &Controller = AddNvme(Config);
-  ASSERT_EQ(SecureEraseSessionDrives(), EFI_SUCCESS);
-  gPostMessageRecord.SelectionAnswer = 1;
-  EXPECT_TRUE(Choose(0, {0, 0, 0}).Reset);
-  ASSERT_EQ(gPostMessageRecord.Selections.size(), 1u);
-  const PostMessageRecord::Selection &List = gPostMessageRecord.Selections[0];
-  EXPECT_EQ(List.TitleToken, 261u);
-  EXPECT_EQ(List.HelpToken, 262u);
-  EXPECT_EQ(List.Initial, 16) << "none chosen yet";
-  EXPECT_EQ(List.Tokens, (std::vector<UINT16>{263, 264, 265}));
-  CHAR16 *Second = GetHiiString(OWN_HII_HANDLE, 264, nullptr);
-  ASSERT_NE(Second, nullptr);
-  EXPECT_EQ(Text(Second), "4 KB (RAID mode can not be supported)");
-  DxeFreePool(Second);
-  EXPECT_EQ(Controller.Commands().back().Cdw10, (1u << 9) | 1);
-  EXPECT_EQ(Texts().front(), kConfirm);
-
-  // Leaving the list chooses format 0.
-  gPostMessageRecord = PostMessageRecord{};
-  EXPECT_TRUE(Choose(0, {0, 0, 0}).Reset);
-  EXPECT_EQ(Controller.Commands().back().Cdw10, 1u << 9);
-}
-
-TEST_F(SecureEraseFlowTest, AFormatOfEveryNamespaceIsSaidSo) {
-  host::NvmeControllerConfig Config;
-  Config.Fna = 0x01;
-  Config.Namespaces = {{1, 1000000, {9}, 0}, {2, 1000000, {9}, 0}};
-  AddNvme(Config);
-  ASSERT_EQ(SecureEraseSessionDrives(), EFI_SUCCESS);
-  EXPECT_FALSE(Choose(0, {1}).Reset);
-  ASSERT_EQ(Texts().size(), 1u);
-  EXPECT_NE(Texts()[0].find("every namespace"), std::string::npos);
 }
 
 }  // namespace

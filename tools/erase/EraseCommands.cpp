@@ -189,6 +189,9 @@ VOID SecureEraseLbaFormatText(UINT16 Lbads, CHAR16 *Buffer, UINTN Size) {
 
 struct ERASE_PROGRESS {
   POST_MESSAGE_PROTOCOL *PostMessage;
+  // Set once the box opened: the setup's own box gives no handle, and an
+  // opened box must be updated and closed all the same.
+  BOOLEAN Open;
   VOID *Box;
   UINT64 Total;
   UINT64 Remaining;
@@ -199,7 +202,7 @@ static VOID EFIAPI SecureEraseTick(EFI_EVENT Event, VOID *Context) {
   if (Progress->Remaining > 0) {
     Progress->Remaining--;
   }
-  if (Progress->PostMessage != NULL && Progress->Box != NULL) {
+  if (Progress->Open) {
     POST_KEY_RECORD Key;
     ZeroMem(&Key, sizeof(Key));
     Progress->PostMessage->ProgressBox(2, u"SSD Secure Erase", u"SSD Secure Erase", NULL,
@@ -217,10 +220,9 @@ UINT64 SecureEraseWithProgress(ERASABLE_DRIVE *Drive) {
   if (EFI_ERROR(gBS->LocateProtocol(&gPostMessageProtocolGuid, NULL, (VOID **)&Progress.PostMessage))) {
     Progress.PostMessage = NULL;
   }
-  if (Progress.PostMessage != NULL &&
-      EFI_ERROR(Progress.PostMessage->ProgressBox(1, u"SSD Secure Erase", u"", NULL, 0, &Progress.Box, &Key))) {
-    Progress.Box = NULL;
-  }
+  Progress.Open =
+      Progress.PostMessage != NULL &&
+      !EFI_ERROR(Progress.PostMessage->ProgressBox(1, u"SSD Secure Erase", u"", NULL, 0, &Progress.Box, &Key));
   EFI_EVENT Timer = NULL;
   if (!EFI_ERROR(gBS->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, SecureEraseTick, &Progress, &Timer))) {
     gBS->SetTimer(Timer, TimerPeriodic, ONE_SECOND);
@@ -232,7 +234,7 @@ UINT64 SecureEraseWithProgress(ERASABLE_DRIVE *Drive) {
     gBS->SetTimer(Timer, TimerCancel, 0);
     gBS->CloseEvent(Timer);
   }
-  if (Progress.PostMessage != NULL && Progress.Box != NULL) {
+  if (Progress.Open) {
     Progress.PostMessage->ProgressBox(2, u"SSD Secure Erase", u"SSD Secure Erase", NULL, 100, &Progress.Box, &Key);
     Progress.PostMessage->ProgressBox(3, u"SSD Secure Erase", u"SSD Secure Erase", NULL, 100, &Progress.Box, &Key);
   }

@@ -2,6 +2,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "frontend/dialogs/SessionActions.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
@@ -12,9 +13,6 @@
 #include "tools/board/BoardVariableAccess.h"
 #include "tools/erase/SecureErase.h"
 
-#define MESSAGE_BOX_OK 1
-#define MESSAGE_BOX_OK_CANCEL 2
-#define MESSAGE_BOX_YES_NO 3
 // The selection list's "nothing chosen yet".
 #define LBA_SELECTION_NONE 16
 #define LBA_FORMAT_TEXT_CHARACTERS 48
@@ -23,11 +21,6 @@ ERASABLE_DRIVE_LIST SecureEraseDrives;
 ERASABLE_DRIVE *SecureEraseSelected;
 UINT64 SecureEraseState;
 
-
-// Minimal bodies until the erase page lands: the session's drive list is
-// made, and no page is built, so there is nothing to show.
-VOID SecureEraseOpen(VOID) { SecureEraseSessionDrives(); }
-VOID SecureEraseShowPage(VOID) {}
 
 // An own-package message under the empty title; the button chosen (0 the
 // first).
@@ -40,15 +33,12 @@ static UINT8 EraseMessage(EFI_STRING_ID TextToken, UINT8 Type) {
   return Answer;
 }
 
-// Minimal body until the confirm box lands: the message with Ok and Cancel
-// through the message box, whose answer runs the action of the button
-// chosen.
+// A confirmation or an outcome: the message under the empty title in the
+// confirm box, whose buttons run the action through its dispatcher
+// (SecureEraseConfirmed, SecureEraseCancelled).
 static VOID EraseConfirm(EFI_STRING_ID TextToken, UINT32 Action) {
-  if (EraseMessage(TextToken, MESSAGE_BOX_OK_CANCEL) == 0) {
-    SecureEraseConfirmed(Action);
-  } else {
-    SecureEraseCancelled(Action);
-  }
+  const MESSAGE_TEXT_RECORD Entry = {0, STR_EMPTY, 0, MESSAGE_OWN_HANDLE, TextToken, {}};
+  ShowConfirmBox(&Entry, Action);
 }
 
 static BOOLEAN ReadSetupVariable(UINT8 *Setup) {
@@ -72,34 +62,6 @@ EFI_STATUS SecureEraseSessionDrives(VOID) {
     return EFI_UNSUPPORTED;
   }
   return SecureEraseDiscover(&SecureEraseDrives);
-}
-
-// The page and item the erase page returns to.
-static GUI_NODE *mReturnPage;
-static GUI_NODE_ITEM *mReturnItem;
-
-VOID SecureEraseMenuOpen(VOID) {
-  mReturnPage = CurrentMainPage;
-  mReturnItem = MainPageFocusItem;
-  if (SecureEraseMenuRefused()) {
-    ShowGuiPage(mReturnPage, mReturnItem);
-    return;
-  }
-  SecureEraseShowPage();
-}
-
-VOID SecureEraseLeave(VOID) {
-  CHAR16 *Title = GetHiiString(OWN_HII_HANDLE, STR_SECURE_ERASE_TITLE, NULL);
-  UINT8 Answer =
-      ShowBoardMessage(Title != NULL ? Title : u"", u"Do you want to leave SSD Secure Erase?", MESSAGE_BOX_YES_NO);
-  DxeFreePool(Title);
-  if (Answer != 0) {
-    SecureEraseShowPage();
-    return;
-  }
-  CurrentMainPage = mReturnPage;
-  MainPageFocusItem = mReturnItem;
-  ShowGuiPage(CurrentMainPage, MainPageFocusItem);
 }
 
 BOOLEAN SecureEraseMenuRefused(VOID) {
