@@ -26,6 +26,9 @@
 #include "gui/controls/ValueText.h"
 #include "gui/widget/Widget.h"
 #include "guid/BoardVariables.h"
+#include "host/board/BoardInfoDrivers.h"
+#include "host/board/SampleBoard.h"
+#include "protocol/BoardInfo.h"
 #include "tools/kfan/KFan.h"
 
 namespace frontend_tests {
@@ -79,16 +82,26 @@ class DashboardTest : public FrontEndTest {
   }
 };
 
+// The readings follow the board tick by tick: after three seconds the
+// CPU fan and the voltage are read and the graph has a sample; pinned new
+// readings then show within two ticks, the new sample after the old one.
 TEST_F(DashboardTest, ThePanelsShowTheBoardAndTheReadingsMoveEverySecond) {
-  std::u16string Firmware, Speed, FanBefore, FanAfter, Voltage;
-  bool Shown = false, Back = false;
+  std::u16string Firmware, Speed, FanBefore, FanAfter, Voltage, PinnedVoltage, PinnedTemperature;
+  bool Shown = false, Back = false, Pinned = false;
   UINT8 ModeShown = 0xFF;
   uint64_t Start = 0;
-  std::vector<UINT16> Samples;
+  std::vector<UINT16> Samples, PinnedSamples;
   UINT16 ModelSample = 0;
   uint64_t Capacity = 0;
   UINT8 FullScale = 0;
+  auto GraphSamples = [] {
+    CLineGraph *Graph = ControlOf<CLineGraph>(kTemperatureGraph);
+    return Graph != nullptr && Graph->Samples != nullptr
+               ? std::vector<UINT16>(Graph->Samples, Graph->Samples + Graph->SampleCount)
+               : std::vector<UINT16>();
+  };
   ASSERT_EQ(RunSession([&](int Turn) {
+              uint64_t Elapsed = Fw().clock().Now() - Start;
               if (Turn == 1) {
                 EnterDashboard();
                 Shown = ShownPage == Dashboard && Dashboard != nullptr;
@@ -98,20 +111,28 @@ TEST_F(DashboardTest, ThePanelsShowTheBoardAndTheReadingsMoveEverySecond) {
                 Start = Fw().clock().Now();
                 return false;
               }
-              if (Fw().clock().Now() - Start < 3 * kSecond && Turn < 200000) {
+              if (!Pinned) {
+                if (Elapsed < 3 * kSecond) return false;
+                Save("dashboard.png");
+                FanAfter = OwnText(367);
+                Voltage = OwnText(316);
+                ModeShown = ShownTuningMode;
+                Samples = GraphSamples();
+                CLineGraph *Graph = ControlOf<CLineGraph>(kTemperatureGraph);
+                Capacity = Graph != nullptr ? Graph->SampleCount : 0;
+                FullScale = Graph != nullptr ? Graph->Settings[6] : 0;
+                ModelSample = DashboardTemperatureSamples[DASHBOARD_TEMPERATURE_SAMPLES - 1];
+                Board().BoardInfo()->Tenths[CPU_VALUE_CPU_TEMPERATURE] = 610;
+                Board().BoardInfo()->Values[CPU_VALUE_CORE_VOLTAGE] = 1300;
+                Pinned = true;
                 return false;
               }
-              Save("dashboard.png");
-              FanAfter = OwnText(367);
-              Voltage = OwnText(316);
-              ModeShown = ShownTuningMode;
-              CLineGraph *Graph = ControlOf<CLineGraph>(kTemperatureGraph);
-              if (Graph != nullptr && Graph->Samples != nullptr) {
-                Samples.assign(Graph->Samples, Graph->Samples + Graph->SampleCount);
-                Capacity = Graph->SampleCount;
-                FullScale = Graph->Settings[6];
-              }
-              ModelSample = DashboardTemperatureSamples[DASHBOARD_TEMPERATURE_SAMPLES - 1];
+              bool Followed = DashboardTemperatureSamples[DASHBOARD_TEMPERATURE_SAMPLES - 1] == 61 &&
+                              OwnText(316) == u"1.300 V";
+              if (!Followed && Elapsed < 8 * kSecond) return false;
+              PinnedVoltage = OwnText(316);
+              PinnedTemperature = OwnText(313);
+              PinnedSamples = GraphSamples();
               LeaveDashboard();
               Back = ShownPage == AdvancedModeRoot;
               return true;
@@ -132,6 +153,11 @@ TEST_F(DashboardTest, ThePanelsShowTheBoardAndTheReadingsMoveEverySecond) {
   EXPECT_GT(ModelSample, 30) << "the simulated CPU runs near 42 degrees";
   EXPECT_EQ(Samples.back(), ModelSample);
   EXPECT_EQ(Samples[Samples.size() - 3], 0) << "no more than the ticks gave";
+  EXPECT_EQ(PinnedVoltage, u"1.300 V");
+  EXPECT_EQ(PinnedTemperature, u"61\u00B0C");
+  ASSERT_EQ(PinnedSamples.size(), Samples.size());
+  EXPECT_EQ(PinnedSamples.back(), 61);
+  EXPECT_EQ(PinnedSamples[PinnedSamples.size() - 2], ModelSample) << "the old sample moved one place";
   EXPECT_TRUE(Back);
 }
 
