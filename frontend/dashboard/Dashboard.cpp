@@ -64,8 +64,12 @@
 #define OWN_WIZARD 45077
 #define OWN_RESIZE_BAR 45080
 #define OWN_TEMPERATURE_GRAPH 45092
+#define OWN_TEMPERATURE_TEXT 45093
 #define OWN_PROFILE_COMBO 45113
+#define OWN_PROFILE_TEXT 45114
 #define OWN_RAID_TIP 45132
+#define OWN_FAN_LIST 45136
+#define OWN_FAN_GROUP 45137
 #define OWN_KFAN 45141
 #define OWN_SWITCH_B 45152
 #define OWN_SWITCH_A 45156
@@ -167,7 +171,7 @@ static const LAYOUT_TABLE_ROW kDashboardRows[] = {
     ROW(NULL, 0, 0, NODE_TYPE_GROUP, OWN_ROOT, 45090, ID_TEMPERATURE),
     TEXT_ROW(312, 45090, 45091, 47139),
     ROW(NULL, 0, 0, NODE_TYPE_LINE_GRAPH, 45090, OWN_TEMPERATURE_GRAPH, ID_TEMPERATURE_GRAPH),
-    TEXT_ROW(313, OWN_TEMPERATURE_GRAPH, 45093, ID_TEMPERATURE_TEXT),
+    TEXT_ROW(313, OWN_TEMPERATURE_GRAPH, OWN_TEMPERATURE_TEXT, ID_TEMPERATURE_TEXT),
     // Core voltage and board temperature.
     ROW(NULL, 0, 0, NODE_TYPE_GROUP, OWN_ROOT, 45094, ID_VOLTAGES),
     TEXT_ROW(315, 45094, 45095, 47143),
@@ -190,7 +194,7 @@ static const LAYOUT_TABLE_ROW kDashboardRows[] = {
     ROW(NULL, 0, 0, NODE_TYPE_GROUP, OWN_ROOT, 45112, ID_PROFILE_GROUP),
     IMAGE_ROW(45112, 45111, 47161),
     ROW(MemoryProfileChosen, S(458), 106, NODE_TYPE_COMBO_BOX, 45112, OWN_PROFILE_COMBO, ID_PROFILE_COMBO),
-    TEXT_ROW(362, 45112, 45114, ID_PROFILE_TEXT),
+    TEXT_ROW(362, 45112, OWN_PROFILE_TEXT, ID_PROFILE_TEXT),
     // The SATA ports.
     ROW(NULL, 0, 0, NODE_TYPE_GROUP, OWN_ROOT, 45116, ID_SATA),
     TEXT_ROW(336, 45116, 45117, 47167),
@@ -209,8 +213,8 @@ static const LAYOUT_TABLE_ROW kDashboardRows[] = {
     // curve preview.
     ROW(NULL, 0, 0, NODE_TYPE_PAGE, OWN_ROOT, 45134, ID_FAN_PANEL),
     TEXT_ROW(365, 45134, 45135, 47179),
-    ROW(NULL, 0, 0, NODE_TYPE_VERTICAL_LIST, 45134, 45136, ID_FAN_LIST),
-    ROW(NULL, 0, 0, NODE_TYPE_GROUP, 45136, 45137, ID_FAN_GROUP),
+    ROW(NULL, 0, 0, NODE_TYPE_VERTICAL_LIST, 45134, OWN_FAN_LIST, ID_FAN_LIST),
+    ROW(NULL, 0, 0, NODE_TYPE_GROUP, OWN_FAN_LIST, OWN_FAN_GROUP, ID_FAN_GROUP),
     IMAGE_ROW(45134, 45142, 47190),
     TEXT_ROW(412, 45134, 45138, 47186),
     IMAGE_ROW(45134, 45139, 47187),
@@ -550,7 +554,7 @@ static GUI_NODE *NewFanNode(GUI_NODE *Parent, UINT32 Type, UINT32 Id, UINT32 Kin
 // A row per shown fan under the fan group: the group with the turning
 // image, the name and the value.
 static VOID BuildFanList(VOID) {
-  GUI_NODE *Group = RowNode(45137);
+  GUI_NODE *Group = RowNode(OWN_FAN_GROUP);
   if (Group == NULL) {
     return;
   }
@@ -587,7 +591,7 @@ static const DASHBOARD_FAN_ROW *FanOfRow(GUI_NODE *Row) {
 // Every fan image turns (On), slowly below 1000 rpm, or stands still: a
 // stopped fan's image, or the pump's and flow sensors' own.
 static VOID AnimateFans(BOOLEAN On) {
-  GUI_NODE *Group = RowNode(45137);
+  GUI_NODE *Group = RowNode(OWN_FAN_GROUP);
   for (GUI_NODE *Row = Group != NULL ? Group->FirstChild : NULL; Row != NULL; Row = Row->NextSibling) {
     const DASHBOARD_FAN_ROW *Fan = FanOfRow(Row);
     GUI_NODE *ImageNode = GuiNodeFindById(Row, ID_FAN_IMAGE);
@@ -672,7 +676,7 @@ static VOID RefreshMemoryProfile(BOOLEAN Off) {
   }
   ShowProfileDescription(Off || Options.Count <= 1 || Options.Selected == Options.Count - 1);
   GuiNodeRaiseDirty(RowNode(OWN_PROFILE_COMBO), GUI_DIRTY_ALL);
-  GuiNodeRaiseDirty(RowNode(45114), GUI_DIRTY_ALL);
+  GuiNodeRaiseDirty(RowNode(OWN_PROFILE_TEXT), GUI_DIRTY_ALL);
   if (CurrentMainPage != NULL && GuiNodeWidget(CurrentMainPage) != NULL) {
     GuiNodeApplyDirty(CurrentMainPage);
   }
@@ -867,7 +871,7 @@ static VOID AppendTemperatureSample(VOID) {
     Graph->GetWidget()->Invalidate();
   }
   SetDashboardText(313, DashboardTexts.CpuTemperature);
-  Redraw(RowNode(45093));
+  Redraw(RowNode(OWN_TEMPERATURE_TEXT));
 }
 
 // ---- The dashboard ----------------------------------------------------------------------------------
@@ -967,7 +971,7 @@ VOID RefreshDashboard(GUI_NODE_ITEM *Item) {
   DASHBOARD_TICK Tick = DashboardRefreshStep();
   if (Tick.FanRow >= 0) {
     SetDashboardText(FanRow[Tick.FanRow].ValueId, DashboardTexts.FanValue[Tick.FanRow]);
-    Redraw(RowNode(45136));
+    Redraw(RowNode(OWN_FAN_LIST));
     Redraw(NodeOfId(ID_TEMPERATURE));
     Redraw(NodeOfId(ID_VOLTAGES));
   }
@@ -1011,7 +1015,7 @@ VOID FreeDashboardTree(BOOLEAN WidgetsAlive) {
       GuiNodeDestroyWidgets(Dashboard);
     }
     FreeLayoutButtonNodes(RowNode(OWN_BOOT_CONTAINER), FALSE);
-    FreeLayoutButtonNodes(RowNode(45137), FALSE);
+    FreeLayoutButtonNodes(RowNode(OWN_FAN_GROUP), FALSE);
     DashboardBootItemCount = 0;
     GuiNodeFreeBlock(mDashboardBlock, DASHBOARD_ROWS);
     mDashboardBlock = NULL;
