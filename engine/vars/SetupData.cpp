@@ -251,6 +251,11 @@ VOID ReleaseSetupDataBlob(VOID) {
   mBlobSection = NULL;
   mBlobSize = 0;
   SetupDataBlob = NULL;
+  // The lists and areas pointed into the blob: they go with it.
+  SignOnTokenRecord = NULL;
+  PageList = BlobPageList = VariableList = BlobVariableList = SpecialGuidList = PageIdList = BlobPageIdList = NULL;
+  ControlArea = FormPackageLengthTable = FirstPageIdInfo = BlobFirstPageIdInfo = NULL;
+  FormPackageLengthTableSize = 0;
 }
 
 /**

@@ -70,7 +70,8 @@ EFI_STATUS LocateSetupDataBlob(EFI_HANDLE ImageHandle);
 // Sets the list pointers from the header and allocates the POST progress-bar
 // record; NULL when that allocation fails.
 VOID *ParseSetupDataBlob(VOID);
-// Frees the section buffer that holds the blob (a failed start-up only).
+// Frees the section buffer that holds the blob (a failed start-up only) and
+// forgets the lists that pointed into it.
 VOID ReleaseSetupDataBlob(VOID);
 
 // The form-package length recorded for a formset identity of the blob, and
