@@ -120,14 +120,16 @@ std::vector<CachedList> &DecodedLists() {
 }
 
 // The decoded list (valid until the next call), or NULL for an unknown
-// handle.
-const ListStrings *Decoded(HiiDatabase &Hii, EFI_HII_HANDLE Handle) {
+// handle.  Writers change it in place and store it back (Store), which
+// keeps it the decoded form of the stored bytes: a page that sets one text
+// after the other decodes the list once, not at every call.
+ListStrings *Decoded(HiiDatabase &Hii, EFI_HII_HANDLE Handle) {
   const std::vector<uint8_t> *Bytes = Hii.PackageList(Handle);
   if (Bytes == nullptr) {
     return nullptr;
   }
   std::vector<CachedList> &Lists = DecodedLists();
-  for (const CachedList &C : Lists) {
+  for (CachedList &C : Lists) {
     if (C.Hii == &Hii && C.List.Handle == Handle && C.List.Bytes == *Bytes) {
       return &C.List;
     }
@@ -140,19 +142,13 @@ const ListStrings *Decoded(HiiDatabase &Hii, EFI_HII_HANDLE Handle) {
   return &Lists.back().List;
 }
 
-bool Load(HiiDatabase &Hii, EFI_HII_HANDLE Handle, ListStrings *Out) {
-  const ListStrings *List = Decoded(Hii, Handle);
-  if (List == nullptr) {
-    return false;
-  }
-  *Out = *List;
-  return true;
-}
-
 // Writes the list back: every decoded string package re-encoded in its
-// place, packages made by this call before the END package.
-void Store(HiiDatabase &Hii, const ListStrings &List) {
+// place, packages made by this call before the END package.  The list then
+// holds the new bytes and its packages' new places.
+void Store(HiiDatabase &Hii, ListStrings &List) {
   std::vector<uint8_t> Out(List.Bytes.begin(), List.Bytes.begin() + kListHeaderSize);
+  Out.reserve(List.Bytes.size() + 256);
+  std::vector<size_t> Places(List.Packages.size(), SIZE_MAX);
   size_t Offset = kListHeaderSize;
   while (Offset + sizeof(EFI_HII_PACKAGE_HEADER) <= List.Bytes.size()) {
     const uint8_t *Package = List.Bytes.data() + Offset;
@@ -162,23 +158,25 @@ void Store(HiiDatabase &Hii, const ListStrings &List) {
     if ((Header >> 24) == EFI_HII_PACKAGE_END || Length < sizeof(EFI_HII_PACKAGE_HEADER)) {
       break;
     }
-    const ListStrings::Entry *Decoded = nullptr;
-    for (const auto &E : List.Packages) {
-      if (E.Offset == Offset) {
-        Decoded = &E;
+    size_t Decoded = SIZE_MAX;
+    for (size_t Index = 0; Index < List.Packages.size(); Index++) {
+      if (List.Packages[Index].Offset == Offset) {
+        Decoded = Index;
       }
     }
-    if (Decoded != nullptr) {
-      std::vector<uint8_t> Encoded = EncodeStringPackage(Decoded->Package);
+    if (Decoded != SIZE_MAX) {
+      Places[Decoded] = Out.size();
+      std::vector<uint8_t> Encoded = EncodeStringPackage(List.Packages[Decoded].Package);
       Out.insert(Out.end(), Encoded.begin(), Encoded.end());
     } else {
       Out.insert(Out.end(), Package, Package + Length);
     }
     Offset += Length;
   }
-  for (const auto &E : List.Packages) {
-    if (E.Offset == SIZE_MAX) {
-      std::vector<uint8_t> Encoded = EncodeStringPackage(E.Package);
+  for (size_t Index = 0; Index < List.Packages.size(); Index++) {
+    if (List.Packages[Index].Offset == SIZE_MAX) {
+      Places[Index] = Out.size();
+      std::vector<uint8_t> Encoded = EncodeStringPackage(List.Packages[Index].Package);
       Out.insert(Out.end(), Encoded.begin(), Encoded.end());
     }
   }
@@ -186,6 +184,10 @@ void Store(HiiDatabase &Hii, const ListStrings &List) {
   Out.insert(Out.end(), (const uint8_t *)&End, (const uint8_t *)&End + 4);
   uint32_t Length = (uint32_t)Out.size();
   std::memcpy(Out.data() + offsetof(EFI_HII_PACKAGE_LIST_HEADER, PackageLength), &Length, 4);
+  for (size_t Index = 0; Index < List.Packages.size(); Index++) {
+    List.Packages[Index].Offset = Places[Index];
+  }
+  List.Bytes = Out;
   Hii.ReplacePackageListBytes(List.Handle, std::move(Out));
 }
 
@@ -219,10 +221,11 @@ EFI_STATUS EFIAPI HiiNewString(const EFI_HII_STRING_PROTOCOL *This, EFI_HII_HAND
   if (Injected("NewString", &Status)) {
     return Status;
   }
-  ListStrings List;
-  if (!Load(*Hii, PackageList, &List)) {
+  ListStrings *Found = Decoded(*Hii, PackageList);
+  if (Found == nullptr) {
     return EFI_NOT_FOUND;
   }
+  ListStrings &List = *Found;
   uint32_t NewId = (uint32_t)List.LastId() + 1;
   StringPackage *Package = List.Find(Language);
   if (NewId + (Package == nullptr && LanguageName != nullptr ? 1 : 0) > 0xFFFF) {
@@ -298,10 +301,11 @@ EFI_STATUS EFIAPI HiiSetString(const EFI_HII_STRING_PROTOCOL *This, EFI_HII_HAND
   if (Injected("SetString", &Status)) {
     return Status;
   }
-  ListStrings List;
-  if (!Load(*Hii, PackageList, &List)) {
+  ListStrings *Found = Decoded(*Hii, PackageList);
+  if (Found == nullptr) {
     return EFI_NOT_FOUND;
   }
+  ListStrings &List = *Found;
   StringPackage *Package = List.Find(Language);
   if (Package == nullptr || StringId > List.LastId()) {
     return EFI_NOT_FOUND;

@@ -215,6 +215,11 @@ bool DecodeStringPackage(const uint8_t *Package, size_t Length, StringPackage *O
 
 std::vector<uint8_t> EncodeStringPackage(const StringPackage &Package) {
   std::vector<uint8_t> Out(kHeaderFixedSize, 0);
+  size_t Text = 0;
+  for (const auto &String : Package.Strings) {
+    Text += 1 + (String.second.size() + 1) * 2;
+  }
+  Out.reserve(kHeaderFixedSize + Package.Language.size() + Text + 64);
   Out.insert(Out.end(), Package.Language.begin(), Package.Language.end());
   Out.push_back(0);
   uint32_t HdrSize = (uint32_t)Out.size();
@@ -231,10 +236,12 @@ std::vector<uint8_t> EncodeStringPackage(const StringPackage &Package) {
     auto It = Package.Strings.find((EFI_STRING_ID)Id);
     if (It != Package.Strings.end()) {
       Out.push_back(EFI_HII_SIBT_STRING_UCS2);
+      size_t At = Out.size();
+      Out.resize(At + (It->second.size() + 1) * 2, 0);  // the text, then its terminator
       for (char16_t Char : It->second) {
-        PutU16(Out, (uint16_t)Char);
+        Out[At++] = (uint8_t)Char;
+        Out[At++] = (uint8_t)(Char >> 8);
       }
-      PutU16(Out, 0);
       Id++;
       continue;
     }
