@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/boot/BootOptions.h"
+#include "engine/hii/HiiStrings.h"
 #include "engine/post/PostMessage.h"
 #include "frontend/FrontEndTest.h"
 #include "frontend/dialogs/Dialogs.h"
@@ -20,11 +21,14 @@
 #include "frontend/node/GuiNode.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/controls/ListBox.h"
+#include "gui/input/FocusManager.h"
+#include "gui/input/PointerDispatcher.h"
 #include "host/devpath/DevicePaths.h"
 #include "host/image/Images.h"
 #include "host/rt/RealTimeClock.h"
 #include "host/rt/Variables.h"
 #include "host/storage/Storage.h"
+#include "resources/strings/SetupStrings.h"
 #include "tools/board/BoardVariableAccess.h"
 #include "tools/capture/ScreenCapture.h"
 #include "tools/files/FileHelpers.h"
@@ -40,7 +44,9 @@ constexpr UINT32 kCaptureList = 0xB006;
 constexpr UINT32 kPopupRoot = 0xB010;
 constexpr UINT32 kPopupList = 0xB016;
 constexpr UINT32 kProfileRoot = 0xB100;
+constexpr UINT32 kProfileDrives = 0xB10F;
 constexpr UINT32 kProfileFiles = 0xB110;
+constexpr UINT32 kProfileExit = 0xB116;
 
 class BoardToolPagesTest : public FrontEndTest {
  protected:
@@ -167,17 +173,6 @@ TEST_F(BoardToolPagesTest, TheCaptureDialogClosesOnEscIgnoresF12AndItsRowSavesTh
   EXPECT_EQ(Boxes[0].substr(0, 47), "Screen Capture Successfully | Image saved in fs");
   EXPECT_EQ(Boxes[0].substr(Boxes[0].size() - Name.size() - 2), ":\\" + Name);
   EXPECT_EQ(gVolumeList.UsbCount, 0u) << "the volume list went with the dialog";
-}
-
-// An EFI_LOAD_OPTION: attributes, path length, description, path.
-std::vector<uint8_t> LoadOption(const std::u16string &Name, const std::vector<uint8_t> &Path) {
-  std::vector<uint8_t> Option = {1, 0, 0, 0, (uint8_t)Path.size(), (uint8_t)(Path.size() >> 8)};
-  for (char16_t C : Name + u'\0') {
-    Option.push_back((uint8_t)C);
-    Option.push_back((uint8_t)(C >> 8));
-  }
-  Option.insert(Option.end(), Path.begin(), Path.end());
-  return Option;
 }
 
 TEST_F(BoardToolPagesTest, ThePopupsChoiceBootsTheEntryAndEscBootsNothing) {
@@ -316,6 +311,56 @@ TEST_F(BoardToolPagesTest, ThePageSavesAProfileWithF2AndLoadsItFromItsFileList) 
   EXPECT_EQ(Boxes[2], "KOVO User Profile | BIOS settings loaded successfully!");
   EXPECT_EQ(Boxes[3], "KOVO User Profile | Do you want to exit KOVO User Profile?");
   EXPECT_TRUE(BackOnBefore) << "the page and main page before it";
+}
+
+// The second property table (a non-zero layout variant); the drive list's
+// row sets the path and its text and moves the focus to the file list; the
+// Exit button asks, and No keeps the page.
+TEST_F(BoardToolPagesTest, TheSecondTableTheDriveChoiceAndTheExitButton) {
+  AddUsb("stick", 1);
+  UINT32 Background = 0;
+  std::string PathLine;
+  bool FilesFocused = false;
+  bool StayedOnNo = false;
+  EFI_STATUS Launched = EFI_ABORTED;
+  RunSessionOnce([&] {
+    gPostMessageProtocol.MessageBox = RecordBox;
+    UINT8 Variant = SetupLayoutVariant;
+    SetupLayoutVariant = 1;
+    bool Inside = false;
+    TurnStep Driver([&] {
+      GUI_NODE *Page = Shown(kProfileRoot);
+      if (Inside || Page == nullptr) {
+        return false;
+      }
+      Inside = true;
+      Background = this->Background();
+      UINT32 Row = 0;
+      CONTROL_EVENT Event = {CONTROL_EVENT_ACTIVATED, 0, 0, 0};
+      OnWidgetEvent((UINT64)(UINTN)GuiNodeFindById(Page, kProfileDrives)->Item, &Event, &Row);
+      CHAR16 *Text = GetHiiString(OWN_HII_HANDLE, STR_PROFILE_PATH_LINE, nullptr);
+      PathLine = Text != nullptr ? host::ToAscii(Text) : "";
+      DxeFreePool(Text);
+      FilesFocused = CPointerDispatcher::GetInstance()->FocusManager->FocusedWidget() ==
+                     GuiNodeWidget(GuiNodeFindById(Page, kProfileFiles));
+      GUI_NODE *Exit = GuiNodeFindById(Page, kProfileExit);
+      Answers = {1};
+      OnWidgetEvent((UINT64)(UINTN)Exit->Item, &Event, nullptr);
+      StayedOnNo = !UserProfileLeave && ShownPage == Page;
+      OnWidgetEvent((UINT64)(UINTN)Exit->Item, &Event, nullptr);
+      Inside = false;
+      return true;
+    });
+    Launched = gBoardVariableAccess.LaunchUserProfile((VOID *)ProfileFile);
+    SetupLayoutVariant = Variant;
+  });
+  EXPECT_EQ(Launched, EFI_SUCCESS);
+  EXPECT_EQ(Background, 0x1C1C1Cu) << "the second property table";
+  EXPECT_EQ(PathLine, "File Path: " + host::ToAscii(UserProfilePath));
+  EXPECT_EQ(PathLine.substr(0, 13), "File Path: fs");
+  EXPECT_TRUE(FilesFocused);
+  EXPECT_TRUE(StayedOnNo);
+  EXPECT_EQ(Boxes, std::vector<std::string>(2, "KOVO User Profile | Do you want to exit KOVO User Profile?"));
 }
 
 }  // namespace

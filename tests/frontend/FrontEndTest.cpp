@@ -130,6 +130,16 @@ void FrontEndTest::LeaveByKeys(uint64_t Delay) {
   Keys().Press(host::KeyStroke::Enter(), Delay + kSecond / 2);
 }
 
+std::vector<uint8_t> LoadOption(const std::u16string &Name, const std::vector<uint8_t> &Path) {
+  std::vector<uint8_t> Option = {1, 0, 0, 0, (uint8_t)Path.size(), (uint8_t)(Path.size() >> 8)};
+  for (char16_t C : Name + u'\0') {
+    Option.push_back((uint8_t)C);
+    Option.push_back((uint8_t)(C >> 8));
+  }
+  Option.insert(Option.end(), Path.begin(), Path.end());
+  return Option;
+}
+
 std::string FrontEndTest::ConsoleText() {
   std::string Text;
   host::TextConsole &Console = Fw().console();

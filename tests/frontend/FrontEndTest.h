@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/console/GraphicsOutput.h"
 #include "host/console/KeyInput.h"
@@ -53,6 +54,9 @@ class TurnStep : public CPeriodicClient {
   INT32 Slot_ = -1;
   bool Done_ = false;
 };
+
+// An active EFI_LOAD_OPTION: attributes, path length, description, path.
+std::vector<uint8_t> LoadOption(const std::u16string &Name, const std::vector<uint8_t> &Path);
 
 class FrontEndTest : public testing_support::DriverTest {
  protected:

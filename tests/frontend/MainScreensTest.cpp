@@ -116,17 +116,6 @@ TEST_F(MainScreensTest, TheFrontPageShowsItsPanelsInTheSavedOrderAndADragReorder
   EXPECT_TRUE(Trades) << "the second panel's widget now comes first, before the dragged one";
 }
 
-// An EFI_LOAD_OPTION: attributes, path length, description, path.
-std::vector<uint8_t> LoadOption(const std::u16string &Name, const std::vector<uint8_t> &Path) {
-  std::vector<uint8_t> Option = {1, 0, 0, 0, (uint8_t)Path.size(), (uint8_t)(Path.size() >> 8)};
-  for (char16_t C : Name + u'\0') {
-    Option.push_back((uint8_t)C);
-    Option.push_back((uint8_t)(C >> 8));
-  }
-  Option.insert(Option.end(), Path.begin(), Path.end());
-  return Option;
-}
-
 TEST_F(MainScreensTest, TheBootBarAndMenuListShowTheBootOptions) {
   const std::vector<uint8_t> End = {0x7F, 0xFF, 4, 0};
   std::vector<uint8_t> Cd = {4, 2, 24, 0};  // a CD-ROM media node

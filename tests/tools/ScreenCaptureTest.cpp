@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/rtl/Rtl.h"
+#include "frontend/node/GuiNode.h"
 #include "gui/app/Application.h"
 #include "gui/compose/Compositor.h"
 #include "gui/controls/ListBox.h"
@@ -201,6 +202,22 @@ TEST_F(ScreenCaptureTest, TheDialogClosesOnEscOnlyAndSavesNothing) {
   EXPECT_FALSE(ScreenCaptureDialogOpen);
   EXPECT_TRUE(std::filesystem::is_empty(Stick));
   EXPECT_TRUE(gPostMessageRecord.Boxes.empty());
+}
+
+// A hot key that changed the page left the dialog open behind it: the next
+// F12 starts afresh instead of being refused for the rest of the session.
+TEST_F(ScreenCaptureTest, ADialogLeftBehindGivesWayToTheNextF12) {
+  AddVolume("usb0", paths::UsbStickVolumePath(1));
+  ComposedFrame(4, 4, 0xFF000000);
+  ASSERT_EQ(ScreenCaptureBegin(), EFI_SUCCESS);
+  GUI_NODE *Dialog = ShownPage;
+  ASSERT_NE(Dialog, nullptr);
+  EXPECT_EQ(ScreenCaptureBegin(), EFI_ALREADY_STARTED) << "while it is the page shown";
+  ShownPage = nullptr;  // another page came in front
+  EXPECT_EQ(ScreenCaptureBegin(), EFI_SUCCESS);
+  EXPECT_TRUE(ScreenCaptureDialogOpen);
+  EXPECT_NE(ShownPage, nullptr);
+  EXPECT_EQ(gVolumeList.UsbCount, 1u);
 }
 
 TEST_F(ScreenCaptureTest, WithoutAUsbStickOnlyTheMessageShows) {

@@ -93,11 +93,9 @@ EFI_STATUS ScreenCaptureBegin(VOID) {
   if (ScreenCaptureBusy != 0 || (ScreenCaptureDialogOpen && ShownPage == mDialog.Root)) {
     return EFI_ALREADY_STARTED;
   }
-  // A dialog another page change left behind is closed first.
-  if (ScreenCaptureDialogOpen) {
-    VolumeListFree();
-    HideDialog();
-  }
+  // A dialog another page change left behind is closed first (the volume
+  // list is built afresh below).
+  HideDialog();
   mReturnPage = ShownPage;
   mReturnItem = MainPageFocusItem;
   if (EFI_ERROR(VolumeListBuild()) || gVolumeList.UsbCount == 0) {
