@@ -361,15 +361,15 @@ static VOID SetPictureLabelId(GUI_NODE *Label, UINT8 Count) {
   }
 }
 
-static GUI_NODE *NewPictureNode(UINT32 Id, CONTROL_INFO *Control, UINT16 ItemId, UINT16 FormId, UINT8 Column) {
-  BOARD_SUBTITLE_DATA *Data = (BOARD_SUBTITLE_DATA *)DxeAllocateZeroPool(sizeof(BOARD_SUBTITLE_DATA));
+static GUI_NODE *NewPictureNode(UINT32 Id, CONTROL_INFO *Control, UINT16 Prompt, UINT16 FormId, UINT8 Column) {
+  BOARD_SUBTITLE_RECORD *Data = (BOARD_SUBTITLE_RECORD *)DxeAllocateZeroPool(sizeof(BOARD_SUBTITLE_RECORD));
   GUI_NODE *Node = Data != NULL ? NewNode(NODE_TYPE_LABELED_IMAGE, Id, ITEM_SOURCE_ENGINE, ITEM_KIND_BOARD_SUBTITLE, Data)
                                 : NULL;
   if (Node == NULL) {
     DxeFreePool(Data);
     return NULL;
   }
-  Data->ItemId = ItemId;
+  Data->Prompt = Prompt;
   Data->FormId = FormId;
   Data->Column = Column;
   Data->Control = Control;

@@ -44,17 +44,6 @@ struct BACK_BUTTON_DATA {
   UINT16 ParentPageId;
 };
 
-// The data record of a board subtitle (item kind 0x10005): a board readout
-// beside a question of a board page, its text the board's item text of
-// {ItemId, Column} while the page of FormId is shown.  The record is the
-// item's own; Control is the question it stands beside.
-struct BOARD_SUBTITLE_DATA {
-  UINT16 ItemId;
-  UINT16 FormId;
-  UINT8 Column;
-  CONTROL_INFO *Control;
-};
-
 // The favourites context of the tree map: the context flag, its depth and
 // the depth counter of BuildPagePathText (the caller sets it to 0 first).
 extern UINT8 FavoritesContext;

@@ -40,6 +40,7 @@
 #include "gui/app/Application.h"
 #include "gui/containers/PageContainer.h"
 #include "gui/controls/Button.h"
+#include "gui/controls/ImageControl.h"
 #include "host/board/SampleBoard.h"
 #include "host/board/SampleForms.h"
 #include "host/core/Firmware.h"
@@ -477,11 +478,11 @@ std::vector<PictureRow> PictureRowsOf(GUI_NODE *PageNode) {
       if (Child->Item->ItemKind == ITEM_KIND_LABEL) {
         Shown.LabelId = Child->Id;
       } else if (Child->Item->ItemKind == ITEM_KIND_BOARD_SUBTITLE) {
-        const BOARD_SUBTITLE_DATA *Data = (const BOARD_SUBTITLE_DATA *)Child->Item->Data;
+        const BOARD_SUBTITLE_RECORD *Data = (const BOARD_SUBTITLE_RECORD *)Child->Item->Data;
         EXPECT_EQ(Data->Control, Row->Item->Data) << "the picture names the question it stands beside";
         EXPECT_EQ(Data->FormId, PageNode->Item->FormId);
         EXPECT_EQ(Child->Item->RefreshCountdown, 3);
-        Shown.Pictures.push_back({Child->Id, Data->ItemId, Data->Column});
+        Shown.Pictures.push_back({Child->Id, Data->Prompt, Data->Column});
       }
     }
     Rows.push_back(Shown);
@@ -489,33 +490,75 @@ std::vector<PictureRow> PictureRowsOf(GUI_NODE *PageNode) {
   return Rows;
 }
 
+// The board's text of a readout: its item's letter and its column.
+VOID FakeReadoutText(UINT16 Item, UINT8 Column, CHAR16 **Text) {
+  DxeFreePool(*Text);
+  *Text = (CHAR16 *)DxeAllocateZeroPool(8 * sizeof(CHAR16));
+  if (*Text != nullptr) {
+    (*Text)[0] = (CHAR16)(u'A' + Item % 26);
+    (*Text)[1] = (CHAR16)(u'0' + Column % 10);
+  }
+}
+
+// The text a picture node's widget shows.
+std::u16string PictureText(GUI_NODE *Node) {
+  CLabeledImage *Image = (CLabeledImage *)GuiNodeControl(Node);
+  return Image != nullptr && Image->Label != nullptr && Image->Label->Text != nullptr
+             ? std::u16string((const char16_t *)Image->Label->Text)
+             : std::u16string();
+}
+
 TEST_F(AdvancedModeTest, BoardPagesShowTheBoardsReadoutsBesideTheirQuestions) {
   PublishPictureForms(Board().Forms()->MainDriver());
   std::vector<PictureRow> Faked, Real, Plain;
+  std::vector<std::u16string> Texts;
   struct Restore {
     BOARD_ITEM_READOUT_CALLBACK Saved = BoardItemReadoutCallback;
-    ~Restore() { BoardItemReadoutCallback = Saved; }
+    BOARD_ITEM_TEXT_CALLBACK SavedText = BoardItemTextCallback;
+    ~Restore() {
+      BoardItemReadoutCallback = Saved;
+      BoardItemTextCallback = SavedText;
+    }
   } Restored;
   UINT16 PageId = 0;
-  ASSERT_EQ(RunSteps({[&] {
-                        PAGE_INFO *Page = FindPageByFormsetAndId(kPictureForm, &kPictureFormset);
-                        PAGE_INFO *Other = FindPageByFormsetAndId(kPlainForm, &kPictureFormset);
-                        ASSERT_TRUE(Page != nullptr && Other != nullptr);
-                        PageId = Page->PageId;
-                        BoardItemReadoutCallback = FakeReadouts;
-                        EnterFormPage(Other->PageId);
-                        Plain = PictureRowsOf(FindFormPageNode(Other->PageId));
-                        EnterFormPage(PageId);
-                        Faked = PictureRowsOf(FindFormPageNode(PageId));
-                      },
-                      [&] {
-                        Shot("board-readouts");
-                        // The board's own answer: a live voltage item.
-                        BoardItemReadoutCallback = Restored.Saved;
-                        RebuildFormPageRows(FindFormPageNode(PageId));
-                        Real = PictureRowsOf(FindFormPageNode(PageId));
-                      }}),
+  uint64_t Start = 0;
+  ASSERT_EQ(RunSession([&](int Turn) {
+              if (Turn == 1) {
+                PAGE_INFO *Page = FindPageByFormsetAndId(kPictureForm, &kPictureFormset);
+                PAGE_INFO *Other = FindPageByFormsetAndId(kPlainForm, &kPictureFormset);
+                EXPECT_TRUE(Page != nullptr && Other != nullptr);
+                if (Page == nullptr || Other == nullptr) {
+                  return true;
+                }
+                PageId = Page->PageId;
+                BoardItemReadoutCallback = FakeReadouts;
+                BoardItemTextCallback = FakeReadoutText;
+                EnterFormPage(Other->PageId);
+                Plain = PictureRowsOf(FindFormPageNode(Other->PageId));
+                EnterFormPage(PageId);
+                Faked = PictureRowsOf(FindFormPageNode(PageId));
+                Start = Fw().clock().Now();
+                return false;
+              }
+              // The readouts are drawn by the refresh tick while their form is shown.
+              if (Fw().clock().Now() - Start < 4 * kSecond && Turn < 200000) {
+                return false;
+              }
+              Shot("board-readouts");
+              GUI_NODE *Row = GetPageListNode(FindFormPageNode(PageId))->FirstChild;
+              for (GUI_NODE *Child = Row->FirstChild; Child != nullptr; Child = Child->NextSibling) {
+                if (Child->Item->ItemKind == ITEM_KIND_BOARD_SUBTITLE) {
+                  Texts.push_back(PictureText(Child));
+                }
+              }
+              // The board's own answer: a live voltage item.
+              BoardItemReadoutCallback = Restored.Saved;
+              RebuildFormPageRows(FindFormPageNode(PageId));
+              Real = PictureRowsOf(FindFormPageNode(PageId));
+              return true;
+            }),
             EFI_SUCCESS);
+  EXPECT_EQ(Texts, (std::vector<std::u16string>{u"G0", u"G1", u"G2", u"G3"})) << "the board's text per column";
   using Pictures = std::vector<std::vector<UINT32>>;
   std::vector<PictureRow> Expected = {
       {0x1001B, Pictures{{30784, pTimings, 0}, {30785, pTimings, 1}, {30786, pTimings, 2}, {30787, pTimings, 3}}},
