@@ -568,6 +568,32 @@ TEST_F(SecureErasePageTest, ExitAndEscAskToLeave) {
   EXPECT_EQ(ItemAfter, ItemBefore);
 }
 
+// The keyboard alone: Down moves to the next row, Enter chooses it.
+TEST_F(SecureErasePageTest, DownAndEnterChooseTheNextRow) {
+  AddSata({Ssd(u"FIRST", 0), Ssd(u"SECOND", 1)});
+  std::string Chosen;
+  ASSERT_EQ(RunSession([&](int Turn) {
+              if (Turn == 1) {
+                Watch();
+                SecureEraseMenuOpen();
+                Keys().Press(host::KeyStroke::Scan(SCAN_DOWN), kSecond / 2);
+                Keys().Press(host::KeyStroke::Enter(), kSecond);
+                return false;
+              }
+              if (!ModalDialogActive && ShownPage == ConfirmBox) {
+                Chosen = SecureEraseSelected != nullptr ? host::ToAscii(SecureEraseSelected->Model) : "";
+                Answers = {1};
+                AnswerBox(false);
+                return true;
+              }
+              return Turn > 100000 || (Keys().Pending() == 0 && Turn > 1000);
+            }),
+            EFI_SUCCESS);
+  EXPECT_EQ(Chosen.substr(0, 6), "SECOND");
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text, kConfirm);
+}
+
 // RAID mode: no page, and the exit menu's item says why and stays.
 TEST_F(SecureErasePageTest, InRaidModeThereIsNoPage) {
   AddSata({Ssd(u"ANY")});
