@@ -36,6 +36,11 @@
 // fetches a text for.
 #define TEXT_STYLE 105
 #define CONTAINER_STYLE 202
+// The confirm buttons of the boot bar and the boot-menu list fetch no text:
+// their look is a picture of the GUI image file, and the binding would take
+// their kinds' low bits for a string token, which names another text of the
+// package (0x51 is "Invalid Input Range").
+#define FACE_STYLE 0
 
 // ---- Nodes made at run time ------------------------------------------------------------------------
 
@@ -171,7 +176,7 @@ static VOID ConfirmBootBar(GUI_NODE_ITEM *Item, VOID *Value) {
 static const LAYOUT_TABLE_ROW kBootBarRows[BB_ROWS] = {
     {NULL, 0, 0, NODE_TYPE_PAGE, 0, BB_OWN(BB_ROOT), BB_ID(BB_ROOT)},
     {NULL, 0, 0, NODE_TYPE_IMAGE, BB_OWN(BB_ROOT), BB_OWN(BB_IMAGE), BB_ID(BB_IMAGE)},
-    {ConfirmBootBar, STR_BOOT_BAR_CONFIRM, TEXT_STYLE, NODE_TYPE_BUTTON, BB_OWN(BB_ROOT), BB_OWN(BB_CONFIRM), BB_ID(BB_CONFIRM)},
+    {ConfirmBootBar, 0, FACE_STYLE, NODE_TYPE_BUTTON, BB_OWN(BB_ROOT), BB_OWN(BB_CONFIRM), BB_ID(BB_CONFIRM)},
     {NULL, STR_BOOT_BAR_TITLE, TEXT_STYLE, NODE_TYPE_TEXT, BB_OWN(BB_ROOT), BB_OWN(BB_TITLE), BB_ID(BB_TITLE)},
     {NULL, 0, 0, NODE_TYPE_VERTICAL_LIST, BB_OWN(BB_ROOT), BB_OWN(BB_LIST), BB_ID(BB_LIST)},
     {NULL, STR_BOOT_BAR_ORDER, TEXT_STYLE, NODE_TYPE_BUTTON, BB_OWN(BB_LIST), BB_OWN(BB_ORDER_TEXT), BB_ID(BB_ORDER_TEXT)},
@@ -265,7 +270,7 @@ static VOID ConfirmBootMenu(GUI_NODE_ITEM *Item, VOID *Value) {
 static const LAYOUT_TABLE_ROW kBootMenuRows[BM_ROWS] = {
     {NULL, 0, 0, NODE_TYPE_PAGE, 0, BM_OWN(BM_ROOT), BM_ID(BM_ROOT)},
     {NULL, 0, 0, NODE_TYPE_IMAGE, BM_OWN(BM_ROOT), BM_OWN(BM_IMAGE), BM_ID(BM_IMAGE)},
-    {ConfirmBootMenu, STR_BOOT_BAR_CONFIRM, TEXT_STYLE, NODE_TYPE_BUTTON, BM_OWN(BM_ROOT), BM_OWN(BM_CONFIRM), BM_ID(BM_CONFIRM)},
+    {ConfirmBootMenu, 0, FACE_STYLE, NODE_TYPE_BUTTON, BM_OWN(BM_ROOT), BM_OWN(BM_CONFIRM), BM_ID(BM_CONFIRM)},
     {NULL, STR_BOOT_MENU_LIST_TITLE, TEXT_STYLE, NODE_TYPE_TEXT, BM_OWN(BM_ROOT), BM_OWN(BM_TITLE), BM_ID(BM_TITLE)},
     {NULL, 0, CONTAINER_STYLE, NODE_TYPE_VERTICAL_LIST, BM_OWN(BM_ROOT), BM_OWN(BM_LIST), BM_ID(BM_LIST)},
 };

@@ -1,21 +1,25 @@
 // The front page, the boot-priority bar, the boot-menu list and the date
 // and time dialog as a session builds and shows them.
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/boot/BootOptions.h"
 #include "frontend/FrontEndTest.h"
 #include "frontend/bind/Binding.h"
+#include "frontend/dialogs/Dialogs.h"
 #include "frontend/events/WidgetEvents.h"
 #include "frontend/frontpage/FrontPageModel.h"
 #include "frontend/frontpage/MainScreens.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
 #include "frontend/setup/SetupSession.h"
+#include "gui/controls/Button.h"
 #include "gui/widget/Widget.h"
 #include "host/rt/RealTimeClock.h"
 #include "host/rt/Variables.h"
+#include "resources/strings/SetupStrings.h"
 
 namespace frontend_tests {
 namespace {
@@ -171,6 +175,69 @@ TEST_F(MainScreensTest, TheBootBarAndMenuListShowTheBootOptions) {
   EXPECT_EQ(Names, (std::vector<std::u16string>{u"Disk", u"Optical"})) << "each icon named by its option";
   EXPECT_EQ(Entries, 2u);
   FreeBootOptionArray(&gBootOptions);
+}
+
+// The confirm buttons carry no text (their kinds' low bits are tokens of
+// other texts: 0x51 is "Invalid Input Range"), and a click on each still
+// asks "Save configuration and exit?" with its screen's action.
+TEST_F(MainScreensTest, TheConfirmButtonsShowNoTextAndAskBeforeTheyAct) {
+  struct Case {
+    GUI_NODE **Screen;
+    UINT32 Button;
+    UINT32 Action;
+    std::u16string Label = u"?";
+    bool Asked = false;
+    UINT32 AskedAction = 0;
+    UINT16 AskedText = 0;
+  };
+  Case Cases[] = {{&BootPriorityBar, 65538, CONFIRM_WRITE_BOOT_ORDER}, {&BootMenuList, 18, CONFIRM_SAVE_AND_EXIT_FRONT}};
+  size_t Index = 0;
+  int Clicked = 0;
+  ASSERT_EQ(RunSession([&](int Turn) {
+              // A case: show the screen, click its button, wait for the box.
+              Case &C = Cases[Index];
+              GUI_NODE *Node = GuiNodeFindById(*C.Screen, C.Button);
+              if (ShownPage != *C.Screen && ShownPage != ConfirmBox) {
+                ShowGuiPage(*C.Screen, nullptr);
+                return false;
+              }
+              if (Clicked == 0) {
+                CButton *Button = (CButton *)GuiNodeControl(Node);
+                CWidget *Widget = GuiNodeWidget(Node);
+                if (Button == nullptr || Widget == nullptr) {
+                  return true;
+                }
+                C.Label = Button->Label != nullptr && Button->Label->Text != nullptr
+                              ? std::u16string((const char16_t *)Button->Label->Text)
+                              : u"";
+                Pointer().Click(Widget->GetScreenX() + Widget->GetWidth() / 2,
+                                Widget->GetScreenY() + Widget->GetHeight() / 2);
+                Clicked = Turn;
+                return false;
+              }
+              if (ShownPage != ConfirmBox && Turn < Clicked + 30) {
+                return false;
+              }
+              C.Asked = ShownPage == ConfirmBox;
+              GUI_NODE *First = GuiNodeFindById(ConfirmBox, 4101);
+              GUI_NODE *Text = GuiNodeFindById(ConfirmBox, 4100);
+              C.AskedAction = First != nullptr ? ((LAYOUT_ITEM_DATA *)First->Item->Data)->ActionId : 0;
+              C.AskedText = Text != nullptr ? ((LAYOUT_ITEM_DATA *)Text->Item->Data)->StringId : 0;
+              Clicked = 0;
+              if (++Index == std::size(Cases)) {
+                return true;
+              }
+              ShowGuiPage(*Cases[Index].Screen, nullptr);
+              return false;
+            }),
+            EFI_SUCCESS);
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Button);
+    EXPECT_EQ(C.Label, u"");
+    EXPECT_TRUE(C.Asked) << "the click shows the confirm box";
+    EXPECT_EQ(C.AskedAction, C.Action);
+    EXPECT_EQ(C.AskedText, STR_SAVE_EXIT_TEXT);
+  }
 }
 
 TEST_F(MainScreensTest, TheDateAndTimeDialogTicksUntilAFieldIsEditedAndSaves) {
