@@ -96,7 +96,7 @@ class CGfxBitmap : public CRtlObject {
   // oversized size or when memory runs out.
   static CGfxBitmap *Create(INT32 Width, INT32 Height);
   // The same with its pixels left as the allocator gives them, for a
-  // decoder that writes every one.
+  // decoder that writes every one (taken when first needed).
   static CGfxBitmap *CreateUncleared(INT32 Width, INT32 Height);
   // A bitmap over caller pixels (RowBytes >= Width x 4, a multiple of 4);
   // the memory must outlive the bitmap.
@@ -122,8 +122,9 @@ class CGfxBitmap : public CRtlObject {
   // A bitmap whose pixels were never handed out may keep a fill of one
   // premultiplied pixel value pending (DeferFill, FALSE when it may not),
   // done when its pixels are first needed; PendingFill tells it.
+  // RawSurface: the surface with its pixels taken, a pending fill left.
   VOID *Surface();
-  VOID *RawSurface() const { return Surface_; }
+  VOID *RawSurface();
   BOOLEAN DeferFill(UINT32 Pixel);
   BOOLEAN PendingFill(UINT32 *Pixel) const;
   VOID Share() { Shared_ = 1; }
@@ -133,9 +134,10 @@ class CGfxBitmap : public CRtlObject {
   ~CGfxBitmap() = default;
   static CGfxBitmap *Wrap(VOID *Surface, VOID *OwnPixels, INT32 Width, INT32 Height, INT32 RowBytes);
   static CGfxBitmap *CreateOwn(INT32 Width, INT32 Height, BOOLEAN Clear);
+  VOID TakePixels();
   UINT32 *Settle();
 
-  VOID *Surface_;
+  VOID *Surface_;  // NULL until pixels left as the allocator gives them are needed
   UINT32 RefCount_;
   INT32 Width_;
   INT32 Height_;
@@ -407,13 +409,16 @@ class CGfxCanvas : public CRtlObject {
   // cache's advances and automatic kerning.
   VOID DrawText(const CHAR16 *Text, UINTN Length, float X, float Baseline, const GFX_PAINT *Paint);
 
-  VOID *Context() const { return Context_; }  // the layer's own use
+  // The layer's own use: the drawing context, made when first needed (with
+  // the saves asked for before it).
+  VOID *Context() const;
 
  private:
   CGfxCanvas() = default;
   ~CGfxCanvas() = default;
 
-  VOID *Context_;
+  mutable VOID *Context_;
+  mutable UINT32 PendingSaves_;  // saves asked for before the context was made
   CGfxBitmap *Target_;
   UINT8 Clipped_;  // a clip was set since the canvas was made
 };

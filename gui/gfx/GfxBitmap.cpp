@@ -42,15 +42,17 @@ BOOLEAN SizeAllowed(INT32 Width, INT32 Height) {
 
 }  // namespace
 
-// A bitmap over a new surface; on failure the surface and OwnPixels are
-// let go and NULL returned.
+// A bitmap over a new surface (NULL: its pixels are taken when first
+// needed); on failure the surface and OwnPixels are let go and NULL returned.
 CGfxBitmap *CGfxBitmap::Wrap(VOID *Surface, VOID *OwnPixels, INT32 Width, INT32 Height, INT32 RowBytes) {
   CGfxBitmap *Bitmap = NULL;
-  if (cairo_surface_status((cairo_surface_t *)Surface) == CAIRO_STATUS_SUCCESS) {
+  if (Surface == NULL || cairo_surface_status((cairo_surface_t *)Surface) == CAIRO_STATUS_SUCCESS) {
     Bitmap = new (RtlNoThrow) CGfxBitmap();
   }
   if (Bitmap == NULL) {
-    cairo_surface_destroy((cairo_surface_t *)Surface);
+    if (Surface != NULL) {
+      cairo_surface_destroy((cairo_surface_t *)Surface);
+    }
     RtlFree(OwnPixels);
     return NULL;
   }
@@ -63,7 +65,7 @@ CGfxBitmap *CGfxBitmap::Wrap(VOID *Surface, VOID *OwnPixels, INT32 Width, INT32 
   Bitmap->FillPixel_ = 0;
   Bitmap->FillPending_ = 0;
   // Caller memory is the caller's to read at any time.
-  Bitmap->Shared_ = OwnPixels == NULL ? 1 : 0;
+  Bitmap->Shared_ = Surface != NULL && OwnPixels == NULL ? 1 : 0;
   return Bitmap;
 }
 
@@ -80,7 +82,12 @@ CGfxBitmap *CGfxBitmap::CreateOwn(INT32 Width, INT32 Height, BOOLEAN Clear) {
   if (Bytes == 0) {
     return Wrap(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0), NULL, Width, Height, Width * 4);
   }
-  VOID *Pixels = Clear ? RtlZeroAlloc(Bytes) : RtlMalloc(Bytes);
+  // Pixels that may be anything are taken only when first needed: a bitmap
+  // that is only ever a fill of one value never takes them.
+  if (!Clear) {
+    return Wrap(NULL, NULL, Width, Height, Width * 4);
+  }
+  VOID *Pixels = RtlZeroAlloc(Bytes);
   if (Pixels == NULL) {
     return NULL;
   }
@@ -113,8 +120,10 @@ VOID CGfxBitmap::Release() {
   if (RefCount_ == 0 || --RefCount_ != 0) {
     return;
   }
-  cairo_surface_finish((cairo_surface_t *)Surface_);
-  cairo_surface_destroy((cairo_surface_t *)Surface_);
+  if (Surface_ != NULL) {
+    cairo_surface_finish((cairo_surface_t *)Surface_);
+    cairo_surface_destroy((cairo_surface_t *)Surface_);
+  }
   RtlFree(OwnPixels_);
   delete this;
 }
@@ -136,15 +145,48 @@ VOID FillRows(UINT32 *Row, INT32 Width, INT32 Height, INT32 RowBytes, UINT32 Val
 
 }  // namespace
 
-// The pixels with a pending fill done (NULL for an empty bitmap).
+/**
+  Takes the pixels of a bitmap made without them (as the allocator gives
+  them).  When memory cannot be had the bitmap gets an empty surface:
+  drawing on it does nothing and it has no pixels.
+**/
+VOID CGfxBitmap::TakePixels() {
+  VOID *Pixels = RtlMalloc((UINTN)Width_ * (UINTN)Height_ * 4);
+  cairo_surface_t *Own = NULL;
+  if (Pixels != NULL) {
+    Own = cairo_image_surface_create_for_data((unsigned char *)Pixels, CAIRO_FORMAT_ARGB32, Width_, Height_, RowBytes_);
+    if (cairo_surface_status(Own) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(Own);
+      Own = NULL;
+    }
+  }
+  if (Own == NULL) {
+    RtlFree(Pixels);
+    Pixels = NULL;
+    Own = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    FillPending_ = 0;
+  }
+  Surface_ = Own;
+  OwnPixels_ = Pixels;
+}
+
+VOID *CGfxBitmap::RawSurface() {
+  if (Surface_ == NULL) {
+    TakePixels();
+  }
+  return Surface_;
+}
+
+// The pixels with a pending fill done (NULL for an empty bitmap or one
+// without memory).
 UINT32 *CGfxBitmap::Settle() {
   if (Width_ == 0 || Height_ == 0) {
     return NULL;
   }
-  cairo_surface_t *Own = (cairo_surface_t *)Surface_;
+  cairo_surface_t *Own = (cairo_surface_t *)RawSurface();
   cairo_surface_flush(Own);
   UINT32 *Data = (UINT32 *)cairo_image_surface_get_data(Own);
-  if (FillPending_ != 0) {
+  if (FillPending_ != 0 && Data != NULL) {
     FillPending_ = 0;
     FillRows(Data, Width_, Height_, RowBytes_, FillPixel_);
     cairo_surface_mark_dirty(Own);
@@ -153,10 +195,10 @@ UINT32 *CGfxBitmap::Settle() {
 }
 
 VOID *CGfxBitmap::Surface() {
-  if (FillPending_ != 0) {
+  if (Surface_ == NULL || FillPending_ != 0) {
     Settle();
   }
-  return Surface_;
+  return RawSurface();
 }
 
 /**
@@ -186,7 +228,11 @@ UINT32 *CGfxBitmap::Pixels() {
   return Settle();
 }
 
-VOID CGfxBitmap::MarkDirty() { cairo_surface_mark_dirty((cairo_surface_t *)Surface_); }
+VOID CGfxBitmap::MarkDirty() {
+  if (Surface_ != NULL) {
+    cairo_surface_mark_dirty((cairo_surface_t *)Surface_);
+  }
+}
 
 VOID CGfxBitmap::Erase(UINT32 Color) {
   // Every pixel is written: a pending fill is not needed first.
@@ -204,5 +250,8 @@ UINT32 CGfxBitmap::GetPixel(INT32 X, INT32 Y) {
     return 0;
   }
   UINT32 *Base = Settle();
+  if (Base == NULL) {
+    return 0;
+  }
   return ((UINT32 *)((UINT8 *)Base + (UINTN)Y * (UINTN)RowBytes_))[X];
 }

@@ -382,31 +382,58 @@ CGfxCanvas *CGfxCanvas::Create(CGfxBitmap *Target) {
   if (Canvas == NULL) {
     return NULL;
   }
-  // Making the context touches no pixel: a pending fill may wait.
-  cairo_t *Cr = cairo_create((cairo_surface_t *)Target->RawSurface());
-  if (cairo_status(Cr) != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(Cr);
-    delete Canvas;
-    return NULL;
-  }
   Target->AddRef();
-  Canvas->Context_ = Cr;
+  Canvas->Context_ = NULL;
+  Canvas->PendingSaves_ = 0;
   Canvas->Target_ = Target;
   Canvas->Clipped_ = 0;
   gGfxLiveCanvases++;
   return Canvas;
 }
 
+/**
+  The drawing context on the target's surface (whose pixels are then
+  taken, a pending fill left waiting), with the saves asked for before.  A
+  context that cannot be made is one in an error state, which draws nothing.
+**/
+VOID *CGfxCanvas::Context() const {
+  if (Context_ == NULL) {
+    cairo_t *Cr = cairo_create((cairo_surface_t *)Target_->RawSurface());
+    for (UINT32 Index = 0; Index < PendingSaves_; Index++) {
+      cairo_save(Cr);
+    }
+    Context_ = Cr;
+  }
+  return Context_;
+}
+
 VOID CGfxCanvas::Destroy() {
-  cairo_destroy(StateOf(this));
-  cairo_surface_flush((cairo_surface_t *)Target_->RawSurface());
+  if (Context_ != NULL) {
+    cairo_destroy((cairo_t *)Context_);
+    cairo_surface_flush((cairo_surface_t *)Target_->RawSurface());
+  }
   Target_->Release();
   gGfxLiveCanvases--;
   delete this;
 }
 
-VOID CGfxCanvas::Save() { cairo_save(StateOf(this)); }
-VOID CGfxCanvas::Restore() { cairo_restore(StateOf(this)); }
+// Before the context is made, matrix and clip are untouched: a save or a
+// restore only counts.
+VOID CGfxCanvas::Save() {
+  if (Context_ == NULL) {
+    PendingSaves_++;
+    return;
+  }
+  cairo_save(StateOf(this));
+}
+
+VOID CGfxCanvas::Restore() {
+  if (Context_ == NULL) {
+    PendingSaves_ -= PendingSaves_ > 0 ? 1 : 0;
+    return;
+  }
+  cairo_restore(StateOf(this));
+}
 VOID CGfxCanvas::Translate(float Dx, float Dy) { cairo_translate(StateOf(this), Dx, Dy); }
 VOID CGfxCanvas::Scale(float Sx, float Sy) { cairo_scale(StateOf(this), Sx, Sy); }
 VOID CGfxCanvas::ResetMatrix() { cairo_identity_matrix(StateOf(this)); }

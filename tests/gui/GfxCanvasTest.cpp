@@ -3,6 +3,7 @@
 // shaders.
 #include <cstdio>
 
+#include "host/bs/Pool.h"
 #include "tests/gui/GuiTest.h"
 
 namespace gui_tests {
@@ -404,6 +405,55 @@ TEST_F(CanvasTest, AWholeFillWaitsUntilThePixelsAreNeeded) {
   for (CGfxCanvas *Each : {Local, EagerCanvas, HeldCanvas, TileCanvas}) Each->Destroy();
   Shader->Release();
   for (CGfxBitmap *Each : {Layer, Eager, Held, Tile}) Each->Release();
+}
+
+// Pixels left as the allocator gives them are taken only when needed: a
+// bitmap that is only a fill of one colour never takes them, and one whose
+// memory cannot be had draws nothing and has no pixels.
+TEST_F(CanvasTest, UnclearedPixelsAreTakenOnlyWhenNeeded) {
+  const size_t Bytes = 50 * 40 * 4;
+  auto Taken = [&](uint64_t Since) {
+    for (const host::PoolBlock &Block : Fw().pool().LiveSince(Since)) {
+      if (Block.Size >= Bytes) return true;
+    }
+    return false;
+  };
+  uint64_t Since = Fw().pool().NextSerial();
+  CGfxBitmap *Layer = CGfxBitmap::CreateUncleared(50, 40);
+  ASSERT_NE(Layer, nullptr);
+  CGfxCanvas *Local = CGfxCanvas::Create(Layer);
+  Local->Save();
+  Local->DrawColor(0xFF336699, GFX_MODE_SRC_OVER);
+  Local->Restore();
+  Canvas->DrawBitmap(Layer, 0, 0, nullptr);
+  EXPECT_EQ(At(20, 20), 0xFF336699u);
+  EXPECT_FALSE(Taken(Since));
+  // Drawing into it takes them, with the fill done first and the saves kept.
+  Local->Save();
+  GFX_RECT Dot = {1, 1, 2, 2};
+  Paint.Color = 0xFFFFFFFF;
+  Local->Translate(2, 3);
+  Local->DrawRect(&Dot, &Paint);
+  Local->Restore();
+  Local->DrawRect(&Dot, &Paint);
+  EXPECT_TRUE(Taken(Since));
+  EXPECT_EQ(Layer->GetPixel(3, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(Layer->GetPixel(1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(Layer->GetPixel(2, 2), 0xFF336699u);
+  Local->Destroy();
+  Layer->Release();
+
+  Fw().pool().FailWhen([&](EFI_MEMORY_TYPE, size_t Size, uint64_t) { return Size >= Bytes; });
+  CGfxBitmap *Starved = CGfxBitmap::CreateUncleared(50, 40);
+  ASSERT_NE(Starved, nullptr);
+  CGfxCanvas *Empty = CGfxCanvas::Create(Starved);
+  Empty->DrawRect(&Dot, &Paint);
+  EXPECT_EQ(Starved->Pixels(), nullptr);
+  EXPECT_EQ(Starved->GetPixel(1, 1), 0u);
+  Canvas->DrawBitmap(Starved, 0, 0, nullptr);  // nothing, no fault
+  Empty->Destroy();
+  Starved->Release();
+  Fw().pool().FailWhen(nullptr);
 }
 
 TEST_F(CanvasTest, EmptyAndOversizedBitmapsAreHandled) {
