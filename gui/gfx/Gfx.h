@@ -402,8 +402,8 @@ class CGfxCanvas : public CRtlObject {
 
   // One glyph of the paint's typeface with its origin at (X, Baseline).
   VOID DrawGlyph(UINT32 Glyph, float X, float Baseline, const GFX_PAINT *Paint);
-  // Count glyphs at their own X on one baseline, each drawn exactly as
-  // DrawGlyph draws it, with the paint set up once.
+  // Count glyphs at their own X on one baseline, drawn together (where two
+  // overlap, their coverage adds up before it is blended once).
   VOID DrawGlyphRun(const UINT32 *Glyphs, const float *Xs, UINT32 Count, float Baseline, const GFX_PAINT *Paint);
   // UTF-16 text in the paint's typeface, glyph by glyph with the glyph
   // cache's advances and automatic kerning.

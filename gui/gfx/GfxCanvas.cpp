@@ -17,7 +17,6 @@ struct SHAPE {
   UINT32 Count;
   const cairo_glyph_t *Glyphs;
   INT32 GlyphCount;
-  UINT8 GlyphByGlyph;  // each glyph shown on its own, as a run of one
 };
 
 BOOLEAN IsLine(const SHAPE *Shape) { return Shape->Kind == SHAPE_LINE || Shape->Kind == SHAPE_POLYLINE; }
@@ -144,13 +143,7 @@ VOID SetSource(cairo_t *Cr, const GFX_PAINT *Paint) {
 VOID Render(cairo_t *Cr, const SHAPE *Shape, const GFX_PAINT *Paint) {
   cairo_set_antialias(Cr, Paint->AntiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   if (Shape->Kind == SHAPE_GLYPHS) {
-    if (Shape->GlyphByGlyph != 0) {
-      for (INT32 Index = 0; Index < Shape->GlyphCount; Index++) {
-        cairo_show_glyphs(Cr, &Shape->Glyphs[Index], 1);
-      }
-    } else {
-      cairo_show_glyphs(Cr, Shape->Glyphs, Shape->GlyphCount);
-    }
+    cairo_show_glyphs(Cr, Shape->Glyphs, Shape->GlyphCount);
     return;
   }
   AddPath(Cr, Shape, Paint);
@@ -734,7 +727,6 @@ VOID CGfxCanvas::DrawGlyphRun(const UINT32 *Glyphs, const float *Xs, UINT32 Coun
   SHAPE Shape = {};
   Shape.Kind = SHAPE_GLYPHS;
   Shape.Glyphs = Run;
-  Shape.GlyphByGlyph = 1;
   for (UINT32 Done = 0; Done < Count;) {
     UINT32 Part = Count - Done < 64 ? Count - Done : 64;
     for (UINT32 Index = 0; Index < Part; Index++) {
