@@ -620,18 +620,11 @@ TEST_F(AdvancedModeTest, ATabSlidesItsPageInOnlyWhileTheBoardHasTransitionsOn) {
 // Boot options 1 to 3 (active, a vendor path each) in that order.
 void PutBootOptions(host::Variables &Variables) {
   for (UINT16 Number = 1; Number <= 3; Number++) {
-    std::vector<uint8_t> Option = {1, 0, 0, 0, 24, 0};  // LOAD_OPTION_ACTIVE, the path's 24 bytes
-    for (char16_t Char : u"Disk ") {
-      Option.insert(Option.end(), {(uint8_t)Char, 0});
-    }
-    Option[Option.size() - 4] = (uint8_t)(u'0' + Number);
-    // A vendor hardware node and the end node.
+    // A vendor hardware node of its own and the end node.
     std::vector<uint8_t> Path = {0x01, 0x04, 20, 0, (uint8_t)Number, 0x5A, 0x1E, 0x0E, 0x34, 0x12, 0x21, 0x43,
                                  0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x7F, 0xFF, 0x04, 0x00};
-    Option.insert(Option.end(), Path.begin(), Path.end());
-    char Name[16];
-    std::snprintf(Name, sizeof(Name), "Boot%04X", Number);
-    Variables.Put(std::u16string(Name, Name + 8), gEfiGlobalVariableGuid, 7, Option);
+    std::u16string Name = u"Boot000" + std::u16string(1, (char16_t)(u'0' + Number));
+    Variables.Put(Name, gEfiGlobalVariableGuid, 7, LoadOption(u"Disk " + Name.substr(7), Path));
   }
   Variables.Put(u"BootOrder", gEfiGlobalVariableGuid, 7, {1, 0, 2, 0, 3, 0});
 }
