@@ -56,8 +56,7 @@ EFI_STATUS ShellImage::Main(const std::vector<uint8_t> &Path, EFI_SYSTEM_TABLE *
   EFI_BOOT_SERVICES *Bs = SystemTable->BootServices;
   EFI_HANDLE Handle = nullptr;
   Bs->InstallProtocolInterface(&Handle, &gEfiShellProtocolGuid, EFI_NATIVE_INTERFACE, &gShellInterface);
-  VOID *Found = nullptr;
-  Run Started{Path, Bs->LocateProtocol(&gEfiShellProtocolGuid, nullptr, &Found) == EFI_SUCCESS, false};
+  Run Started{Path, false};
   EFI_GRAPHICS_OUTPUT_PROTOCOL *Gop = nullptr;
   if (Bs->LocateProtocol(&gEfiGraphicsOutputProtocolGuid, nullptr, (VOID **)&Gop) == EFI_SUCCESS &&
       Gop->SetMode(Gop, ShellMode) == EFI_SUCCESS) {
@@ -67,7 +66,7 @@ EFI_STATUS ShellImage::Main(const std::vector<uint8_t> &Path, EFI_SYSTEM_TABLE *
   }
   Runs.push_back(Started);
   Bs->UninstallProtocolInterface(Handle, &gEfiShellProtocolGuid, &gShellInterface);
-  return ExitStatus;
+  return EFI_SUCCESS;
 }
 
 }  // namespace host

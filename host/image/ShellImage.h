@@ -3,7 +3,7 @@
 // image's own PE32 body, and known to LoadImage by the path the firmware
 // loads it from.  Its start does what a shell does: it publishes the shell
 // protocol while it runs and takes the screen over (another graphics mode,
-// cleared), then answers ExitStatus.  Each start is recorded.
+// cleared), then returns.  Each start is recorded.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,6 @@ class ShellImage {
   ShellImage(const ShellImage &) = delete;
   ShellImage &operator=(const ShellImage &) = delete;
 
-  // The PE32 body that identifies this image (unique per image).
-  const std::vector<uint8_t> &Body() const { return Body_; }
   // An application file named File in Volume.
   void PutInVolume(FirmwareVolume &Volume, const EFI_GUID &File);
   // The file Name (the file path the firmware asks for, "shell.efi") in
@@ -35,11 +33,9 @@ class ShellImage {
 
   struct Run {
     std::vector<uint8_t> Path;  // the device path it was loaded from
-    bool ShellPublished;        // the shell protocol was found while it ran
     bool TookScreen;            // it set its mode and cleared the screen
   };
   std::vector<Run> Runs;
-  EFI_STATUS ExitStatus = EFI_SUCCESS;
   // The graphics mode the shell sets while it runs.
   UINT32 ShellMode = 1;
 
@@ -48,7 +44,7 @@ class ShellImage {
   EFI_STATUS Main(const std::vector<uint8_t> &Path, EFI_SYSTEM_TABLE *SystemTable);
 
   Firmware &Platform_;
-  std::vector<uint8_t> Body_;
+  std::vector<uint8_t> Body_;  // unique per image
 };
 
 }  // namespace host

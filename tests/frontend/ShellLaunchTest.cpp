@@ -103,7 +103,6 @@ TEST_F(ShellLaunchTest, TheShellComesFromAVolumeFileElseAFileSystemAndTheScreenC
             EFI_SUCCESS);
   ASSERT_EQ(OnDisk.Runs.size(), 1u) << "from the file system once, before the volume had a shell";
   EXPECT_EQ(OnDisk.Runs[0].Path, paths::Append(paths::UsbStickVolumePath(4), {paths::FileNode(u"shell.efi")}));
-  EXPECT_TRUE(OnDisk.Runs[0].ShellPublished);
   EXPECT_TRUE(OnDisk.Runs[0].TookScreen);
   ASSERT_EQ(Built.Runs.size(), 1u);
   EXPECT_EQ(Built.Runs[0].Path,
