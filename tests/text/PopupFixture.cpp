@@ -15,10 +15,7 @@ constexpr uint64_t kMs = 10000;
 
 void PopupTest::SetUp() {
   TextScreenTest::SetUp();
-  std::vector<uint8_t> List = host::SampleBoard::DriverPackageList();
-  EFI_HII_DATABASE_PROTOCOL *Db = Fw().hii().Database();
-  ASSERT_EQ(Db->NewPackageList(Db, (const EFI_HII_PACKAGE_LIST_HEADER *)List.data(), nullptr, &EngineHiiHandle),
-            EFI_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(RegisterOwnPackage());
   EngineDisplayLanguage[0] = 0;
   PostState = POST_STATE_ENTRY_DONE;
 }
@@ -40,7 +37,7 @@ void PopupTest::TearDown() {
     SnapshotTimer_ = nullptr;
   }
   EXPECT_EQ(SharedActionReader, nullptr) << "a dialog left its action reader behind";
-  EngineHiiHandle = nullptr;
+  KeepOwnPackage();
   PostState = 0;
   TextScreenTest::TearDown();
 }

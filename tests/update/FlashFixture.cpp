@@ -21,10 +21,7 @@ FlashTest *FlashTest::Current;
 void FlashTest::SetUp() {
   EngineTest::SetUp();
   ForgetEngineHii();
-  std::vector<uint8_t> List = host::SampleBoard::DriverPackageList();
-  EFI_HII_DATABASE_PROTOCOL *Db = Fw().hii().Database();
-  ASSERT_EQ(Db->NewPackageList(Db, (const EFI_HII_PACKAGE_LIST_HEADER *)List.data(), nullptr, &EngineHiiHandle),
-            EFI_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(RegisterOwnPackage());
   Current = this;
   SavedBox_ = gPostMessageProtocol.MessageBox;
   gPostMessageProtocol.MessageBox = RecordBox;
@@ -37,8 +34,8 @@ void FlashTest::TearDown() {
   gPostMessageProtocol.MessageBox = SavedBox_;
   Driver.reset();
   Volume_.reset();
+  KeepOwnPackage();
   ReleaseHiiStringCaches();
-  EngineHiiHandle = nullptr;
   Current = nullptr;
   EngineTest::TearDown();
   if (!Root_.empty()) {

@@ -55,10 +55,7 @@ class OnlineUpdateTest : public NetTest {
   void SetUp() override {
     NetTest::SetUp();
     ForgetEngineHii();
-    std::vector<uint8_t> List = host::SampleBoard::DriverPackageList();
-    EFI_HII_DATABASE_PROTOCOL *Db = Fw().hii().Database();
-    ASSERT_EQ(Db->NewPackageList(Db, (const EFI_HII_PACKAGE_LIST_HEADER *)List.data(), nullptr, &EngineHiiHandle),
-              EFI_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(RegisterOwnPackage());
     Current = this;
     SavedBox_ = gPostMessageProtocol.MessageBox;
     gPostMessageProtocol.MessageBox = RecordBox;
@@ -80,8 +77,8 @@ class OnlineUpdateTest : public NetTest {
     gPostMessageProtocol.MessageBox = SavedBox_;
     gOnlineUpdateSettings = SavedSettings_;
     Driver.reset();
+    KeepOwnPackage();
     ReleaseHiiStringCaches();
-    EngineHiiHandle = nullptr;
     Current = nullptr;
     NetTest::TearDown();
     Net.reset();
