@@ -4,8 +4,8 @@
 // tooltips, and the language and ReSize BAR choice popups.
 //
 // Choices fixed here: the screen's own string tokens "Last Modified" and
-// "JxMode(F7)" are 740 and 741 (302 and 303 name legacy device texts of
-// the package).
+// "JxMode(F7)" are 743 and 741 (302 and 303 name legacy device texts of
+// the package, 740 a PCIe slot hint).
 #pragma once
 
 #include "Uefi.h"

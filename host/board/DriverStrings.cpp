@@ -19,6 +19,22 @@ const Row kRows[] = {
 #undef SETUP_STRING
 };
 
+// A token given to two rows would leave only one of their texts in the
+// package (the later one wins), so each token is a case label here: a token
+// given twice, or given to a row while id 1 names the language, fails the
+// build with "duplicate case value" at both rows.
+[[maybe_unused]] constexpr bool IsTableToken(EFI_STRING_ID Token) {
+  switch (Token) {
+    case 1:
+#define SETUP_STRING(Token, Name, ...) case Token:
+#include "resources/strings/SetupStrings.def"
+#undef SETUP_STRING
+      return true;
+    default:
+      return false;
+  }
+}
+
 const Row *FindRow(EFI_STRING_ID Token) {
   for (const Row &R : kRows) {
     if (R.Token == Token) {
