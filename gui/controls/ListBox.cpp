@@ -404,10 +404,21 @@ BOOLEAN CListBox::OnKey(UINT32 Action) {
   if (Action == NavNext) {
     return CInteractiveControl::OnKey(Action);
   }
-  if (Rows == NULL || RowCount == 0 || ContentWidget == NULL || ListContent == NULL) {
+  BOOLEAN HasRows = Rows != NULL && RowCount != 0 && ContentWidget != NULL && ListContent != NULL;
+  if (Action == NavExit) {
+    // Reported with no rows too: an empty list that kept Esc would leave
+    // its page without a way out by the keyboard.
+    if (EventHandler != NULL && GetWidget() != NULL && GetWidget()->IsInteractive()) {
+      SendEvent(CONTROL_EVENT_DISMISSED, 0, NULL);
+    }
+    if (HasRows && Selected >= 0 && (UINT32)Selected < RowCount) {
+      FocusRow(Selected);
+    }
+    return TRUE;
+  }
+  if (!HasRows) {
     return Action == NavUp || Action == NavDown || Action == NavPageUp || Action == NavPageDown ||
-           Action == NavSelect || Action == NavPlus || Action == NavMinus || Action == NavExit ||
-           Action == NavHome || Action == NavEnd;
+           Action == NavSelect || Action == NavPlus || Action == NavMinus || Action == NavHome || Action == NavEnd;
   }
   INT32 Last = (INT32)RowCount - 1;
   switch (Action) {
@@ -447,14 +458,6 @@ BOOLEAN CListBox::OnKey(UINT32 Action) {
     case NavPlus:
     case NavMinus:
       StepSelection(Action == NavPlus);
-      return TRUE;
-    case NavExit:
-      if (EventHandler != NULL && GetWidget() != NULL && GetWidget()->IsInteractive()) {
-        SendEvent(CONTROL_EVENT_DISMISSED, 0, NULL);
-      }
-      if (Selected >= 0 && (UINT32)Selected < RowCount) {
-        FocusRow(Selected);
-      }
       return TRUE;
     case NavHome:
       MoveTo(0, 1);

@@ -313,6 +313,63 @@ TEST_F(BoardToolPagesTest, ThePageSavesAProfileWithF2AndLoadsItFromItsFileList) 
   EXPECT_TRUE(BackOnBefore) << "the page and main page before it";
 }
 
+// Ctrl+F2 on the page, pressed from inside the page's own loop: the edit
+// box asks for a name and the settings text goes to NAME_setting.txt on the
+// stick.  The file list lists profiles only, so it stays empty, and Esc on
+// it (it has the focus) still asks and leaves.
+TEST_F(BoardToolPagesTest, CtrlF2OnThePageExportsTheSettingsText) {
+  std::filesystem::path Stick = AddUsb("stick", 1);
+  EFI_STATUS Launched = EFI_ABORTED;
+  UINT32 ListedRows = 0xFFFF;
+  bool FilesFocused = false;
+  int Stage = 0;
+  int Turns = 0;
+  RunSessionOnce([&] {
+    gPostMessageProtocol.MessageBox = RecordBox;
+    bool Inside = false;
+    TurnStep Driver([&] {
+      Turns++;
+      if (Inside) {
+        return false;
+      }
+      Inside = true;
+      GUI_NODE *Page = Shown(kProfileRoot);
+      if (Stage == 0 && Page != nullptr) {
+        Keys().Press(host::KeyStroke{SCAN_F2, CHAR_NULL, EFI_LEFT_CONTROL_PRESSED}, kSecond / 10);
+        Stage = 1;
+      } else if (Stage == 1 && EditBoxDialog != nullptr && ShownPage == EditBoxDialog) {
+        CONTROL_EVENT Report = {CONTROL_EVENT_ACTIVATED, 0, 0, 0};
+        OnWidgetEvent((UINT64)(UINTN)GuiNodeFindById(EditBoxDialog, 40966)->Item, &Report, (VOID *)u"SET");
+        EditBoxOk(GuiNodeFindById(EditBoxDialog, 40967)->Item, nullptr);
+        Stage = 2;
+      } else if (Stage == 2 && Page != nullptr && Boxes.size() == 1) {
+        ListedRows = ListRows(Page, kProfileFiles);
+        FilesFocused = CPointerDispatcher::GetInstance()->FocusManager->FocusedWidget() ==
+                       GuiNodeWidget(GuiNodeFindById(Page, kProfileFiles));
+        Keys().Press(host::KeyStroke::Esc(), kSecond / 10);
+        Stage = 3;
+      } else if (Turns > 200000 && !UserProfileLeave) {
+        // A lost key: end the page rather than the test run.
+        ADD_FAILURE() << "stage " << Stage << ", keys pending " << Keys().Pending();
+        UserProfileLeave = TRUE;
+        CGuiApplication::GetInstance()->LeaveModal = 1;
+      }
+      Inside = false;
+      return false;
+    });
+    Launched = gBoardVariableAccess.LaunchUserProfile((VOID *)ProfileFile);
+  });
+  EXPECT_EQ(Launched, EFI_SUCCESS);
+  EXPECT_EQ(Stage, 3);
+  EXPECT_EQ(Read(Stick / "SET_setting.txt").substr(0, 4), std::string("\xFF\xFE[\0", 4))
+      << "the settings text: its byte-order mark, then the time stamp";
+  EXPECT_EQ(ListedRows, 0u) << "no profile on the stick";
+  EXPECT_TRUE(FilesFocused);
+  ASSERT_EQ(Boxes.size(), 2u);
+  EXPECT_EQ(Boxes[0].substr(0, 18), "BIOS settings save");
+  EXPECT_EQ(Boxes[1], "KOVO User Profile | Do you want to exit KOVO User Profile?");
+}
+
 // The second property table (a non-zero layout variant); the drive list's
 // row sets the path and its text and moves the focus to the file list; the
 // Exit button asks, and No keeps the page.

@@ -207,6 +207,20 @@ TEST_F(ListBoxTest, ListKeys) {
   EXPECT_FALSE(List->OnKey(NavLetter));
 }
 
+// A list without rows keeps its moves, but Esc still reaches the handler:
+// the page around an empty list must stay leavable by the keyboard.
+TEST_F(ListBoxTest, EscOnAnEmptyListStillReportsTheDismissal) {
+  CListBox *List = MakeList(Numbered(0));
+  ASSERT_EQ(List->RowCount, 0u);
+  for (UINT32 Action : {NavUp, NavDown, NavSelect, NavHome, NavEnd}) {
+    gListEvents.clear();
+    EXPECT_TRUE(List->OnKey(Action));
+    EXPECT_EQ(Events(), "") << Action;
+  }
+  EXPECT_TRUE(List->OnKey(NavExit));
+  EXPECT_EQ(Events(), "13");
+}
+
 TEST_F(ListBoxTest, AHiddenStatusRowStaysOutOfReach) {
   CListBox *List = MakeList(Options({u"Auto", u"Manual", u"[:x 04 R    ]Fail"}));
   EXPECT_EQ(List->RowCount, 2u);
