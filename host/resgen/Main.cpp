@@ -108,10 +108,10 @@ void Gear(CGfxCanvas *C, UINT32 Color) {
   C->DrawCircle(16, 16, 4, &Hole);
 }
 
-void FanBlades(CGfxCanvas *C, float Cx, float Cy, float Radius, float Angle) {
+void FanBlades(CGfxCanvas *C, float Cx, float Cy, float Radius, float Angle, UINT32 Color = kAccent) {
   GFX_PAINT Ring = Stroke(kMid, 2.5f);
   C->DrawCircle(Cx, Cy, Radius, &Ring);
-  GFX_PAINT Blade = Fill(kAccent);
+  GFX_PAINT Blade = Fill(Color);
   for (int Index = 0; Index < 3; Index++) {
     C->Save();
     C->Rotate(Angle + Index * 120.0f, Cx, Cy);
@@ -124,6 +124,151 @@ void FanBlades(CGfxCanvas *C, float Cx, float Cy, float Radius, float Angle) {
   }
   GFX_PAINT Hub = Fill(kDark);
   C->DrawCircle(Cx, Cy, Radius * 0.18f, &Hub);
+}
+
+constexpr float kPi = 3.14159265f;
+
+// The point at Degrees (0 along +x, clockwise on the screen) on a circle.
+GFX_POINT OnCircle(float Cx, float Cy, float Radius, float Degrees) {
+  float Angle = Degrees * kPi / 180;
+  return {Cx + Radius * std::cos(Angle), Cy + Radius * std::sin(Angle)};
+}
+
+void Arc(CGfxCanvas *C, float Cx, float Cy, float Radius, float From, float To, const GFX_PAINT &Paint) {
+  std::vector<GFX_POINT> Points;
+  int Steps = (int)std::ceil(std::fabs(To - From) / 6) + 1;
+  for (int Step = 0; Step <= Steps; Step++) {
+    Points.push_back(OnCircle(Cx, Cy, Radius, From + (To - From) * Step / Steps));
+  }
+  C->DrawPolyline(Points.data(), (UINT32)Points.size(), &Paint);
+}
+
+// A water pump: the round housing, its outlet pipe and a drop inside.
+void Pump(CGfxCanvas *C) {
+  GFX_PAINT Pipe = Fill(kMid);
+  GFX_RECT Outlet = {18, 2, 30, 8};
+  C->DrawRoundRect(&Outlet, 2, &Pipe);
+  GFX_PAINT Housing = Fill(kDark);
+  C->DrawCircle(15, 17, 12.5f, &Housing);
+  GFX_PAINT Edge = Stroke(kMid, 2.5f);
+  C->DrawCircle(15, 17, 12.5f, &Edge);
+  GFX_PAINT Water = Fill(kAccent);
+  Polygon(C, {{15, 8}, {20.5f, 17}, {9.5f, 17}}, Water);
+  C->DrawCircle(15, 19, 5.6f, &Water);
+  GFX_PAINT Shine = Fill(0xB0FFFFFF);
+  C->DrawCircle(13, 20, 1.6f, &Shine);
+}
+
+// The system-tuning modes, in the order of the mode list: their colour
+// (that of the mode button's text) and how far each drives the board.
+struct TUNING_LOOK {
+  UINT32 Color;
+  float Level;
+};
+constexpr TUNING_LOOK kTuningLooks[4] = {
+    {0xFF6CE55A, 0.2f},  // power saving
+    {kLight, 0.5f},      // normal
+    {kAlert, 0.88f},     // optimal
+    {kFocus, 0.65f},     // customized
+};
+
+// A mode's wide strip: a level meter of rising bars, lit up to the mode's
+// level; the customized mode's bars follow a curve of their own.  The
+// middle lies under the mode's dial.
+void TuningStrip(CGfxCanvas *C, int Mode) {
+  const TUNING_LOOK &Look = kTuningLooks[Mode];
+  constexpr int kBars = 16;
+  GFX_PAINT Off = Fill(0x408A94A6);
+  GFX_PAINT On = Fill(Look.Color);
+  for (int Bar = 0; Bar < kBars; Bar++) {
+    float Share = (Bar + 1) / (float)kBars;
+    float Height = 14 + 58 * Share;
+    if (Mode == 3) {
+      Height = 30 + 24 * (float)std::sin(Bar * 0.9f) + 10 * Share;
+    }
+    float X = 8 + Bar * 17.5f;
+    GFX_RECT R = {X, 84 - Height, X + 11, 84};
+    C->DrawRoundRect(&R, 2, Share <= Look.Level + 0.01f || Mode == 3 ? &On : &Off);
+  }
+  GFX_PAINT Base = Fill(kMid);
+  GFX_RECT Floor = {6, 87, 290, 89};
+  C->DrawRect(&Floor, &Base);
+}
+
+// A mode's dial: a gauge whose arc and needle stand at the mode's level; the
+// customized mode shows a gear in place of the needle.
+void TuningDial(CGfxCanvas *C, int Mode) {
+  const TUNING_LOOK &Look = kTuningLooks[Mode];
+  GFX_PAINT Face = Fill(kDark);
+  C->DrawCircle(48, 48, 46, &Face);
+  GFX_PAINT Rim = Stroke(kMid, 2);
+  C->DrawCircle(48, 48, 46, &Rim);
+  constexpr float kFrom = 135, kSweep = 270;
+  GFX_PAINT Track = Stroke(0x608A94A6, 8);
+  Arc(C, 48, 48, 34, kFrom, kFrom + kSweep, Track);
+  GFX_PAINT Value = Stroke(Look.Color, 8);
+  Arc(C, 48, 48, 34, kFrom, kFrom + kSweep * Look.Level, Value);
+  GFX_PAINT Tick = Stroke(kLight, 2);
+  for (int Mark = 0; Mark <= 4; Mark++) {
+    float At = kFrom + kSweep * Mark / 4;
+    GFX_POINT Inner = OnCircle(48, 48, 24, At);
+    GFX_POINT Outer = OnCircle(48, 48, 28, At);
+    C->DrawLine(Inner.X, Inner.Y, Outer.X, Outer.Y, &Tick);
+  }
+  if (Mode == 3) {
+    C->Save();
+    C->Translate(32, 32);
+    Gear(C, Look.Color);
+    C->Restore();
+    C->DrawCircle(48, 48, 4.5f, &Face);  // the gear's hole shows the face
+    return;
+  }
+  GFX_POINT Tip = OnCircle(48, 48, 26, kFrom + kSweep * Look.Level);
+  GFX_PAINT Needle = Stroke(Look.Color, 3.5f);
+  C->DrawLine(48, 48, Tip.X, Tip.Y, &Needle);
+  GFX_PAINT Hub = Fill(Look.Color);
+  C->DrawCircle(48, 48, 6, &Hub);
+  GFX_PAINT HubEdge = Stroke(kDark, 2);
+  C->DrawCircle(48, 48, 6, &HubEdge);
+}
+
+// A card slot of the board, Lanes wide, seen from above with or without a
+// graphics card in it; Warned marks a card in a slot not recommended for it.
+void CardSlot(CGfxCanvas *C, int Lanes, BOOLEAN Card, BOOLEAN Warned) {
+  float Length = Lanes >= 16 ? 112 : Lanes >= 4 ? 52 : 26;
+  GFX_PAINT Socket = Fill(kDark);
+  GFX_RECT Slot = {4, 34, 4 + Length, 44};
+  C->DrawRoundRect(&Slot, 2, &Socket);
+  GFX_PAINT Edge = Stroke(Card ? kLight : kMid, 1.5f);
+  C->DrawRoundRect(&Slot, 2, &Edge);
+  GFX_PAINT Key = Fill(Card ? kLight : kMid);
+  GFX_RECT Notch = {15, 34, 17, 44};
+  C->DrawRect(&Notch, &Key);
+  if (!Card) {
+    GFX_PAINT Pins = Stroke(0x808A94A6, 1);
+    C->DrawLine(20, 39, 4 + Length - 4, 39, &Pins);
+    return;
+  }
+  UINT32 Board = Warned ? kAlert : kAccent;
+  GFX_PAINT Pcb = Fill(Board);
+  GFX_RECT Body = {2, 4, 118, 36};
+  C->DrawRoundRect(&Body, 3, &Pcb);
+  GFX_PAINT Shroud = Fill(Warned ? 0xFF8E2E2E : kAccentDark);
+  GFX_RECT Cover = {8, 8, 112, 32};
+  C->DrawRoundRect(&Cover, 3, &Shroud);
+  for (float Cx : {36.0f, 84.0f}) {
+    FanBlades(C, Cx, 20, 10, 20, kLight);
+  }
+  GFX_PAINT Fingers = Fill(kFocus);
+  GFX_RECT Contacts = {20, 36, 110, 39};
+  C->DrawRect(&Contacts, &Fingers);
+  if (Warned) {
+    Polygon(C, {{60, 9}, {71, 31}, {49, 31}}, Fill(kFocus));
+    GFX_PAINT Mark = Fill(kDark);
+    GFX_RECT Bar = {59, 15, 61, 25};
+    C->DrawRect(&Bar, &Mark);
+    C->DrawCircle(60, 28, 1.3f, &Mark);
+  }
 }
 
 void Button(CGfxCanvas *C, UINT32 Top, UINT32 Bottom, UINT32 Border) {
@@ -289,20 +434,35 @@ int main(int argc, char **argv) {
     C->DrawRect(&All, &Paint);
     Shader->Release();
   });
-  // The animated image's frames: six (1839 to 1844) and ten (1845 to 1854)
-  // steps of a ring with one bright dot going round.
+  // The animated image's frames, a fan turning one blade step (120
+  // degrees) per run: six frames (1839 to 1844) at speed and ten (1845 to
+  // 1854) when slow.  The control shows them from the highest id down.
   for (int Frames : {6, 10}) {
     uint16_t First = Frames == 6 ? 1839 : 1845;
     for (int Frame = 0; Frame < Frames; Frame++) {
-      Images[(uint16_t)(First + Frame)] = Picture(32, 32, [Frames, Frame](CGfxCanvas *C) {
-        GFX_PAINT Ring = Stroke(kMid, 3);
-        C->DrawCircle(16, 16, 11, &Ring);
-        double Turn = 2 * 3.14159265358979 * (Frames - 1 - Frame) / Frames;
-        GFX_PAINT Dot = Fill(kAccent);
-        C->DrawCircle(16 + 11 * (float)std::sin(Turn), 16 - 11 * (float)std::cos(Turn), 3.5f, &Dot);
-      });
+      float Angle = 120.0f * (Frames - 1 - Frame) / Frames;
+      Images[(uint16_t)(First + Frame)] =
+          Picture(32, 32, [Angle](CGfxCanvas *C) { FanBlades(C, 16, 16, 14, Angle); });
     }
   }
+  // The fan list's still images: a stopped fan, and a pump (also shown for
+  // the flow sensors).
+  Images[1837] = Picture(32, 32, [](CGfxCanvas *C) { FanBlades(C, 16, 16, 14, 0, kMid); });
+  Images[2585] = Picture(32, 32, Pump);
+  // The system-tuning pictures by mode: the dials (1796 to 1799, 96 x 96)
+  // over the wide strips (1800 to 1803, 296 x 96).
+  for (int Mode = 0; Mode < 4; Mode++) {
+    Images[(uint16_t)(1796 + Mode)] = Picture(96, 96, [Mode](CGfxCanvas *C) { TuningDial(C, Mode); });
+    Images[(uint16_t)(1800 + Mode)] = Picture(296, 96, [Mode](CGfxCanvas *C) { TuningStrip(C, Mode); });
+  }
+  // The card-slot page's status images: 0x811 a card in a slot not
+  // recommended, 0x813 an empty slot, 0x814 a card, 0x815 a narrow slot,
+  // 0x816 an x1 slot.
+  Images[0x811] = Picture(120, 48, [](CGfxCanvas *C) { CardSlot(C, 16, TRUE, TRUE); });
+  Images[0x813] = Picture(120, 48, [](CGfxCanvas *C) { CardSlot(C, 16, FALSE, FALSE); });
+  Images[0x814] = Picture(120, 48, [](CGfxCanvas *C) { CardSlot(C, 16, TRUE, FALSE); });
+  Images[0x815] = Picture(120, 48, [](CGfxCanvas *C) { CardSlot(C, 4, FALSE, FALSE); });
+  Images[0x816] = Picture(120, 48, [](CGfxCanvas *C) { CardSlot(C, 1, FALSE, FALSE); });
   // The tuning wizard's introduction: a gauge with its needle near the top
   // of the scale.
   Images[2323] = Picture(300, 300, [](CGfxCanvas *C) {
