@@ -104,6 +104,12 @@ class BoardToolPagesTest : public FrontEndTest {
     std::filesystem::create_directories(Out);
     EXPECT_TRUE(Display().SavePng((Out / Name).string()));
   }
+  // The edit box's field reports Name, then Ok.
+  static void AnswerEditBox(const char16_t *Name) {
+    CONTROL_EVENT Report = {CONTROL_EVENT_ACTIVATED, 0, 0, 0};
+    OnWidgetEvent((UINT64)(UINTN)GuiNodeFindById(EditBoxDialog, 40966)->Item, &Report, (VOID *)Name);
+    EditBoxOk(GuiNodeFindById(EditBoxDialog, 40967)->Item, nullptr);
+  }
   UINT32 Background() {
     JxFlashRepaint();
     return Display().Pixel(20, 700) & 0xFFFFFF;
@@ -275,9 +281,7 @@ TEST_F(BoardToolPagesTest, ThePageSavesAProfileWithF2AndLoadsItFromItsFileList) 
         Keys().Press(host::KeyStroke::Scan(SCAN_F2), kSecond / 10);
         Stage = 1;
       } else if (Stage == 1 && EditBoxDialog != nullptr && ShownPage == EditBoxDialog) {
-        CONTROL_EVENT Report = {CONTROL_EVENT_ACTIVATED, 0, 0, 0};
-        OnWidgetEvent((UINT64)(UINTN)GuiNodeFindById(EditBoxDialog, 40966)->Item, &Report, (VOID *)u"MINE");
-        EditBoxOk(GuiNodeFindById(EditBoxDialog, 40967)->Item, nullptr);
+        AnswerEditBox(u"MINE");
         Stage = 2;
       } else if (Stage == 2 && Page != nullptr && Boxes.size() == 1) {
         PathText = host::ToAscii(UserProfilePath);
@@ -338,9 +342,7 @@ TEST_F(BoardToolPagesTest, CtrlF2OnThePageExportsTheSettingsText) {
         Keys().Press(host::KeyStroke{SCAN_F2, CHAR_NULL, EFI_LEFT_CONTROL_PRESSED}, kSecond / 10);
         Stage = 1;
       } else if (Stage == 1 && EditBoxDialog != nullptr && ShownPage == EditBoxDialog) {
-        CONTROL_EVENT Report = {CONTROL_EVENT_ACTIVATED, 0, 0, 0};
-        OnWidgetEvent((UINT64)(UINTN)GuiNodeFindById(EditBoxDialog, 40966)->Item, &Report, (VOID *)u"SET");
-        EditBoxOk(GuiNodeFindById(EditBoxDialog, 40967)->Item, nullptr);
+        AnswerEditBox(u"SET");
         Stage = 2;
       } else if (Stage == 2 && Page != nullptr && Boxes.size() == 1) {
         ListedRows = ListRows(Page, kProfileFiles);
