@@ -15,8 +15,11 @@ namespace {
 const CHAR16 *const kWeekdays[7] = {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday",
                                     u"Saturday"};
 
+const float kTimeSize = 32.0f;
+const float kLineSize = 12.0f;  // the date and the weekday
 
-// A label of the clock in the content widget: centred, white.
+// A label of the clock in the content widget: centred, white, one line (a
+// wrapped readout would show only its last line).
 CTextLabel *MakeLabel(CWidget *Parent, float Size) {
   CTextLabel *Label = CTextLabel::Create(Parent);
   if (Label != NULL) {
@@ -24,9 +27,36 @@ CTextLabel *MakeLabel(CWidget *Parent, float Size) {
     Label->Release();
     Label->FontSize = (INT32)(ScreenScaleY * Size);
     Label->HorizontalAlign = TEXT_ALIGN_CENTER;
+    Label->MultiLine = 0;
+    Label->WordWrap = 0;
     Label->GetWidget()->SetForegroundColor(0xFFFFFFFF);
   }
   return Label;
+}
+
+// The label's text at Size, or at the largest size below it at which the
+// text fits the label's width: the labels' widths leave no room for a wider
+// typeface, which would cut the readout at both ends.
+VOID FitLabel(CTextLabel *Label, float Size) {
+  if (Label == NULL) {
+    return;
+  }
+  CWidget *Widget = Label->GetWidget();
+  INT32 Fitted = (INT32)(ScreenScaleY * Size);
+  if (Label->Text != NULL) {
+    GFX_PAINT Paint = Label->Paint;
+    Paint.Typeface = TextLabelTypefaceOf(Label->FontKey);
+    for (; Fitted > 1; Fitted--) {
+      Paint.TextSize = (float)Fitted;
+      if (MeasureTextWidth(Label->Text, Label->Text + Label->TextLength, &Paint) <= Widget->GetWidth()) {
+        break;
+      }
+    }
+  }
+  if (Label->FontSize != Fitted) {
+    Label->FontSize = Fitted;
+    Widget->Repaint();
+  }
 }
 
 }  // namespace
@@ -45,9 +75,9 @@ CClockControl::CClockControl(CWidget *Parent)
   if (GetWidget() == NULL || ContentWidget == NULL) {
     return;
   }
-  TimeLabel = MakeLabel(ContentWidget, 32.0f);
-  DateLabel = MakeLabel(ContentWidget, 12.0f);
-  WeekdayLabel = MakeLabel(ContentWidget, 12.0f);
+  TimeLabel = MakeLabel(ContentWidget, kTimeSize);
+  DateLabel = MakeLabel(ContentWidget, kLineSize);
+  WeekdayLabel = MakeLabel(ContentWidget, kLineSize);
   GetWidget()->SetInteractive(TRUE);
   Button = CButton::Create(ContentWidget);
   if (Button != NULL) {
@@ -128,6 +158,13 @@ VOID CClockControl::OnTimerTick() {
   ValueToText(&Now, &Text, DISPLAY_FORMAT_HOUR_MINUTE, 0);
   Show(TimeLabel, &TimeText, Text);
   Show(WeekdayLabel, &WeekdayText, StrDuplicate(kWeekdays[Weekday]));
+  FitLabels();
+}
+
+VOID CClockControl::FitLabels() {
+  FitLabel(DateLabel, kLineSize);
+  FitLabel(TimeLabel, kTimeSize);
+  FitLabel(WeekdayLabel, kLineSize);
 }
 
 /**
@@ -182,6 +219,7 @@ VOID CClockControl::ApplyAttributes(ATTRIBUTE_RECORD *List) {
     Widget->SetX((INT32)(Sx * Place.X));
     Widget->SetY((INT32)((float)(Place.Top - Widget->GetHeight() / 2) * Sy));
   }
+  FitLabels();
 }
 
 // ---- Input and look -----------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 //   changes nothing: the labels keep their last texts.  The weekday index is
 //   kept within the seven names.
 // - The date label shows "20130101" until the first refresh.
+// - Each label draws one line, at its size or smaller where its text would
+//   not fit its width in the typeface at hand.
 // - The refresh is a callback timer of the timer service, stopped when the
 //   control goes.
 #pragma once
@@ -66,4 +68,6 @@ class CClockControl : public CInteractiveControl, public CTimerClient {
   static VOID OnButtonEvent(UINT64 Context, CONTROL_EVENT *Event, VOID *Value);
   // Replaces a label's text with a new one (the old freed); NULL keeps it.
   static VOID Show(CTextLabel *Label, CHAR16 **Held, CHAR16 *Text);
+  // Each label's size after its text and width are set.
+  VOID FitLabels();
 };

@@ -2,6 +2,8 @@
 // 2100, the editor's events and keys, dates that are never invalid) and the
 // clock (its texts from the real-time clock, failures, the timer and the
 // activation).
+#include <algorithm>
+
 #include "gui/controls/ClockControl.h"
 #include "gui/controls/DateTimeControl.h"
 #include "host/core/Firmware.h"
@@ -259,6 +261,55 @@ TEST_F(ClockTest, TheLabelsFollowTheRealTimeClock) {
   Page->GetWidget()->RemoveChild(Clock->GetWidget());
   EXPECT_EQ(CTimerService::GetInstance()->CallbackTimers[Id & 0x7FFFFFFF].Active, 0);
   Run(200);
+}
+
+// In the build's own typeface, each readout of a known time lies whole on
+// one line inside its label: a text that wraps shows only its last line
+// ("4" of the date, "0" of the time), and one drawn too wide loses both ends.
+TEST_F(ClockTest, EachReadoutDrawsWholeInsideItsLabel) {
+  RegisterEmbeddedFonts();
+  ASSERT_NE(gDefaultTypeface, nullptr);
+  CClockControl *Clock = MakeClock();
+  struct Case {
+    UINT8 Day, Hour, Minute;
+    const char16_t *Date, *Time, *Weekday;
+  } Cases[] = {
+      {3, 23, 58, u"01/03/2024", u"23:58", u"Wednesday"},  // the longest name
+      {1, 0, 0, u"01/01/2024", u"00:00", u"Monday"},
+  };
+  for (const Case &C : Cases) {
+    SetClock(2024, 1, C.Day, C.Hour, C.Minute);
+    Run(100);
+    ASSERT_EQ(Text(Clock->DateLabel), C.Date);
+    ASSERT_EQ(Text(Clock->TimeLabel), C.Time);
+    ASSERT_EQ(Text(Clock->WeekdayLabel), C.Weekday);
+    for (CTextLabel *Label : {Clock->DateLabel, Clock->TimeLabel, Clock->WeekdayLabel}) {
+      std::u16string Shown = Text(Label);
+      std::string Name(Shown.begin(), Shown.end());
+      INT32 Width = Label->GetWidget()->GetWidth(), Height = Label->GetWidget()->GetHeight();
+      // Room on both sides shows what spills out of the label.
+      const INT32 Room = 20;
+      CGfxBitmap *Target = NewBitmap(Width + 2 * Room, Height);
+      CGfxCanvas *Canvas = CGfxCanvas::Create(Target);
+      Canvas->Translate((float)Room, 0.0f);
+      Label->DrawContent(Canvas);
+      INT32 Left = Width + Room, Right = -Room;
+      for (INT32 Y = 0; Y < Height; Y++) {
+        for (INT32 X = 0; X < Width + 2 * Room; X++) {
+          if ((Target->GetPixel(X, Y) >> 24) != 0) {
+            Left = std::min(Left, X - Room);
+            Right = std::max(Right, X - Room);
+          }
+        }
+      }
+      EXPECT_GE(Left, 0) << Name;
+      EXPECT_LT(Right, Width) << Name;
+      EXPECT_GT(Right - Left, Width / 2) << Name << ": the whole text, not its last line";
+      Canvas->Destroy();
+      Target->Release();
+    }
+  }
+  EXPECT_EQ(Clock->WeekdayLabel->FontSize, 12) << "a text that fits keeps its size";
 }
 
 TEST_F(ClockTest, OnlyANormalClockWithAHandlerAndContextActivates) {
