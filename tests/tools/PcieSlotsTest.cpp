@@ -10,6 +10,12 @@
 #include "engine/hii/HiiStrings.h"
 #include "engine/rtl/Rtl.h"
 #include "frontend/node/GuiNode.h"
+#include "frontend/node/WidgetFactory.h"
+#include "frontend/pages/FormPages.h"
+#include "frontend/bind/Binding.h"
+#include "gui/controls/InteractiveControl.h"
+#include "gui/image/ImageCache.h"
+#include "gui/widget/Widget.h"
 #include "host/board/SampleBoard.h"
 #include "host/devpath/DevicePaths.h"
 #include "host/hw/Hardware.h"
@@ -298,8 +304,7 @@ class PcieSlotLinesTest : public PcieSlotsTest {
       } else if (Node->NodeType == NODE_TYPE_BUTTON) {
         Entry += Node->Active ? ":help" : ":inactive";
       } else if (Node->NodeType == NODE_TYPE_IMAGE) {
-        snprintf(Id, sizeof(Id), ":image %X", ((LAYOUT_ITEM_DATA *)Node->Item->Data)->StringId);
-        Entry += Id;
+        Entry += ":image";
       }
       All.push_back(Entry);
     }
@@ -315,13 +320,13 @@ TEST_F(PcieSlotLinesTest, ACardOutsideTheRecommendedSlotsGetsTheHelpButton) {
   Lines = PcieSlotInfoBuild(nullptr);
   ASSERT_NE(Lines, nullptr);
   EXPECT_EQ(Shape(Lines[3]), (std::vector<std::string>{"11100", "20017:Slot: PCIEX16_3", "20026", "20016:help",
-                                                        "20011:image 811", "10006", "20014:Card: NVIDIA GPU",
+                                                        "20011:image", "10006", "20014:Card: NVIDIA GPU",
                                                         "2001B:Type: running at x16 Native"}));
-  EXPECT_EQ(Shape(Lines[0]), (std::vector<std::string>{"11100", "20027:Slot: PCIEX16_1", "20036", "20005:image 813",
+  EXPECT_EQ(Shape(Lines[0]), (std::vector<std::string>{"11100", "20027:Slot: PCIEX16_1", "20036", "20005:image",
                                                         "10006", "20024:NO VGA Card"}));
-  EXPECT_EQ(Shape(Lines[4]), (std::vector<std::string>{"11100", "20027:Slot: PCIEX1", "20036", "20009:image 816"}))
+  EXPECT_EQ(Shape(Lines[4]), (std::vector<std::string>{"11100", "20027:Slot: PCIEX1", "20036", "20009:image"}))
       << "an x1 slot has no card line";
-  EXPECT_EQ(Shape(Lines[2]), (std::vector<std::string>{"11100", "20027:Slot: PCIEX4", "20036", "20008:image 815",
+  EXPECT_EQ(Shape(Lines[2]), (std::vector<std::string>{"11100", "20027:Slot: PCIEX4", "20036", "20008:image",
                                                         "10006", "20024:NO VGA Card"}))
       << "a narrow slot shows as an empty one";
   EXPECT_EQ(TextOf(Lines[5]->FirstChild), "Slot: PCIE_X8/X4_4");
@@ -333,7 +338,7 @@ TEST_F(PcieSlotLinesTest, ACardInPlaceIsWhiteAndEveryBuildKeepsItsTokens) {
   Insert({0, 0x1002, 0x0104});
   Lines = PcieSlotInfoBuild(nullptr);
   ASSERT_NE(Lines, nullptr);
-  EXPECT_EQ(Shape(Lines[0]), (std::vector<std::string>{"11100", "20007:Slot: PCIEX16_1", "20036", "20001:image 814",
+  EXPECT_EQ(Shape(Lines[0]), (std::vector<std::string>{"11100", "20007:Slot: PCIEX16_1", "20036", "20001:image",
                                                         "10006", "20004:Card: AMD GPU",
                                                         "2000B:Type: running at x16 Native"}));
   UINT16 Label = ((LAYOUT_ITEM_DATA *)Lines[0]->FirstChild->Item->Data)->StringId;
@@ -341,6 +346,38 @@ TEST_F(PcieSlotLinesTest, ACardInPlaceIsWhiteAndEveryBuildKeepsItsTokens) {
   Lines = PcieSlotInfoBuild(nullptr);
   ASSERT_NE(Lines, nullptr);
   EXPECT_EQ(((LAYOUT_ITEM_DATA *)Lines[0]->FirstChild->Item->Data)->StringId, Label) << "no new token";
+}
+
+// Each state's picture comes from the page's property table: the bound
+// image control shows its id at the picture's size.
+TEST_F(PcieSlotLinesTest, TheBoundStatusImageShowsTheStatesPicture) {
+  Insert({0, 0x1002, 0x0104});
+  Insert({1, 0x10DE, 0x0104});
+  Lines = PcieSlotInfoBuild(AdvancedPageProperties());
+  ASSERT_NE(Lines, nullptr);
+  struct Case {
+    UINTN Slot;
+    UINT32 Node;
+    UINT16 Image;
+  };
+  // Of two cards the one in slot 1 is outside the recommended slots; slot 2
+  // is narrow, slot 4 an x1 slot.
+  const Case Cases[] = {{0, 0x20001, 0x814}, {1, 0x20011, 0x811}, {3, 0x20005, 0x813}, {2, 0x20008, 0x815},
+                        {4, 0x20009, 0x816}};
+  for (const Case &C : Cases) {
+    GUI_NODE *Image = GuiNodeFindById(Lines[C.Slot], C.Node);
+    ASSERT_NE(Image, nullptr) << C.Slot;
+    CControl *Made = WidgetFactory(Image, nullptr);
+    ASSERT_NE(Made, nullptr);
+    Image->Control = Made;
+    GuiNodeBind(Image);
+    CInteractiveControl *Control = GuiNodeControl(Image);
+    EXPECT_EQ(Control->IdImages[VisualNormal].Id, C.Image) << C.Slot;
+    EXPECT_EQ(Control->GetWidget()->GetWidth(), 120) << C.Slot;
+    EXPECT_EQ(Control->GetWidget()->GetHeight(), 48) << C.Slot;
+    GuiNodeDestroyWidgets(Image);
+  }
+  FreeImageCaches();
 }
 
 }  // namespace

@@ -140,8 +140,8 @@ static GUI_NODE *SlotLine(UINTN Slot, const PCIE_SLOT_ENTRY *Entry) {
   // A narrow slot without a counted card shows as an empty one.
   BOOLEAN Card = State == PCIE_SLOT_CARD || State == PCIE_SLOT_NOT_RECOMMENDED;
   static const UINT32 LabelIds[] = {0x20027, 0x20007, 0x20017, 0x20027, 0x20027};
+  // The page's property table gives each status node its picture and size.
   static const UINT32 ImageIds[] = {0x20005, 0x20001, 0x20011, 0x20009, 0x20008};
-  static const UINT16 Images[] = {0x813, 0x814, 0x811, 0x816, 0x815};
   UINTN Look = State <= PCIE_SLOT_NARROW ? State : PCIE_SLOT_NONE;
 
   GUI_NODE *Line = LineNode(NODE_TYPE_GROUP, 0, 0, NODE_ID_LINE, KIND_SLOT_LINE, 0, NULL);
@@ -159,7 +159,7 @@ static GUI_NODE *SlotLine(UINTN Slot, const PCIE_SLOT_ENTRY *Entry) {
                                  PcieSlotHelpButton));
   }
   if (Made) {
-    Made = Append(Line, LineNode(NODE_TYPE_IMAGE, 0, OWN_ID_IMAGE, ImageIds[Look], 0, Images[Look], NULL));
+    Made = Append(Line, LineNode(NODE_TYPE_IMAGE, 0, OWN_ID_IMAGE, ImageIds[Look], 0, 0, NULL));
   }
   if (Made && State != PCIE_SLOT_X1) {
     GUI_NODE *Group = LineNode(NODE_TYPE_GROUP, 0, 0, OWN_ID_CARD_GROUP, KIND_SLOT_LINE, 0, NULL);
