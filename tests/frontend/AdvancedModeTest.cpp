@@ -114,6 +114,10 @@ TEST_F(AdvancedModeTest, TabsPagesAndRowsOfTheSampleBoard) {
   std::vector<UINT8> States;
   UINT16 Shown = 0;
   BOOLEAN MenuBuilt = TRUE;
+  // The one-of's combo field: its inside column from top to bottom and its
+  // top border, as drawn.
+  std::vector<UINT32> ComboColumn;
+  UINT32 ComboBorder = 0;
   ASSERT_EQ(RunSteps({[&] {
                         Tabs = TabForms();
                         Shown = ShownForm();
@@ -127,6 +131,15 @@ TEST_F(AdvancedModeTest, TabsPagesAndRowsOfTheSampleBoard) {
                       },
                       [&] {
                         Shot("screen");
+                        GUI_NODE *Combo = GuiNodeFindById(FindFormPageNodeByForm(FORM_FAVORITES), NODE_ID_ONE_OF);
+                        CWidget *Field = Combo != nullptr ? GuiNodeWidget(Combo) : nullptr;
+                        if (Field != nullptr) {
+                          INT32 X = Field->GetScreenX() + 10, Y = Field->GetScreenY();
+                          for (INT32 Row = 4; Row < Field->GetHeight() - 4; Row++) {
+                            ComboColumn.push_back(Display().Pixel(X, Y + Row) & 0xFFFFFF);
+                          }
+                          ComboBorder = Display().Pixel(X, Y + 2) & 0xFFFFFF;
+                        }
                         PressScreenButton(30774);
                       },
                       [&] { Shot("faq"); }}),
@@ -138,6 +151,11 @@ TEST_F(AdvancedModeTest, TabsPagesAndRowsOfTheSampleBoard) {
   EXPECT_EQ(MenuRows[1], (UINT32)NODE_ID_CONTROL_ROW) << "a one-of's row";
   EXPECT_EQ(States[3], 1) << "the fan level behind its gray-out rule is grayed";
   EXPECT_EQ(States[1], 0);
+  // The focused combo is one field inside its amber frame: its label does
+  // not cover the frame and leave a strip below the text.
+  ASSERT_GT(ComboColumn.size(), 10u);
+  EXPECT_EQ(std::count(ComboColumn.begin(), ComboColumn.end(), ComboColumn[0]), (long)ComboColumn.size());
+  EXPECT_NE(ComboBorder, ComboColumn[0]);
 }
 
 TEST_F(AdvancedModeTest, SubmenusBackAndTheHistory) {
