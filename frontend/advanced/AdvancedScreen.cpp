@@ -19,6 +19,7 @@
 #include "frontend/board/BoardInfo.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
+#include "frontend/node/ScreenPalette.h"
 #include "frontend/pages/FormPages.h"
 #include "frontend/pages/SetupPages.h"
 #include "frontend/pages/StringFormat.h"
@@ -116,15 +117,6 @@ static_assert(SCREEN_ROW_COUNT == 36, "the screen's table has 36 rows");
 #define END(Id) P(Id, 0, 0)
 #define RECT(Id, X, Y, W, H) P(Id, 301, X), P(Id, 302, Y), P(Id, 303, W), P(Id, 304, H)
 
-#define SCREEN_BG 0xFF0D1117
-#define BAND_BG 0xFF151C26
-#define PANEL_BG 0xFF131922
-#define ACCENT 0xFFF2B134
-#define TEXT_WHITE 0xFFE6EAF0
-#define TEXT_DIM 0xFF8A95A5
-#define LINE 0xFF2A3442
-#define BUTTON_BG 0xFF1C2431
-#define BUTTON_FOCUS 0xFF2C3A4E
 
 #define BUTTON(Id, X, W)                                                                                   \
   RECT(Id, X, 0, W, 32), P(Id, 305, TEXT_WHITE), P(Id, 314, ACCENT), P(Id, 316, ACCENT), P(Id, 306, BUTTON_BG), \
@@ -264,22 +256,16 @@ static CWidget *mMonitorTimerWidget;
 
 static GUI_NODE *NewLayoutNode(UINT32 Type, UINT32 Id, UINT32 Kind, UINT16 StringId, GUI_ITEM_CALLBACK Handler) {
   LAYOUT_ITEM_DATA *Data = (LAYOUT_ITEM_DATA *)DxeAllocateZeroPool(sizeof(LAYOUT_ITEM_DATA));
-  GUI_NODE *Node = Data != NULL ? (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE)) : NULL;
-  GUI_NODE_ITEM *Item = Node != NULL ? GuiNodeNewItem(ITEM_SOURCE_LAYOUT, Kind, Data) : NULL;
-  if (Item == NULL) {
-    DxeFreePool(Node);
+  GUI_NODE *Node = Data != NULL ? GuiNodeNew(Type, Id, ITEM_SOURCE_LAYOUT, Kind, Data) : NULL;
+  if (Node == NULL) {
     DxeFreePool(Data);
     return NULL;
   }
   Data->StringId = StringId;
   Data->CallbackC = Handler;
-  Node->Item = Item;
-  Node->NodeType = Type;
-  Node->Id = Id;
   Node->Style = DISPLAY_FORMAT_STRING;
   Node->ValueKind = VALUE_KIND_STRING;
   Node->Active = Handler != NULL ? 1 : 0;
-  Node->DirtyLevel = GUI_DIRTY_ALL;
   return Node;
 }
 

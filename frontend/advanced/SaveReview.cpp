@@ -9,6 +9,7 @@
 #include "frontend/dialogs/Dialogs.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
+#include "frontend/node/ScreenPalette.h"
 #include "frontend/pages/SetupPages.h"
 #include "frontend/setup/SetupSession.h"
 #include "gui/app/Application.h"
@@ -54,12 +55,6 @@ static const SCREEN_ROW kLastModifiedRows[] = {
 #define P(Id, Property, Value) WIDGET_PROPERTY(Id, Property, Value)
 #define END(Id) P(Id, 0, 0)
 #define RECT(Id, X, Y, W, H) P(Id, 301, X), P(Id, 302, Y), P(Id, 303, W), P(Id, 304, H)
-#define WINDOW_BG 0xFF18202B
-#define ACCENT 0xFFF2B134
-#define TEXT_WHITE 0xFFE6EAF0
-#define TEXT_DIM 0xFF8A95A5
-#define LIST_BG 0xFF11161E
-#define BUTTON_BG 0xFF243042
 
 // A window of 560 x 400 in the middle of the 1024 x 768 screen; both
 // dialogs share the look, their ids one apart.
@@ -72,19 +67,19 @@ static const SCREEN_ROW kLastModifiedRows[] = {
       END(First + 4), RECT(First + 5, 0, 32, 520, 24), P(First + 5, 305, TEXT_DIM), P(First + 5, 306, WINDOW_BG),   \
       P(First + 5, 310, 14), END(First + 5), RECT(First + 6, 0, 62, 520, 1), P(First + 6, 305, 0xFF2A3442),         \
       END(First + 6), RECT(List, 0, 70, 520, 230), P(List, 305, TEXT_WHITE), P(List, 306, LIST_BG),                  \
-      P(List, 314, ACCENT), P(List, 336, BUTTON_BG), P(List, 310, 14), END(List)
+      P(List, 314, ACCENT), P(List, 336, WINDOW_BUTTON_BG), P(List, 310, 14), END(List)
 
 static WIDGET_PROPERTY_ROW mReviewProperties[] = {
     DIALOG_PROPERTIES(40970, 40977, 40978, 40979),
-    RECT(40978, 300, 340, 110, 36), P(40978, 305, TEXT_WHITE), P(40978, 314, 0xFF11161E), P(40978, 306, BUTTON_BG),
+    RECT(40978, 300, 340, 110, 36), P(40978, 305, TEXT_WHITE), P(40978, 314, 0xFF11161E), P(40978, 306, WINDOW_BUTTON_BG),
     P(40978, 336, ACCENT), P(40978, 310, 15), END(40978),
-    RECT(40979, 424, 340, 110, 36), P(40979, 305, TEXT_WHITE), P(40979, 314, 0xFF11161E), P(40979, 306, BUTTON_BG),
+    RECT(40979, 424, 340, 110, 36), P(40979, 305, TEXT_WHITE), P(40979, 314, 0xFF11161E), P(40979, 306, WINDOW_BUTTON_BG),
     P(40979, 336, ACCENT), P(40979, 310, 15), END(40979),
     {0, 0, {0}},
 };
 static WIDGET_PROPERTY_ROW mLastModifiedProperties[] = {
     DIALOG_PROPERTIES(40969, 40976, 0, 40977),
-    RECT(40977, 424, 340, 110, 36), P(40977, 305, TEXT_WHITE), P(40977, 314, 0xFF11161E), P(40977, 306, BUTTON_BG),
+    RECT(40977, 424, 340, 110, 36), P(40977, 305, TEXT_WHITE), P(40977, 314, 0xFF11161E), P(40977, 306, WINDOW_BUTTON_BG),
     P(40977, 336, ACCENT), P(40977, 310, 15), END(40977),
     {0, 0, {0}},
 };

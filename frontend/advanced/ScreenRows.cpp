@@ -80,10 +80,8 @@ VOID FreeScreenRows(GUI_NODE *Block, UINTN Count) {
 
 GUI_NODE *AppendTabButton(GUI_NODE *Bar, const PAGE_INFO *Page, UINT32 Id, UINT32 OwnId, GUI_ITEM_CALLBACK Handler) {
   TAB_RECORD *Record = (TAB_RECORD *)DxeAllocateZeroPool(sizeof(TAB_RECORD));
-  GUI_NODE *Tab = Record != NULL ? (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE)) : NULL;
-  GUI_NODE_ITEM *Item = Tab != NULL ? GuiNodeNewItem(ITEM_SOURCE_LAYOUT, KIND_TAB, Record) : NULL;
-  if (Item == NULL) {
-    DxeFreePool(Tab);
+  GUI_NODE *Tab = Record != NULL ? GuiNodeNew(NODE_TYPE_BUTTON, Id, ITEM_SOURCE_LAYOUT, KIND_TAB, Record) : NULL;
+  if (Tab == NULL) {
     DxeFreePool(Record);
     return NULL;
   }
@@ -94,14 +92,10 @@ GUI_NODE *AppendTabButton(GUI_NODE *Bar, const PAGE_INFO *Page, UINT32 Id, UINT3
   Record->OpenPageId = Record->PageId = Page->PageId;
   Record->OwnFormId = Page->FormId;
   Record->ParentPageId = Page->ParentPageId;
-  Tab->Item = Item;
-  Tab->NodeType = NODE_TYPE_BUTTON;
-  Tab->Id = Id;
   Tab->OwnId = OwnId;
   Tab->Style = DISPLAY_FORMAT_STRING;
   Tab->ValueKind = VALUE_KIND_STRING;
   Tab->Active = 1;
-  Tab->DirtyLevel = GUI_DIRTY_ALL;
   GuiNodeAppendChild(Bar, Tab);
   return Tab;
 }

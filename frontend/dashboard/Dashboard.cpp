@@ -31,6 +31,7 @@
 #include "frontend/frontpage/MainScreens.h"
 #include "frontend/main/MainPages.h"
 #include "frontend/node/GuiNode.h"
+#include "frontend/node/ScreenPalette.h"
 #include "frontend/pages/FormPages.h"
 #include "frontend/pages/StringFormat.h"
 #include "frontend/setup/SetupSession.h"
@@ -307,16 +308,7 @@ static UINT32 DashboardItemKind(const LAYOUT_TABLE_ROW *Row) {
   RECT(Id, X, Y, W, H), P(Id, 306, PANEL_BG), P(Id, 342, 12), P(Id, 343, 6), P(Id, 344, 8), P(Id, 345, Gap), \
       END(Id)
 
-#define SCREEN_BG 0xFF0D1117
-#define BAND_BG 0xFF151C26
-#define PANEL_BG 0xFF131922
 #define GRAPH_BG 0xFF0B1016
-#define ACCENT 0xFFF2B134
-#define TEXT_WHITE 0xFFE6EAF0
-#define TEXT_DIM 0xFF8A95A5
-#define LINE 0xFF2A3442
-#define BUTTON_BG 0xFF1C2431
-#define BUTTON_FOCUS 0xFF2C3A4E
 
 // The two columns that change sides in variant 1.
 #define LEFT_X 16

@@ -45,22 +45,16 @@
 // ---- Nodes made at run time ------------------------------------------------------------------------
 
 GUI_NODE *NewLayoutButtonNode(UINT32 Id, UINT32 Kind, UINT16 StringId, UINT32 ActionId) {
-  GUI_NODE *Node = (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE));
   LAYOUT_ITEM_DATA *Data = (LAYOUT_ITEM_DATA *)DxeAllocateZeroPool(sizeof(LAYOUT_ITEM_DATA));
-  GUI_NODE_ITEM *Item = Data != NULL ? GuiNodeNewItem(ITEM_SOURCE_LAYOUT, Kind, Data) : NULL;
-  if (Node == NULL || Item == NULL) {
-    DxeFreePool(Node);
+  GUI_NODE *Node = Data != NULL ? GuiNodeNew(NODE_TYPE_BUTTON, Id, ITEM_SOURCE_LAYOUT, Kind, Data) : NULL;
+  if (Node == NULL) {
     DxeFreePool(Data);
     return NULL;
   }
   Data->StringId = StringId;
   Data->ActionId = ActionId;
-  Node->Item = Item;
-  Node->NodeType = NODE_TYPE_BUTTON;
   Node->Style = BUTTON_STYLE;
-  Node->Id = Id;
   Node->Active = 1;
-  Node->DirtyLevel = GUI_DIRTY_ALL;
   return Node;
 }
 

@@ -78,17 +78,10 @@ VOID MapControlToWidget(GUI_NODE *Node, const CONTROL_INFO *Control) {
 // A node with an engine-bound item of Kind for Control; NULL when memory
 // runs out.
 static GUI_NODE *NewEngineNode(UINT32 Kind, CONTROL_INFO *Control) {
-  GUI_NODE *Node = (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE));
-  if (Node == NULL) {
-    return NULL;
+  GUI_NODE *Node = GuiNodeNew(0, 0, ITEM_SOURCE_ENGINE, Kind, Control);
+  if (Node != NULL) {
+    Node->Item->State = GetItemControlState(Node->Item);
   }
-  Node->Item = GuiNodeNewItem(ITEM_SOURCE_ENGINE, Kind, Control);
-  if (Node->Item == NULL) {
-    DxeFreePool(Node);
-    return NULL;
-  }
-  Node->Item->State = GetItemControlState(Node->Item);
-  Node->DirtyLevel = GUI_DIRTY_ALL;
   return Node;
 }
 

@@ -27,6 +27,22 @@ GUI_NODE_ITEM *GuiNodeNewItem(UINT32 Source, UINT32 Kind, VOID *Data) {
   return Item;
 }
 
+GUI_NODE *GuiNodeNew(UINT32 Type, UINT32 Id, UINT32 Source, UINT32 Kind, VOID *Data) {
+  GUI_NODE *Node = (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE));
+  if (Node == NULL) {
+    return NULL;
+  }
+  Node->Item = GuiNodeNewItem(Source, Kind, Data);
+  if (Node->Item == NULL) {
+    DxeFreePool(Node);
+    return NULL;
+  }
+  Node->NodeType = Type;
+  Node->Id = Id;
+  Node->DirtyLevel = GUI_DIRTY_ALL;
+  return Node;
+}
+
 GUI_NODE *GuiNodeAppendChild(GUI_NODE *Parent, GUI_NODE *Child) {
   if (Parent == NULL || Child == NULL) {
     return NULL;

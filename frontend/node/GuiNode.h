@@ -86,6 +86,9 @@ extern UINT8 PageTimerTaken;
 BOOLEAN GuiNodeHasItem(const GUI_NODE *Node);
 // A new zero-filled item; NULL when memory runs out.
 GUI_NODE_ITEM *GuiNodeNewItem(UINT32 Source, UINT32 Kind, VOID *Data);
+// A new node of Type and Id with its item over Data, dirty level
+// GUI_DIRTY_ALL; NULL when memory runs out (Data stays the caller's then).
+GUI_NODE *GuiNodeNew(UINT32 Type, UINT32 Id, UINT32 Source, UINT32 Kind, VOID *Data);
 // Appends Child as Parent's last child; answers the previous last child.
 GUI_NODE *GuiNodeAppendChild(GUI_NODE *Parent, GUI_NODE *Child);
 // Inserts Child after Sibling (a child of Parent; NULL: first).

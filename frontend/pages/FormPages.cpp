@@ -267,22 +267,6 @@ static GUI_NODE *TabNodeOf(const TAB_RECORD *Record) {
 // the row is there, else its first focusable widget.
 static VOID FocusPageRow(GUI_NODE *Node, BOOLEAN Remember);
 
-static GUI_NODE *NewNode(UINT32 Type, UINT32 Id, UINT32 Source, UINT32 Kind, VOID *Data) {
-  GUI_NODE *Node = (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE));
-  if (Node == NULL) {
-    return NULL;
-  }
-  Node->Item = GuiNodeNewItem(Source, Kind, Data);
-  if (Node->Item == NULL) {
-    DxeFreePool(Node);
-    return NULL;
-  }
-  Node->NodeType = Type;
-  Node->Id = Id;
-  Node->DirtyLevel = GUI_DIRTY_ALL;
-  return Node;
-}
-
 // Records that show nothing of their own on a page.
 static BOOLEAN ShowsNothing(const CONTROL_INFO *Control) {
   switch (Control->ControlType) {
@@ -378,7 +362,7 @@ static VOID SetPictureLabelId(GUI_NODE *Label, UINT8 Count) {
 
 static GUI_NODE *NewPictureNode(UINT32 Id, CONTROL_INFO *Control, UINT16 Prompt, UINT16 FormId, UINT8 Column) {
   BOARD_SUBTITLE_RECORD *Data = (BOARD_SUBTITLE_RECORD *)DxeAllocateZeroPool(sizeof(BOARD_SUBTITLE_RECORD));
-  GUI_NODE *Node = Data != NULL ? NewNode(NODE_TYPE_LABELED_IMAGE, Id, ITEM_SOURCE_ENGINE, ITEM_KIND_BOARD_SUBTITLE, Data)
+  GUI_NODE *Node = Data != NULL ? GuiNodeNew(NODE_TYPE_LABELED_IMAGE, Id, ITEM_SOURCE_ENGINE, ITEM_KIND_BOARD_SUBTITLE, Data)
                                 : NULL;
   if (Node == NULL) {
     DxeFreePool(Data);
@@ -439,12 +423,12 @@ GUI_NODE *BuildFormRow(GUI_NODE *List, CONTROL_INFO *Control, UINT16 FormId) {
   BOOLEAN HasValue = !Submenu && Type != CONTROL_TYPE_PASSWORD && !HasSubtitleOpcode(Control) &&
                      Type != CONTROL_TYPE_SUBTITLE && !Separator;
 
-  GUI_NODE *Row = NewNode(NODE_TYPE_GROUP, RowIdOf(Control), ITEM_SOURCE_ENGINE, ITEM_KIND_CONTROL_ROW, Control);
-  GUI_NODE *Arrow = Submenu ? NewNode(NODE_TYPE_IMAGE, NODE_ID_ARROW, ITEM_SOURCE_ENGINE, 0, NULL) : NULL;
-  GUI_NODE *Label = NewNode(Separator ? NODE_TYPE_SEPARATOR : Button ? NODE_TYPE_BUTTON : NODE_TYPE_TEXT,
+  GUI_NODE *Row = GuiNodeNew(NODE_TYPE_GROUP, RowIdOf(Control), ITEM_SOURCE_ENGINE, ITEM_KIND_CONTROL_ROW, Control);
+  GUI_NODE *Arrow = Submenu ? GuiNodeNew(NODE_TYPE_IMAGE, NODE_ID_ARROW, ITEM_SOURCE_ENGINE, 0, NULL) : NULL;
+  GUI_NODE *Label = GuiNodeNew(Separator ? NODE_TYPE_SEPARATOR : Button ? NODE_TYPE_BUTTON : NODE_TYPE_TEXT,
                             Separator ? NODE_ID_SEPARATOR : LabelIdOf(Control, FormId), ITEM_SOURCE_ENGINE,
                             ITEM_KIND_LABEL, Control);
-  GUI_NODE *Value = HasValue ? NewNode(NODE_TYPE_TEXT, 0, ITEM_SOURCE_ENGINE, ITEM_KIND_VALUE, Control) : NULL;
+  GUI_NODE *Value = HasValue ? GuiNodeNew(NODE_TYPE_TEXT, 0, ITEM_SOURCE_ENGINE, ITEM_KIND_VALUE, Control) : NULL;
   if (Row == NULL || Label == NULL || (Submenu && Arrow == NULL) || (HasValue && Value == NULL)) {
     FreePageNodeTree(Row);
     FreePageNodeTree(Arrow);
@@ -481,10 +465,10 @@ GUI_NODE *BuildFormRow(GUI_NODE *List, CONTROL_INFO *Control, UINT16 FormId) {
 // The back row of a page below another: the path text on a button that
 // leaves the page backwards.
 static VOID BuildBackRow(GUI_NODE *List, PAGE_INFO *Page) {
-  GUI_NODE *Row = NewNode(NODE_TYPE_GROUP, NODE_ID_BACK_ROW, ITEM_SOURCE_LAYOUT, ITEM_KIND_CONTROL_ROW, NULL);
-  GUI_NODE *Icon = NewNode(NODE_TYPE_IMAGE, NODE_ID_BACK_ICON, ITEM_SOURCE_ENGINE, 0, NULL);
+  GUI_NODE *Row = GuiNodeNew(NODE_TYPE_GROUP, NODE_ID_BACK_ROW, ITEM_SOURCE_LAYOUT, ITEM_KIND_CONTROL_ROW, NULL);
+  GUI_NODE *Icon = GuiNodeNew(NODE_TYPE_IMAGE, NODE_ID_BACK_ICON, ITEM_SOURCE_ENGINE, 0, NULL);
   BACK_BUTTON_DATA *Data = (BACK_BUTTON_DATA *)DxeAllocateZeroPool(sizeof(BACK_BUTTON_DATA));
-  GUI_NODE *Button = Data != NULL ? NewNode(NODE_TYPE_BUTTON, NODE_ID_BACK_BUTTON, ITEM_SOURCE_LAYOUT,
+  GUI_NODE *Button = Data != NULL ? GuiNodeNew(NODE_TYPE_BUTTON, NODE_ID_BACK_BUTTON, ITEM_SOURCE_LAYOUT,
                                             ITEM_KIND_BACK_BUTTON, Data)
                                   : NULL;
   if (Row == NULL || Icon == NULL || Button == NULL) {
@@ -550,9 +534,9 @@ static VOID AppendPcieLines(GUI_NODE *List) {
 }
 
 static VOID BuildPage(GUI_NODE *Container, UINT16 PageId, PAGE_INFO *Page) {
-  GUI_NODE *Node = NewNode(NODE_TYPE_PAGE, NODE_ID_PAGE, ITEM_SOURCE_ENGINE, ITEM_KIND_PAGE, Page);
-  GUI_NODE *Background = NewNode(NODE_TYPE_IMAGE, NODE_ID_PAGE_BACKGROUND, ITEM_SOURCE_LAYOUT, 0, NULL);
-  GUI_NODE *List = NewNode(NODE_TYPE_VERTICAL_LIST, NODE_ID_PAGE_LIST, ITEM_SOURCE_ENGINE, ITEM_KIND_ROW_LIST, Page);
+  GUI_NODE *Node = GuiNodeNew(NODE_TYPE_PAGE, NODE_ID_PAGE, ITEM_SOURCE_ENGINE, ITEM_KIND_PAGE, Page);
+  GUI_NODE *Background = GuiNodeNew(NODE_TYPE_IMAGE, NODE_ID_PAGE_BACKGROUND, ITEM_SOURCE_LAYOUT, 0, NULL);
+  GUI_NODE *List = GuiNodeNew(NODE_TYPE_VERTICAL_LIST, NODE_ID_PAGE_LIST, ITEM_SOURCE_ENGINE, ITEM_KIND_ROW_LIST, Page);
   if (Node == NULL || Background == NULL || List == NULL) {
     FreePageNodeTree(Node);
     FreePageNodeTree(Background);

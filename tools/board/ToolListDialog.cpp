@@ -4,6 +4,7 @@
 #include "engine/rtl/Rtl.h"
 #include "frontend/bind/Binding.h"
 #include "frontend/node/NodeKinds.h"
+#include "frontend/node/ScreenPalette.h"
 #include "gui/widget/Widget.h"
 #include "resources/strings/SetupStrings.h"
 #include "update/flash/JxFlashPage.h"
@@ -12,12 +13,6 @@
 #define STYLE_TEXT 105
 #define STYLE_LIST 106
 
-#define WINDOW_BG 0xFF18202B
-#define ACCENT 0xFFF2B134
-#define TEXT_WHITE 0xFFE6EAF0
-#define LINE 0xFF2A3442
-#define LIST_BG 0xFF11161E
-#define BUTTON_BG 0xFF243042
 
 // Row n of a dialog: own and node id FirstId + n.
 enum { ROW_WINDOW, ROW_TOP_BAR, ROW_BOTTOM_BAR, ROW_GROUP, ROW_TITLE, ROW_SEPARATOR, ROW_LIST, ROW_CANCEL };
@@ -44,8 +39,8 @@ const DIALOG_LOOK_ROW kLooks[TOOL_LIST_DIALOG_ROWS] = {
     {0, WINDOW_BG, 0, 0, 0},
     {ACCENT, WINDOW_BG, 0, 0, 18},
     {LINE, 0, 0, 0, 0},
-    {TEXT_WHITE, LIST_BG, ACCENT, BUTTON_BG, 14},
-    {TEXT_WHITE, BUTTON_BG, LIST_BG, ACCENT, 15},
+    {TEXT_WHITE, LIST_BG, ACCENT, WINDOW_BUTTON_BG, 14},
+    {TEXT_WHITE, WINDOW_BUTTON_BG, LIST_BG, ACCENT, 15},
 };
 // At most four places, four colours and a size a row, and the run's end.
 #define ROW_PROPERTIES 10

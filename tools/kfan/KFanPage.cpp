@@ -400,18 +400,12 @@ VOID FreeDialogs() {
 
 // A single node below Parent; NULL when memory runs out.
 GUI_NODE *AddNode(GUI_NODE *Parent, UINT32 Type, UINT32 Id, UINT32 Style, UINT32 Kind, VOID *Data) {
-  GUI_NODE *Node = (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE));
-  GUI_NODE_ITEM *Item = Node != NULL ? GuiNodeNewItem(ITEM_SOURCE_LAYOUT, Kind, Data) : NULL;
-  if (Item == NULL) {
-    DxeFreePool(Node);
+  GUI_NODE *Node = GuiNodeNew(Type, Id, ITEM_SOURCE_LAYOUT, Kind, Data);
+  if (Node == NULL) {
     return NULL;
   }
-  Node->Item = Item;
-  Node->NodeType = Type;
-  Node->Id = Id;
   Node->Style = Style;
   Node->Active = 1;
-  Node->DirtyLevel = GUI_DIRTY_ALL;
   GuiNodeAppendChild(Parent, Node);
   return Node;
 }

@@ -57,22 +57,16 @@ static EFI_STRING_ID SlotText(UINTN Slot, UINTN Which, const CHAR16 *Text) {
 // (0: none); its dirty level 8, groups 4.
 static GUI_NODE *LineNode(UINT32 Type, UINT32 Style, UINT32 OwnId, UINT32 Id, UINT32 Kind, EFI_STRING_ID Token,
                           GUI_ITEM_CALLBACK Callback) {
-  GUI_NODE *Node = (GUI_NODE *)DxeAllocateZeroPool(sizeof(GUI_NODE));
   LAYOUT_ITEM_DATA *Data = (LAYOUT_ITEM_DATA *)DxeAllocateZeroPool(sizeof(LAYOUT_ITEM_DATA));
-  GUI_NODE_ITEM *Item = Data != NULL ? GuiNodeNewItem(ITEM_SOURCE_LAYOUT, Kind, Data) : NULL;
-  if (Node == NULL || Item == NULL) {
-    DxeFreePool(Node);
+  GUI_NODE *Node = Data != NULL ? GuiNodeNew(Type, Id, ITEM_SOURCE_LAYOUT, Kind, Data) : NULL;
+  if (Node == NULL) {
     DxeFreePool(Data);
-    DxeFreePool(Item);
     return NULL;
   }
   Data->StringId = Token;
   Data->CallbackC = Callback;
-  Node->Item = Item;
-  Node->NodeType = Type;
   Node->Style = Style;
   Node->OwnId = OwnId;
-  Node->Id = Id;
   Node->Active = Callback != NULL ? 1 : 0;
   Node->DirtyLevel = Type == NODE_TYPE_GROUP ? GUI_DIRTY_ALL : GUI_DIRTY_REBUILD;
   return Node;
